@@ -1,0 +1,3 @@
+#include "pattern/pattern_grid.h"
+
+PatternGridData PatternGrid;
