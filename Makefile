@@ -23,7 +23,7 @@ test: build
 # Unit and widget tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize:
 	$(MAKE) test BUILD=build-asan \
-	    CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=ON -DQUORVANE_BENCH=OFF -DQUORVANE_E2E=OFF"
+	    CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_SANITIZE=ON -DQUORVANE_BENCH=OFF -DQUORVANE_E2E=OFF"
 
 bench: build
 	scripts/run-bench $(BUILD)

@@ -24,5 +24,10 @@ enum class FieldKernel {
 void FieldAtPoints(FieldKernel kernel, const ChargeArrays& charges, const double* px,
     const double* py, double* ex, double* ey, std::size_t count);
 
+// The plain scalar loop, the arithmetic as written: the reference every other
+// kernel is compared against.
+void FieldAtPointsReference(const ChargeArrays& charges, const double* px, const double* py,
+    double* ex, double* ey, std::size_t count);
+
 // Name of the instruction set the Auto kernel uses on this machine.
 std::string_view AutoKernelTarget();
