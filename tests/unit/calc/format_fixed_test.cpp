@@ -1,0 +1,62 @@
+#include "calc/format_fixed.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FormatCase {
+    double value;
+    int precision;
+    int digits;
+    const char* text;
+};
+
+class FormatFixedTest : public ::testing::TestWithParam<FormatCase> { };
+
+TEST_P(FormatFixedTest, WritesTheRoundedValue)
+{
+    const FormatCase& c = GetParam();
+    EXPECT_EQ(FormatFixed(c.value, c.precision, c.digits), c.text)
+        << c.value << " at (" << c.precision << ", " << c.digits << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(Figures, FormatFixedTest,
+    ::testing::Values(FormatCase { 0.0, 7, 2, "0.00" }, FormatCase { -0.0, 7, 2, "0.00" },
+        FormatCase { 25.0, 7, 2, "25.00" }, FormatCase { -100.0, 7, 2, "-100.00" },
+        FormatCase { 31.622776601683793, 7, 2, "31.62" },
+        FormatCase { 7.905694150420948, 7, 2, "7.91" },
+        // Halves away from zero on the exact value of the double.
+        FormatCase { 0.125, 7, 2, "0.13" }, FormatCase { -0.125, 7, 2, "-0.13" },
+        FormatCase { 0.015, 7, 2, "0.01" }, // the double lies below the half
+        FormatCase { 2.675, 7, 2, "2.67" }, // likewise
+        FormatCase { 0.375, 7, 2, "0.38" },
+        // Rounding to zero drops the sign.
+        FormatCase { -0.004, 7, 2, "0.00" }, FormatCase { -0.005, 7, 2, "-0.01" },
+        FormatCase { 1e-300, 7, 2, "0.00" },
+        // Seven significant digits is the coarser limit for large values.
+        FormatCase { 12345.678, 7, 2, "12345.68" }, FormatCase { 123456.78, 7, 2, "123456.80" },
+        FormatCase { 1234567.8, 7, 2, "1234568.00" }, FormatCase { 9999999.4, 7, 2, "9999999.00" },
+        // More integer digits than the precision: scientific form.
+        FormatCase { 9999999.5, 7, 2, "1E7" }, FormatCase { 12345678.0, 7, 2, "1.234568E7" },
+        FormatCase { -12345678.0, 7, 2, "-1.234568E7" }, FormatCase { 1e20, 7, 2, "1E20" },
+        FormatCase { 1e9 * 100.0, 7, 2, "1E11" }, FormatCase { 1.5e300, 7, 2, "1.5E300" }));
+
+INSTANTIATE_TEST_SUITE_P(Progress, FormatFixedTest,
+    ::testing::Values(FormatCase { 0.0, 3, 0, "0" }, FormatCase { 50.0 / 256.0, 3, 0, "0" },
+        FormatCase { 0.5, 3, 0, "1" }, FormatCase { 49.8046875, 3, 0, "50" },
+        FormatCase { 50.0, 3, 0, "50" }, FormatCase { 12.5, 3, 0, "13" },
+        // The last candidate of pass 1 with one Cin cell.
+        FormatCase { 50.0 + 50.0 * 255.0 / 256.0, 3, 0, "100" },
+        // Decided after rounding: 999.5 becomes 1000, one digit too many.
+        FormatCase { 999.5, 3, 0, "1E3" }, FormatCase { 999.4, 3, 0, "999" },
+        FormatCase { 1234.0, 3, 0, "1.23E3" }));
+
+TEST(FormatFixedSpecialValues, AreNamed)
+{
+    EXPECT_EQ(FormatFixed(std::nan(""), 7, 2), "NAN");
+    EXPECT_EQ(FormatFixed(INFINITY, 7, 2), "INF");
+    EXPECT_EQ(FormatFixed(-INFINITY, 7, 2), "-INF");
+}
+
+} // namespace
