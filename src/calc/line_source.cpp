@@ -1,17 +1,35 @@
 #include "calc/line_source.h"
 
+#include "calc/parallel_line_source.h"
+
+#include <algorithm>
+#include <thread>
+
+LineSourceOptions AllCoresLineSourceOptions()
+{
+    return { FieldKernel::Auto,
+        std::max(1, static_cast<int>(std::thread::hardware_concurrency())) };
+}
+
 SequentialLineSource::SequentialLineSource(const TraceSetup& setup, int lineDensity)
     : setup_(setup)
     , lineDensity_(lineDensity)
+    , tracer_(setup_, 1, nullptr)
 { }
 
-LineResult SequentialLineSource::Get(int cin, int n)
+const LineResult& SequentialLineSource::Get(int cin, int n)
 {
-    return TraceLine(setup_, { cin, n, n % lineDensity_ == 0 });
+    const LineRequest request { cin, n, n % lineDensity_ == 0 };
+    RequestListFeed feed(std::span(&request, 1), std::span(&line_, 1));
+    tracer_.Run(feed);
+    return line_;
 }
 
-std::unique_ptr<LineSource> MakeLineSource(
-    const TraceSetup& setup, int lineDensity, const LineSourceOptions& /*options*/)
+std::unique_ptr<LineSource> MakeLineSource(const TraceSetup& setup, int lineDensity,
+    const LineSourceOptions& options, std::function<void()> whileWaiting)
 {
-    return std::make_unique<SequentialLineSource>(setup, lineDensity);
+    if (options.kernel == FieldKernel::Reference && options.threads <= 1)
+        return std::make_unique<SequentialLineSource>(setup, lineDensity);
+    return std::make_unique<ParallelLineSource>(
+        setup, lineDensity, options.threads, std::move(whileWaiting));
 }

@@ -5,7 +5,9 @@
 // long as every result is exactly that of tracing the line alone.
 
 #include "calc/field_line_tracer.h"
+#include "calc/lane_tracer.h"
 
+#include <functional>
 #include <memory>
 
 struct LineSourceOptions {
@@ -13,25 +15,34 @@ struct LineSourceOptions {
     int threads = 1;
 };
 
+// The vector kernel on every core of this machine.
+LineSourceOptions AllCoresLineSourceOptions();
+
 class LineSource {
 public:
     virtual ~LineSource() = default;
     // The traced line of candidate n of Cin charge cin; drawn when n is a
-    // multiple of the line density.
-    virtual LineResult Get(int cin, int n) = 0;
+    // multiple of the line density. Valid until the next call.
+    virtual const LineResult& Get(int cin, int n) = 0;
 };
 
-// Traces each line when it is asked for, on the calling thread.
+// Traces each line when it is asked for, on the calling thread, trying
+// every counter charge for capture: the plain reference.
 class SequentialLineSource final : public LineSource {
 public:
     SequentialLineSource(const TraceSetup& setup, int lineDensity);
-    LineResult Get(int cin, int n) override;
+    const LineResult& Get(int cin, int n) override;
 
 private:
     TraceSetup setup_;
     int lineDensity_;
+    LaneTracer tracer_;
+    LineResult line_;
 };
 
-// The source a pass uses for these options. setup must outlive it.
-std::unique_ptr<LineSource> MakeLineSource(
-    const TraceSetup& setup, int lineDensity, const LineSourceOptions& options);
+// The source a pass uses for these options: the reference for the scalar
+// kernel on one thread, otherwise worker threads tracing ahead
+// (ParallelLineSource). setup must outlive it. whileWaiting is called
+// repeatedly on the asking thread while a line it asked for is not ready.
+std::unique_ptr<LineSource> MakeLineSource(const TraceSetup& setup, int lineDensity,
+    const LineSourceOptions& options, std::function<void()> whileWaiting);

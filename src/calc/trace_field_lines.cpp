@@ -67,7 +67,14 @@ double TraceFieldLines(CalculationHost& host, const ChargeModel& model, int pass
 
     const FieldSources sources(model);
     const TraceSetup setup { &model, sources.Arrays(), options.kernel };
-    const auto lines = MakeLineSource(setup, lineDensity, options);
+    // While a line traced ahead is not ready, keep the host responsive, but
+    // only while the run goes on: once "Skip Cal" has cleared the flag, the
+    // events behind it wait for the next candidate's pump, as they would
+    // if the line were being traced right here.
+    const auto lines = MakeLineSource(setup, lineDensity, options, [&host] {
+        if (host.Calculating())
+            host.Pump();
+    });
     Canvas& canvas = host.DrawingCanvas();
     const int cinCount = static_cast<int>(model.CinCount());
     const double candidates = static_cast<double>(CandidatesPerCin * cinCount);
@@ -84,7 +91,7 @@ double TraceFieldLines(CalculationHost& host, const ChargeModel& model, int pass
             if (!host.Calculating())
                 return fluxSum * 100.0;
 
-            const LineResult line = lines->Get(i, n);
+            const LineResult& line = lines->Get(i, n);
             Count(line, counts);
             if (line.end == LineEnd::Cdrv)
                 fluxSum = 1.0 / line.length + fluxSum;

@@ -1,0 +1,128 @@
+#include "calc/parallel_line_source.h"
+
+#include <algorithm>
+
+// A worker's view of the shared candidate counter.
+class ParallelLineSource::WorkerFeed final : public LineFeed {
+public:
+    explicit WorkerFeed(ParallelLineSource& source)
+        : source_(source)
+    { }
+    bool Next(LineRequest& request, LineResult*& result) override
+    {
+        return source_.Claim(request, result);
+    }
+    void Ended(LineResult& result) override { source_.Ended(result); }
+
+private:
+    ParallelLineSource& source_;
+};
+
+ParallelLineSource::ParallelLineSource(
+    const TraceSetup& setup, int lineDensity, int threads, std::function<void()> whileWaiting)
+    : setup_(setup)
+    , cells_(*setup.model)
+    , lineDensity_(lineDensity)
+    , total_(static_cast<std::int64_t>(setup.model->CinCount()) * CandidatesPerCin)
+    , window_(std::max<std::int64_t>(1, std::min(Window, total_)))
+    , whileWaiting_(std::move(whileWaiting))
+    , slots_(static_cast<std::size_t>(window_))
+    , claimed_(static_cast<std::size_t>(window_), -1)
+    , ready_(static_cast<std::size_t>(window_), -1)
+{
+    const int count = std::max(1, threads);
+    workers_.reserve(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k)
+        workers_.emplace_back([this] { Work(); });
+}
+
+ParallelLineSource::~ParallelLineSource()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    windowMoved_.notify_all();
+    for (std::thread& worker : workers_)
+        worker.join();
+}
+
+std::size_t ParallelLineSource::SlotOf(std::int64_t candidate) const
+{
+    return static_cast<std::size_t>(candidate % window_);
+}
+
+const LineResult& ParallelLineSource::Get(int cin, int n)
+{
+    const std::int64_t candidate = static_cast<std::int64_t>(cin) * CandidatesPerCin + n;
+    const std::size_t slot = SlotOf(candidate);
+    std::unique_lock lock(mutex_);
+    // Asking for this candidate hands the previous one's slot back; this
+    // one's stays with the caller until the next call.
+    released_.store(candidate, std::memory_order_release);
+    if (idleWorkers_ > 0)
+        windowMoved_.notify_all();
+    const auto isReady = [&] { return ready_[slot] == candidate || failure_ != nullptr; };
+    while (!lineReady_.wait_for(lock, WaitSlice, isReady)) {
+        lock.unlock();
+        whileWaiting_();
+        lock.lock();
+    }
+    if (failure_)
+        std::rethrow_exception(failure_);
+    return slots_[slot];
+}
+
+bool ParallelLineSource::Claim(LineRequest& request, LineResult*& result)
+{
+    std::int64_t candidate = next_.load(std::memory_order_relaxed);
+    do {
+        // Candidate c goes into the slot of c - window, which is free once a
+        // later candidate has been asked for.
+        if (candidate >= total_ || candidate >= released_.load(std::memory_order_acquire) + window_)
+            return false;
+    } while (!next_.compare_exchange_weak(candidate, candidate + 1, std::memory_order_relaxed));
+    const std::size_t slot = SlotOf(candidate);
+    claimed_[slot] = candidate;
+    const int n = static_cast<int>(candidate % CandidatesPerCin);
+    request = { static_cast<int>(candidate / CandidatesPerCin), n, n % lineDensity_ == 0 };
+    result = &slots_[slot];
+    return true;
+}
+
+void ParallelLineSource::Ended(const LineResult& result)
+{
+    const auto slot = static_cast<std::size_t>(&result - slots_.data());
+    {
+        const std::lock_guard lock(mutex_);
+        ready_[slot] = claimed_[slot];
+    }
+    lineReady_.notify_one();
+}
+
+void ParallelLineSource::Work()
+{
+    try {
+        LaneTracer tracer(setup_, LanesPerWorker, &cells_);
+        WorkerFeed feed(*this);
+        for (;;) {
+            tracer.Run(feed, &stop_);
+            std::unique_lock lock(mutex_);
+            ++idleWorkers_;
+            windowMoved_.wait(lock, [&] {
+                const std::int64_t next = next_.load(std::memory_order_relaxed);
+                return stop_ || next >= total_ || next < released_.load() + window_;
+            });
+            --idleWorkers_;
+            if (stop_ || next_.load(std::memory_order_relaxed) >= total_)
+                return;
+        }
+    } catch (...) {
+        {
+            const std::lock_guard lock(mutex_);
+            if (!failure_)
+                failure_ = std::current_exception();
+        }
+        lineReady_.notify_one();
+    }
+}

@@ -1,0 +1,74 @@
+#pragma once
+// Traces candidates ahead of the committing loop on worker threads. Each
+// worker runs a LaneTracer with the vector kernel and the constant-time
+// capture test, taking candidates in order from a shared counter, at most
+// Window candidates ahead of the one the committing thread asks for. The
+// results wait in a ring of slots until they are asked for, so the committing
+// thread sees every line in candidate order, exactly as traced alone; lines
+// traced ahead of a stop are dropped with the source.
+
+#include "calc/capture_cells.h"
+#include "calc/lane_tracer.h"
+#include "calc/line_source.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class ParallelLineSource final : public LineSource {
+public:
+    // The most candidates traced ahead of the one asked for, and the lines
+    // each worker keeps in flight.
+    static constexpr std::int64_t Window = 4096;
+    static constexpr std::size_t LanesPerWorker = 16;
+    // While a line is not ready yet, whileWaiting is called this often.
+    static constexpr std::chrono::milliseconds WaitSlice { 10 };
+
+    // setup must outlive the source. whileWaiting runs on the asking thread
+    // (e.g. to keep a window responsive during a long line).
+    ParallelLineSource(
+        const TraceSetup& setup, int lineDensity, int threads, std::function<void()> whileWaiting);
+    ~ParallelLineSource() override;
+    ParallelLineSource(const ParallelLineSource&) = delete;
+    ParallelLineSource& operator=(const ParallelLineSource&) = delete;
+
+    // Candidates must be asked for in order, each once.
+    const LineResult& Get(int cin, int n) override;
+
+private:
+    class WorkerFeed;
+
+    void Work();
+    bool Claim(LineRequest& request, LineResult*& result);
+    void Ended(const LineResult& result);
+    std::size_t SlotOf(std::int64_t candidate) const;
+
+    const TraceSetup& setup_;
+    const CaptureCells cells_;
+    const int lineDensity_;
+    const std::int64_t total_; // candidates of the pass
+    const std::int64_t window_;
+    std::function<void()> whileWaiting_;
+
+    std::vector<LineResult> slots_; // candidate c lives in slot c % window_
+    std::vector<std::int64_t> claimed_; // the candidate each slot is being traced for
+
+    std::atomic<std::int64_t> next_ { 0 }; // next candidate to trace
+    std::atomic<std::int64_t> released_ { 0 }; // slots of candidates before it are free
+    std::atomic<bool> stop_ { false };
+
+    std::mutex mutex_; // guards ready_, idleWorkers_, failure_
+    std::condition_variable lineReady_;
+    std::condition_variable windowMoved_;
+    std::vector<std::int64_t> ready_; // the candidate whose result each slot holds, or -1
+    int idleWorkers_ = 0;
+    std::exception_ptr failure_;
+
+    std::vector<std::thread> workers_;
+};

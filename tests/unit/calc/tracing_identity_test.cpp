@@ -1,0 +1,219 @@
+// The fast ways of tracing - the vector kernel, constant-time capture, worker
+// threads tracing ahead - must not change a single bit of what a run shows:
+// pass results, drive coupling, line counts and steps, every caption in
+// order, and every pixel of the drawing, compared with the plain scalar
+// tracing on one thread. "Skip Cal" must leave exactly the prefix that the
+// plain tracing commits up to the same candidate.
+
+#include "calc/calculation_run.h"
+#include "calc/line_source.h"
+#include "fake_host.h"
+#include "pattern/pattern_file.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Layout {
+    std::string name;
+    PatternGridData grid;
+    int densityIndex = 0;
+};
+
+void PrintTo(const Layout& layout, std::ostream* os)
+{
+    *os << layout.name;
+}
+
+// A walled square of random conductors: Cin, Cdrv, GND and finger cells
+// scattered inside a GND ring, so every line ends within a few hundred steps.
+Layout RandomWalledLayout(unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> corner(2, 40);
+    std::uniform_int_distribution<int> percent(0, 99);
+    const int left = corner(rng), top = corner(rng) / 2, size = 14;
+    Layout layout { "RandomWalled" + std::to_string(seed), {}, static_cast<int>(seed % 4) };
+    for (int c = left; c < left + size; ++c) {
+        for (int r = top; r < top + size; ++r) {
+            const bool ring = c == left || r == top || c == left + size - 1 || r == top + size - 1;
+            const int roll = percent(rng);
+            CellKind kind = Empty;
+            if (ring)
+                kind = GND;
+            else if (roll < 4)
+                kind = Cin;
+            else if (roll < 14)
+                kind = Cdrv;
+            else if (roll < 18)
+                kind = GND;
+            else if (roll < 22)
+                kind = Finger;
+            layout.grid.At(c, r) = kind;
+        }
+    }
+    // Both electrodes present, and two Cin cells sharing an edge.
+    layout.grid.At(left + 3, top + 3) = Cin;
+    layout.grid.At(left + 4, top + 3) = Cin;
+    layout.grid.At(left + 8, top + 9) = Cdrv;
+    return layout;
+}
+
+// Nothing near the electrodes: every line runs out of steps.
+Layout LinesRunOutOfSteps()
+{
+    Layout layout { "LinesRunOutOfSteps", {}, 0 };
+    layout.grid.At(10, 10) = Cin;
+    layout.grid.At(70, 50) = Cdrv;
+    return layout;
+}
+
+// One Cin cell among thousands of counter cells of every kind.
+Layout OneCinAmongThousandsOfCounters()
+{
+    Layout layout { "OneCinAmongThousandsOfCounters", {}, 1 };
+    const CellKind counters[] = { Cdrv, GND, Finger, Cdrv, Empty };
+    for (int c = 0; c < GridColumns; ++c)
+        for (int r = 0; r < VisibleRows; ++r)
+            layout.grid.At(c, r) = counters[(c * 7 + r * 3) % 5];
+    layout.grid.At(40, 30) = Cin;
+    layout.grid.At(41, 30) = Empty;
+    return layout;
+}
+
+std::vector<Layout> Layouts()
+{
+    std::vector<Layout> layouts;
+    for (unsigned seed = 1; seed <= 4; ++seed)
+        layouts.push_back(RandomWalledLayout(seed));
+    layouts.push_back(LinesRunOutOfSteps());
+    layouts.push_back(OneCinAmongThousandsOfCounters());
+    // The examples shipped for new users; the heavy ones are left to bench/.
+    std::error_code missing;
+    for (const auto& entry : std::filesystem::directory_iterator(QUORVANE_EXAMPLES_DIR, missing)) {
+        const std::string stem = entry.path().stem().string();
+        if (entry.path().extension() != ".pat" || stem.find("heavy") != std::string::npos)
+            continue;
+        Layout layout { "Example_" + stem, {}, 0 };
+        if (LoadPatternFile(entry.path().string(), layout.grid))
+            layouts.push_back(layout);
+    }
+    std::sort(layouts.begin(), layouts.end(),
+        [](const Layout& a, const Layout& b) { return a.name < b.name; });
+    return layouts;
+}
+
+// Everything a run shows and reports.
+struct RunOutcome {
+    RunReport report;
+    std::vector<std::pair<RunControl, std::string>> captions;
+    std::vector<std::uint32_t> pixels;
+};
+
+// Runs "Start Cal" on the layout. With stopAfter = K, "Skip Cal" is pressed
+// at the first pump after the K-th progress text.
+RunOutcome RunStartCal(const Layout& layout, const LineSourceOptions& options,
+    std::optional<std::size_t> stopAfter = std::nullopt)
+{
+    FakeHost host;
+    host.grid = layout.grid;
+    host.densityIndex = layout.densityIndex;
+    if (stopAfter) {
+        host.onPump = [k = *stopAfter](FakeHost& h) {
+            if (h.calculating && h.CaptionsOf(RunControl::Label25).size() >= k)
+                h.calculating = false;
+        };
+    }
+    RunOutcome outcome;
+    outcome.report = RunCalculation(host, options);
+    outcome.captions = host.captions;
+    const std::uint32_t* bits = host.canvas.Bits();
+    outcome.pixels.assign(bits, bits + host.canvas.Width() * host.canvas.Height());
+    return outcome;
+}
+
+std::uint64_t Bits(double v)
+{
+    return std::bit_cast<std::uint64_t>(v);
+}
+
+void ExpectSameOutcome(const RunOutcome& expected, const RunOutcome& actual)
+{
+    const RunReport& e = expected.report;
+    const RunReport& a = actual.report;
+    EXPECT_EQ(a.messages, e.messages);
+    EXPECT_EQ(a.pointCount, e.pointCount);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(Bits(a.passResult[k]), Bits(e.passResult[k])) << "pass " << k;
+        EXPECT_EQ(a.passes[k], e.passes[k]) << "line counts of pass " << k;
+    }
+    EXPECT_EQ(Bits(a.driveCoupling), Bits(e.driveCoupling));
+    EXPECT_EQ(Bits(a.figures.rateOfChange), Bits(e.figures.rateOfChange));
+    EXPECT_EQ(Bits(a.figures.sensitivity), Bits(e.figures.sensitivity));
+    EXPECT_TRUE(actual.captions == expected.captions) << "captions differ";
+    EXPECT_TRUE(actual.pixels == expected.pixels) << "drawings differ";
+}
+
+const LineSourceOptions kReference { FieldKernel::Reference, 1 };
+
+struct FastOptions {
+    const char* name;
+    LineSourceOptions options;
+};
+
+const FastOptions kFastOptions[] = {
+    { "VectorOneWorker", { FieldKernel::Auto, 1 } },
+    { "VectorTwoWorkers", { FieldKernel::Auto, 2 } },
+    { "VectorFiveWorkers", { FieldKernel::Auto, 5 } },
+    { "ScalarThreeWorkers", { FieldKernel::Reference, 3 } },
+};
+
+class TracingIdentity : public testing::TestWithParam<Layout> { };
+
+TEST_P(TracingIdentity, EveryKernelAndThreadCountShowsTheSameRun)
+{
+    const RunOutcome reference = RunStartCal(GetParam(), kReference);
+    ASSERT_TRUE(reference.report.passes[0].has_value()) << "the layout must be traced";
+    for (const FastOptions& fast : kFastOptions) {
+        SCOPED_TRACE(fast.name);
+        ExpectSameOutcome(reference, RunStartCal(GetParam(), fast.options));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, TracingIdentity, testing::ValuesIn(Layouts()),
+    [](const testing::TestParamInfo<Layout>& info) { return info.param.name; });
+
+// "Skip Cal" at points in pass 0 and pass 1: with workers tracing ahead, the
+// committed prefix - flux sums, counts, captions, drawing - is exactly the
+// single-thread one, and nothing traced ahead shows.
+TEST(TracingIdentity, SkipCalCommitsTheSamePrefix)
+{
+    const Layout layout = RandomWalledLayout(3);
+    const std::size_t total = [&] {
+        std::size_t texts = 0;
+        for (const auto& [control, text] : RunStartCal(layout, kReference).captions)
+            texts += control == RunControl::Label25;
+        return texts;
+    }();
+    ASSERT_GT(total, 4u);
+    for (const std::size_t stopAfter :
+        { std::size_t { 0 }, std::size_t { 1 }, total / 5, total / 2 + 3, total - 2 }) {
+        SCOPED_TRACE("stopped after progress text " + std::to_string(stopAfter));
+        const RunOutcome expected = RunStartCal(layout, kReference, stopAfter);
+        for (const FastOptions& fast : kFastOptions) {
+            SCOPED_TRACE(fast.name);
+            ExpectSameOutcome(expected, RunStartCal(layout, fast.options, stopAfter));
+        }
+    }
+}
+
+} // namespace
