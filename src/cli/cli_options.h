@@ -1,0 +1,32 @@
+#pragma once
+// The command line of quorvane-calc:
+//   quorvane-calc [--json] [--png OUT.png] [--density 0-3] [--threads N]
+//                 [--kernel scalar|auto] FILE.pat...
+
+#include "calc/field_kernel.h"
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+struct CliOptions {
+    bool json = false;
+    std::optional<std::string> png;
+    int densityIndex = 2; // "Weak", the window's default
+    int threads = 1;
+    FieldKernel kernel = FieldKernel::Reference;
+    std::vector<std::string> files;
+};
+
+struct UsageError {
+    std::string message;
+};
+
+struct HelpRequest { };
+
+using ParsedCommandLine = std::variant<CliOptions, UsageError, HelpRequest>;
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+extern const char* const UsageText;

@@ -1,0 +1,88 @@
+// quorvane-calc: runs the calculation of "Start Cal" on pattern files without
+// the window and prints the figures the window's labels would show.
+
+#include "calc/calculation_run.h"
+#include "cli_options.h"
+#include "headless_host.h"
+#include "pattern/pattern_file.h"
+#include "png_output.h"
+#include "report_output.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+constexpr int ExitOk = 0;
+constexpr int ExitUnreadableFile = 1;
+constexpr int ExitUsage = 2;
+
+// Why a pattern file cannot be read, for the message.
+std::string UnreadableReason(const std::string& path)
+{
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status))
+        return "no such file";
+    if (std::filesystem::is_directory(status))
+        return "is a directory";
+    return "cannot be read";
+}
+
+// Runs one file; false when it could not be read or its picture not written.
+bool RunFile(const std::string& path, const CliOptions& options)
+{
+    PatternGridData grid;
+    if (!LoadPatternFile(path, grid)) {
+        std::fprintf(
+            stderr, "quorvane-calc: %s: %s\n", path.c_str(), UnreadableReason(path).c_str());
+        return false;
+    }
+
+    HeadlessHost host(grid, options.densityIndex, path, StderrIsTerminal());
+    const auto start = std::chrono::steady_clock::now();
+    const RunReport report = RunCalculation(host, { options.kernel, options.threads });
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+
+    const std::string out = options.json ? JsonReport(path, report, elapsed.count()) + "\n"
+                                         : TextReport(path, report);
+    std::fputs(out.c_str(), stdout);
+    std::fflush(stdout);
+
+    if (options.png) {
+        std::string error;
+        if (!WritePng(host.DrawingCanvas(), *options.png, error)) {
+            std::fprintf(stderr, "quorvane-calc: %s: %s\n", options.png->c_str(), error.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const ParsedCommandLine parsed = ParseCommandLine(args);
+    if (std::holds_alternative<HelpRequest>(parsed)) {
+        std::fputs(UsageText, stdout);
+        return ExitOk;
+    }
+    if (const auto* usage = std::get_if<UsageError>(&parsed)) {
+        std::fprintf(stderr, "quorvane-calc: %s\n(quorvane-calc --help lists the options)\n",
+            usage->message.c_str());
+        return ExitUsage;
+    }
+
+    const auto& options = std::get<CliOptions>(parsed);
+    int status = ExitOk;
+    for (const auto& file : options.files)
+        if (!RunFile(file, options))
+            status = ExitUnreadableFile;
+    return status;
+}
