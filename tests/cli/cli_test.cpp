@@ -1,0 +1,195 @@
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+fs::path Scratch(const std::string& name)
+{
+    return fs::path(::testing::TempDir()) / ("quorvane_cli_" + name);
+}
+
+CliRun RunCli(const std::string& args)
+{
+    const fs::path out = Scratch("stdout");
+    const fs::path err = Scratch("stderr");
+    const std::string command = std::string("'") + QUORVANE_CALC_BINARY + "' " + args + " >'"
+        + out.string() + "' 2>'" + err.string() + "'";
+    const int raw = std::system(command.c_str());
+    return { WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(out), ReadAll(err) };
+}
+
+std::string Example(const std::string& name)
+{
+    return std::string("'") + QUORVANE_EXAMPLES_DIR + "/" + name + ".pat'";
+}
+
+// The JSON line without the file name and the time, which vary.
+std::string Figures(const std::string& jsonLine)
+{
+    const auto from = jsonLine.find("\"messages\"");
+    const auto to = jsonLine.find(", \"seconds\"");
+    if (from == std::string::npos || to == std::string::npos)
+        return "unexpected output: " + jsonLine;
+    return jsonLine.substr(from, to - from);
+}
+
+struct ExampleCase {
+    const char* name;
+    const char* options;
+    const char* figures;
+};
+
+class ExampleTest : public ::testing::TestWithParam<ExampleCase> { };
+
+// Pinned from the reference (scalar kernel, one thread); the defaults and
+// the fast path must give the same bits; every double is written in
+// its shortest form that reads back to the same bits.
+TEST_P(ExampleTest, GivesThePinnedFigures)
+{
+    const ExampleCase& c = GetParam();
+    const CliRun run = RunCli(std::string("--json ") + c.options + " " + Example(c.name));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Figures(run.out), c.figures);
+    EXPECT_EQ(run.out.back(), '\n');
+    EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one line per file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleTest,
+    ::
+        testing::
+            Values(ExampleCase { "button_ring", "--kernel scalar --threads 1",
+                       R"("messages": [], "point_count": [1053, 1123], "pass_result": [7480.664383093381, 4792.899478182846], "drive_coupling": 255.3268800590264, "rate_of_change": 56.07805707474507, "sensitivity": 143.1823535266667, "labels": {"Label17": "56.08%", "Label28": "143.18", "Label29": "255.33"}, "passes": [{"live": 768, "cdrv": 768, "gnd": 0, "finger": 0, "exhausted": 0, "steps": 10536}, {"live": 768, "cdrv": 495, "gnd": 0, "finger": 273, "exhausted": 0, "steps": 7256}])" },
+                ExampleCase { "button_no_finger", "--density 3",
+                    R"("messages": [], "point_count": [1053, 1053], "pass_result": [7480.664383093381, 7480.664383093381], "drive_coupling": 255.3268800590264, "rate_of_change": 0, "sensitivity": 0, "labels": {"Label17": "0.00%", "Label28": "0.00", "Label29": "255.33"}, "passes": [{"live": 768, "cdrv": 768, "gnd": 0, "finger": 0, "exhausted": 0, "steps": 10536}, {"live": 768, "cdrv": 768, "gnd": 0, "finger": 0, "exhausted": 0, "steps": 10536}])" },
+                ExampleCase { "slider", "--kernel scalar --threads 1",
+                    R"("messages": [], "point_count": [3600, 3745], "pass_result": [10445.371620945138, 8733.641289034895], "drive_coupling": 401.7607839396104, "rate_of_change": 19.59927452091861, "sensitivity": 78.74219896171893, "labels": {"Label17": "19.60%", "Label28": "78.74", "Label29": "401.76"}, "passes": [{"live": 2560, "cdrv": 2324, "gnd": 228, "finger": 0, "exhausted": 8, "steps": 154598}, {"live": 2560, "cdrv": 1944, "gnd": 232, "finger": 384, "exhausted": 0, "steps": 71379}])" },
+                ExampleCase { "comb", "--kernel scalar --threads 1", R"("messages": [], "point_count": [13168, 13642], "pass_result": [65032.97849842476, 59759.84329963112], "drive_coupling": 864.393667831816, "rate_of_change": 8.823877218610775, "sensitivity": 76.2730359349257, "labels": {"Label17": "8.82%", "Label28": "76.27", "Label29": "864.39"}, "passes": [{"live": 9600, "cdrv": 7385, "gnd": 2215, "finger": 0, "exhausted": 0, "steps": 176999}, {"live": 9600, "cdrv": 6881, "gnd": 2216, "finger": 503, "exhausted": 0, "steps": 172534}])" },
+                // The fast path on two threads must give the reference's bits.
+                ExampleCase { "comb", "--kernel auto --threads 2",
+                    R"("messages": [], "point_count": [13168, 13642], "pass_result": [65032.97849842476, 59759.84329963112], "drive_coupling": 864.393667831816, "rate_of_change": 8.823877218610775, "sensitivity": 76.2730359349257, "labels": {"Label17": "8.82%", "Label28": "76.27", "Label29": "864.39"}, "passes": [{"live": 9600, "cdrv": 7385, "gnd": 2215, "finger": 0, "exhausted": 0, "steps": 176999}, {"live": 9600, "cdrv": 6881, "gnd": 2216, "finger": 503, "exhausted": 0, "steps": 172534}])" },
+                ExampleCase { "heavy_comb", "--kernel auto --threads 2",
+                    R"("messages": [], "point_count": [70285, 71709], "pass_result": [20882.41583360943, 19539.225073442685], "drive_coupling": 1221.4025380363184, "rate_of_change": 6.874329739885043, "sensitivity": 83.96323791594138, "labels": {"Label17": "6.87%", "Label28": "83.96", "Label29": "1221.40"}, "passes": [{"live": 11648, "cdrv": 7158, "gnd": 4449, "finger": 0, "exhausted": 41, "steps": 1119667}, {"live": 11648, "cdrv": 6705, "gnd": 4248, "finger": 649, "exhausted": 46, "steps": 1134026}])" }),
+    [](const auto& info) {
+        return std::string(info.param.name) + "_" + std::to_string(info.index);
+    });
+
+TEST(Cli, PrintsTheLabelsOfEveryFile)
+{
+    const CliRun run = RunCli(Example("button_ring") + " " + Example("button_no_finger"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string dir = QUORVANE_EXAMPLES_DIR;
+    EXPECT_EQ(run.out,
+        dir
+            + "/button_ring.pat\n  rate of change  56.08%\n  sensitivity     143.18\n"
+              "  drive coupling  255.33\n"
+            + dir
+            + "/button_no_finger.pat\n  rate of change  0.00%\n  sensitivity     0.00\n"
+              "  drive coupling  255.33\n");
+    EXPECT_EQ(run.err, "") << "no progress bar when stderr is no terminal";
+}
+
+TEST(Cli, DensityChangesThePictureButNotTheFigures)
+{
+    std::string figures[2];
+    std::string pictures[2];
+    for (int k = 0; k < 2; ++k) {
+        const fs::path png = Scratch("density" + std::to_string(k) + ".png");
+        fs::remove(png);
+        const CliRun run = RunCli("--json --density " + std::to_string(3 * k) + " --png '"
+            + png.string() + "' " + Example("slider"));
+        ASSERT_EQ(run.status, 0) << run.err;
+        figures[k] = Figures(run.out);
+        pictures[k] = ReadAll(png);
+        ASSERT_GT(pictures[k].size(), 8u);
+        EXPECT_EQ(pictures[k].substr(0, 8), "\x89PNG\r\n\x1a\n");
+    }
+    EXPECT_EQ(figures[0], figures[1]);
+    EXPECT_NE(pictures[0], pictures[1]);
+}
+
+TEST(Cli, MalformedPatternIsReadByTheReadingRules)
+{
+    // Reading stops at the first value that is no number: Cin, Cdrv, GND in
+    // row 0, the rest empty.
+    const fs::path pattern = Scratch("malformed.pat");
+    std::ofstream(pattern) << "1,2,3,x,4,\r\n";
+    const CliRun run = RunCli("--json '" + pattern.string() + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Figures(run.out),
+        R"("messages": [], "point_count": [17, 17], "pass_result": [6300000001157.53, 6300000001157.53], "drive_coupling": 31.622776601683796, "rate_of_change": 0, "sensitivity": 0, "labels": {"Label17": "0.00%", "Label28": "0.00", "Label29": "31.62"}, "passes": [{"live": 256, "cdrv": 137, "gnd": 112, "finger": 0, "exhausted": 7, "steps": 135239}, {"live": 256, "cdrv": 137, "gnd": 112, "finger": 0, "exhausted": 7, "steps": 135239}])");
+}
+
+TEST(Cli, LayoutWithoutElectrodesReportsTheMessage)
+{
+    const fs::path pattern = Scratch("empty.pat");
+    std::ofstream(pattern) << "";
+    const CliRun run = RunCli("--json '" + pattern.string() + "'");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(Figures(run.out),
+        R"("messages": ["Cin or Cdrv Not Found."], "point_count": [0, 0], "pass_result": [1, 1], "drive_coupling": 0, "rate_of_change": 0, "sensitivity": 0, "labels": {"Label17": "0.00%", "Label28": "0.00", "Label29": "0.00"}, "passes": [null, null])");
+    EXPECT_NE(run.err.find("Cin or Cdrv Not Found."), std::string::npos);
+}
+
+struct BadInputCase {
+    const char* name;
+    std::string args;
+    int status;
+    const char* message; // part of stderr
+};
+
+class BadInputTest : public ::testing::TestWithParam<BadInputCase> { };
+
+TEST_P(BadInputTest, ExplainsAndExitsWithItsStatus)
+{
+    const BadInputCase& c = GetParam();
+    const CliRun run = RunCli(c.args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, BadInputTest,
+    ::testing::Values(
+        BadInputCase { "MissingFile", "/nonexistent/quorvane.pat", 1, "no such file" },
+        BadInputCase {
+            "Directory", std::string("'") + QUORVANE_EXAMPLES_DIR + "'", 1, "is a directory" },
+        BadInputCase { "UnknownOption", "--fast " + Example("comb"), 2, "unknown option --fast" },
+        BadInputCase { "DensityTooHigh", "--density 4 " + Example("comb"), 2, "--density" },
+        BadInputCase { "DensityNegative", "--density=-1 " + Example("comb"), 2, "--density" },
+        BadInputCase { "DensityNotANumber", "--density weak " + Example("comb"), 2, "--density" },
+        BadInputCase { "NoFile", "--json", 2, "no pattern file" },
+        BadInputCase { "OptionWithoutValue", Example("comb") + " --png", 2, "needs a value" },
+        BadInputCase { "UnknownKernel", "--kernel gpu " + Example("comb"), 2, "--kernel" },
+        BadInputCase { "NoThreads", "--threads 0 " + Example("comb"), 2, "--threads" }),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Cli, UnreadableFileDoesNotStopTheOthers)
+{
+    const CliRun run = RunCli("/nonexistent/a.pat " + Example("button_ring"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("56.08%"), std::string::npos);
+    EXPECT_NE(run.err.find("/nonexistent/a.pat: no such file"), std::string::npos);
+}
+
+} // namespace
