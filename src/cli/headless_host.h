@@ -26,9 +26,12 @@ public:
     int DensityIndex() override { return densityIndex_; }
     [[noreturn]] void Exit(int status) override;
 
+    // Takes the progress bar off the terminal line, before the figures are
+    // printed.
+    void ClearBar();
+
 private:
     void DrawBar(int percent);
-    void ClearBar();
 
     Canvas canvas_;
     PatternGridData grid_;

@@ -47,6 +47,7 @@ bool RunFile(const std::string& path, const CliOptions& options)
     const auto start = std::chrono::steady_clock::now();
     const RunReport report = RunCalculation(host, { options.kernel, options.threads });
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    host.ClearBar();
 
     const std::string out = options.json ? JsonReport(path, report, elapsed.count()) + "\n"
                                          : TextReport(path, report);
