@@ -6,6 +6,7 @@
 #include "calc/conductor_census.h"
 #include "cli/headless_host.h"
 #include "pattern/pattern_file.h"
+#include "speedup_reporter.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -66,7 +67,7 @@ const bool registered = [] {
         for (RunCase c : variants) {
             c.example = example;
             const std::string name = std::string("BM_Run/") + example + "/"
-                + (c.kernel == FieldKernel::Reference ? "scalar" : "auto") + "/"
+                + (c.kernel == FieldKernel::Reference ? "scalar" : "auto") + "_"
                 + (c.threads == 0 ? "all_cores" : "1_thread");
             auto* b = benchmark::RegisterBenchmark(
                 name.c_str(), [c](benchmark::State& state) { RunExample(state, c); });
@@ -78,4 +79,7 @@ const bool registered = [] {
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunBenchmarksWithSpeedups(argc, argv, "scalar_1_thread");
+}

@@ -5,6 +5,8 @@
 
 #include "calc/field_kernel.h"
 #include "calc/field_kernel_simd.h"
+#include "calc/parallel_line_source.h"
+#include "speedup_reporter.h"
 
 #include <benchmark/benchmark.h>
 #include <hwy/targets.h>
@@ -14,7 +16,7 @@
 
 namespace {
 
-constexpr std::size_t kPoints = 32;
+constexpr std::size_t kPoints = ParallelLineSource::LanesPerWorker;
 constexpr std::size_t kCharges = 1000;
 
 struct KernelInput {
@@ -55,22 +57,18 @@ void Run(benchmark::State& state, FieldKernel kernel)
         static_cast<double>(state.iterations() * kPoints * kCharges), benchmark::Counter::kIsRate);
 }
 
-void BM_FieldKernel_Reference(benchmark::State& state)
-{
-    Run(state, FieldKernel::Reference);
-}
-void BM_FieldKernel_Auto(benchmark::State& state)
-{
-    state.SetLabel(std::string(AutoKernelTarget()));
-    Run(state, FieldKernel::Auto);
-}
-BENCHMARK(BM_FieldKernel_Reference);
-BENCHMARK(BM_FieldKernel_Auto);
-
-// One benchmark per instruction set, pinned for its run only.
-const bool kPinnedTargetsRegistered = [] {
+// Registered as FieldKernel/<variant>, so the report ends with each one's
+// speed-up over FieldKernel/Reference.
+const bool kRegistered = [] {
+    benchmark::RegisterBenchmark("FieldKernel/Reference",
+        [](benchmark::State& state) { Run(state, FieldKernel::Reference); });
+    benchmark::RegisterBenchmark("FieldKernel/Auto", [](benchmark::State& state) {
+        state.SetLabel(std::string(AutoKernelTarget()));
+        Run(state, FieldKernel::Auto);
+    });
+    // Each instruction set, pinned for its own run only.
     for (const std::int64_t target : RunnableSimdTargets()) {
-        const std::string name = std::string("BM_FieldKernel_Target/") + hwy::TargetName(target);
+        const std::string name = std::string("FieldKernel/") + hwy::TargetName(target);
         benchmark::RegisterBenchmark(name.c_str(), [target](benchmark::State& state) {
             hwy::SetSupportedTargetsForTest(target);
             Run(state, FieldKernel::Auto);
@@ -82,4 +80,7 @@ const bool kPinnedTargetsRegistered = [] {
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunBenchmarksWithSpeedups(argc, argv, "Reference");
+}

@@ -25,7 +25,7 @@ class ParallelLineSource final : public LineSource {
 public:
     // The most candidates traced ahead of the one asked for, and the lines
     // each worker keeps in flight.
-    static constexpr std::int64_t Window = 4096;
+    static constexpr std::int64_t Window = 65536;
     static constexpr std::size_t LanesPerWorker = 16;
     // While a line is not ready yet, whileWaiting is called this often.
     static constexpr std::chrono::milliseconds WaitSlice { 10 };

@@ -11,8 +11,9 @@ const char* const UsageText
       "  --png OUT.png    write the drawing area after the run (one file only)\n"
       "  --density 0-3    field lines drawn: 0 very strong, 1 strong, 2 weak (default),\n"
       "                   3 very weak; the figures do not depend on it\n"
-      "  --threads N      worker threads for tracing (default 1)\n"
-      "  --kernel K       field kernel: scalar (the reference loop) or auto (vector)\n";
+      "  --threads N      worker threads for tracing (default: one per core)\n"
+      "  --kernel K       field kernel: auto (vector, the default) or scalar (the\n"
+      "                   reference loop; with --threads 1 the plain reference run)\n";
 
 namespace {
 

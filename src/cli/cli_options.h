@@ -4,6 +4,7 @@
 //                 [--kernel scalar|auto] FILE.pat...
 
 #include "calc/field_kernel.h"
+#include "calc/line_source.h"
 
 #include <optional>
 #include <string>
@@ -14,8 +15,9 @@ struct CliOptions {
     bool json = false;
     std::optional<std::string> png;
     int densityIndex = 2; // "Weak", the window's default
-    int threads = 1;
-    FieldKernel kernel = FieldKernel::Reference;
+    // The fastest way by default; the figures are the same bits either way.
+    int threads = AllCoresLineSourceOptions().threads;
+    FieldKernel kernel = FieldKernel::Auto;
     std::vector<std::string> files;
 };
 
