@@ -28,8 +28,10 @@ ParallelLineSource::ParallelLineSource(
     , whileWaiting_(std::move(whileWaiting))
     , slots_(static_cast<std::size_t>(window_))
     , claimed_(static_cast<std::size_t>(window_), -1)
-    , ready_(static_cast<std::size_t>(window_), -1)
+    , ready_(static_cast<std::size_t>(window_))
 {
+    for (auto& ready : ready_)
+        ready.store(-1, std::memory_order_relaxed);
     const int count = std::max(1, threads);
     workers_.reserve(static_cast<std::size_t>(count));
     for (int k = 0; k < count; ++k)
@@ -39,7 +41,7 @@ ParallelLineSource::ParallelLineSource(
 ParallelLineSource::~ParallelLineSource()
 {
     {
-        const std::lock_guard lock(mutex_);
+        const std::lock_guard lock(workersMutex_);
         stop_ = true;
     }
     windowMoved_.notify_all();
@@ -56,19 +58,23 @@ const LineResult& ParallelLineSource::Get(int cin, int n)
 {
     const std::int64_t candidate = static_cast<std::int64_t>(cin) * CandidatesPerCin + n;
     const std::size_t slot = SlotOf(candidate);
-    std::unique_lock lock(mutex_);
     // Asking for this candidate hands the previous one's slot back; this
     // one's stays with the caller until the next call.
     released_.store(candidate, std::memory_order_release);
-    if (idleWorkers_ > 0)
+    if (idleWorkers_.load() > 0)
         windowMoved_.notify_all();
-    const auto isReady = [&] { return ready_[slot] == candidate || failure_ != nullptr; };
-    while (!lineReady_.wait_for(lock, WaitSlice, isReady)) {
-        lock.unlock();
-        whileWaiting_();
-        lock.lock();
+    const auto isReady = [&] {
+        return ready_[slot].load(std::memory_order_acquire) == candidate
+            || failed_.load(std::memory_order_acquire);
+    };
+    while (!isReady()) {
+        std::unique_lock lock(committerMutex_);
+        if (!lineReady_.wait_for(lock, WaitSlice, isReady)) {
+            lock.unlock();
+            whileWaiting_();
+        }
     }
-    if (failure_)
+    if (failed_.load(std::memory_order_acquire))
         std::rethrow_exception(failure_);
     return slots_[slot];
 }
@@ -93,10 +99,7 @@ bool ParallelLineSource::Claim(LineRequest& request, LineResult*& result)
 void ParallelLineSource::Ended(const LineResult& result)
 {
     const auto slot = static_cast<std::size_t>(&result - slots_.data());
-    {
-        const std::lock_guard lock(mutex_);
-        ready_[slot] = claimed_[slot];
-    }
+    ready_[slot].store(claimed_[slot], std::memory_order_release);
     lineReady_.notify_one();
 }
 
@@ -105,24 +108,25 @@ void ParallelLineSource::Work()
     try {
         LaneTracer tracer(setup_, LanesPerWorker, &cells_);
         WorkerFeed feed(*this);
+        const auto canGoOn = [&] {
+            const std::int64_t next = next_.load(std::memory_order_relaxed);
+            return stop_ || next >= total_ || next < released_.load() + window_;
+        };
         for (;;) {
             tracer.Run(feed, &stop_);
-            std::unique_lock lock(mutex_);
-            ++idleWorkers_;
-            windowMoved_.wait(lock, [&] {
-                const std::int64_t next = next_.load(std::memory_order_relaxed);
-                return stop_ || next >= total_ || next < released_.load() + window_;
-            });
-            --idleWorkers_;
+            {
+                std::unique_lock lock(workersMutex_);
+                ++idleWorkers_;
+                while (!windowMoved_.wait_for(lock, WaitSlice, canGoOn)) { }
+                --idleWorkers_;
+            }
             if (stop_ || next_.load(std::memory_order_relaxed) >= total_)
                 return;
         }
     } catch (...) {
-        {
-            const std::lock_guard lock(mutex_);
-            if (!failure_)
-                failure_ = std::current_exception();
-        }
+        // The first failure is the one passed on to the committing thread.
+        std::call_once(failureOnce_, [this] { failure_ = std::current_exception(); });
+        failed_.store(true, std::memory_order_release);
         lineReady_.notify_one();
     }
 }

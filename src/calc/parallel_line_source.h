@@ -28,7 +28,7 @@ public:
     static constexpr std::int64_t Window = 65536;
     static constexpr std::size_t LanesPerWorker = 16;
     // While a line is not ready yet, whileWaiting is called this often.
-    static constexpr std::chrono::milliseconds WaitSlice { 10 };
+    static constexpr std::chrono::milliseconds WaitSlice { 5 };
 
     // setup must outlive the source. whileWaiting runs on the asking thread
     // (e.g. to keep a window responsive during a long line).
@@ -58,17 +58,25 @@ private:
 
     std::vector<LineResult> slots_; // candidate c lives in slot c % window_
     std::vector<std::int64_t> claimed_; // the candidate each slot is being traced for
+    // The candidate whose finished result each slot holds, or -1.
+    std::vector<std::atomic<std::int64_t>> ready_;
 
     std::atomic<std::int64_t> next_ { 0 }; // next candidate to trace
     std::atomic<std::int64_t> released_ { 0 }; // slots of candidates before it are free
     std::atomic<bool> stop_ { false };
+    std::once_flag failureOnce_;
+    std::exception_ptr failure_; // what a worker threw
+    std::atomic<bool> failed_ { false }; // failure_ is set
 
-    std::mutex mutex_; // guards ready_, idleWorkers_, failure_
+    // The committing thread and the workers never wait on each other's lock:
+    // a worker preempted while holding a lock would otherwise stall the
+    // window. Each side sleeps on its own; a wake-up lost for want of a
+    // shared lock costs at most one WaitSlice.
+    std::mutex committerMutex_;
     std::condition_variable lineReady_;
+    std::mutex workersMutex_;
     std::condition_variable windowMoved_;
-    std::vector<std::int64_t> ready_; // the candidate whose result each slot holds, or -1
-    int idleWorkers_ = 0;
-    std::exception_ptr failure_;
+    std::atomic<int> idleWorkers_ { 0 };
 
     std::vector<std::thread> workers_;
 };
