@@ -1,0 +1,71 @@
+#include "toolkit/application.h"
+
+#include "toolkit/message_box.h"
+
+#include <exception>
+
+TApplication* Application = nullptr;
+
+namespace {
+int PumpDepth = 0;
+}
+
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+    Application = this;
+}
+
+TApplication::~TApplication()
+{
+    if (Application == this)
+        Application = nullptr;
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    ++dispatchDepth_;
+    bool result = false;
+    try {
+        result = QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        // The rest of the handler is skipped and nothing it did is undone;
+        // the loop goes on.
+        ShowExceptionBox(QString::fromUtf8(e.what()));
+    }
+    --dispatchDepth_;
+    if (dispatchDepth_ == 0 && terminated_ && PumpDepth == 0)
+        QCoreApplication::exit(0);
+    return result;
+}
+
+void TApplication::Terminate()
+{
+    terminated_ = true;
+    if (dispatchDepth_ == 0 && PumpDepth == 0)
+        QCoreApplication::exit(0);
+}
+
+void ProcessMessages()
+{
+    struct DepthGuard {
+        DepthGuard() { ++PumpDepth; }
+        ~DepthGuard() { --PumpDepth; }
+    } guard;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+bool InsideMessagePump()
+{
+    return PumpDepth > 0;
+}
+
+int RunGuarded(const std::function<void()>& startUp)
+{
+    try {
+        startUp();
+    } catch (const std::exception& e) {
+        ShowExceptionBox(QString::fromUtf8(e.what()));
+    }
+    return 0;
+}

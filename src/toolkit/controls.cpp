@@ -1,0 +1,63 @@
+#include "toolkit/controls.h"
+
+#include <QButtonGroup>
+#include <QFontMetrics>
+#include <QRadioButton>
+
+QFont ArialPixels(int pixelSize)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+TLabel::TLabel(QWidget* parent, int left, int top, const QString& caption, int pixelSize)
+    : QLabel(parent)
+{
+    setFont(ArialPixels(pixelSize));
+    setMargin(0);
+    setIndent(0);
+    move(left, top);
+    SetCaption(caption);
+}
+
+void TLabel::SetCaption(const QString& caption)
+{
+    setText(caption);
+    adjustSize();
+}
+
+TRadioGroup::TRadioGroup(QWidget* parent, const QString& caption, const QStringList& items)
+    : QGroupBox(caption, parent)
+    , buttons_(new QButtonGroup(this))
+{
+    for (int i = 0; i < items.size(); ++i)
+        buttons_->addButton(new QRadioButton(items[i], this), i);
+}
+
+int TRadioGroup::ItemIndex() const
+{
+    return buttons_->checkedId();
+}
+
+void TRadioGroup::SetItemIndex(int index)
+{
+    if (QAbstractButton* button = buttons_->button(index))
+        button->setChecked(true);
+}
+
+void TRadioGroup::ArrangeButtons()
+{
+    const QList<QAbstractButton*> items = buttons_->buttons();
+    if (items.isEmpty())
+        return;
+    const int count = static_cast<int>(items.size());
+    const int textHeight = QFontMetrics(font()).height();
+    const int room = height() - textHeight - 5;
+    const int itemHeight = room / count;
+    const int topMargin = textHeight + 1 + (room % count) / 2;
+    for (int i = 0; i < count; ++i) {
+        items[i]->setFont(font());
+        items[i]->setGeometry(8, topMargin + i * itemHeight, width() - 10, itemHeight);
+    }
+}

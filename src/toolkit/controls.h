@@ -1,0 +1,34 @@
+#pragma once
+// The small controls of the window, with the behaviour the program relies
+// on: labels that size themselves to their text, and a radio group whose
+// selection is one 0-based item index.
+
+#include <QFont>
+#include <QGroupBox>
+#include <QLabel>
+#include <QStringList>
+
+class QButtonGroup;
+
+// Arial (or its metric twin) at a character height in pixels.
+QFont ArialPixels(int pixelSize);
+
+class TLabel : public QLabel {
+public:
+    TLabel(QWidget* parent, int left, int top, const QString& caption, int pixelSize);
+    void SetCaption(const QString& caption);
+    QString Caption() const { return text(); }
+};
+
+class TRadioGroup : public QGroupBox {
+public:
+    TRadioGroup(QWidget* parent, const QString& caption, const QStringList& items);
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+    // Lays the items out in one column over the client area, evenly spaced
+    // below the caption. Call after the group got its size and font.
+    void ArrangeButtons();
+
+private:
+    QButtonGroup* buttons_;
+};

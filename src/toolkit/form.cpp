@@ -1,0 +1,31 @@
+#include "toolkit/form.h"
+
+#include "toolkit/application.h"
+
+#include <QCloseEvent>
+#include <QPalette>
+
+TForm::TForm(int clientWidth, int clientHeight, const QString& caption)
+    : QWidget(nullptr,
+        Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+            | Qt::WindowCloseButtonHint)
+{
+    setWindowTitle(caption);
+    // A single fixed border: the size cannot be dragged.
+    setFixedSize(clientWidth, clientHeight);
+    // The window's background is the button-face colour.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
+    setPalette(pal);
+    setAutoFillBackground(true);
+}
+
+void TForm::closeEvent(QCloseEvent* event)
+{
+    if (InsideMessagePump() && Application) {
+        event->ignore();
+        Application->Terminate();
+        return;
+    }
+    event->accept();
+}

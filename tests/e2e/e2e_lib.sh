@@ -1,0 +1,97 @@
+# Shared steps of the end-to-end tests: a private X server, the real binary,
+# screenshots and pixel checks, a proper close. Every wait is a bounded loop.
+# Source it, then call e2e_start_xvfb; cleanup runs on every exit path.
+
+E2E_WORK=$(mktemp -d)
+E2E_XVFB_PID=
+E2E_APP_PID=
+
+e2e_cleanup() {
+    [ -n "$E2E_APP_PID" ] && kill "$E2E_APP_PID" 2>/dev/null
+    [ -n "$E2E_XVFB_PID" ] && kill "$E2E_XVFB_PID" 2>/dev/null
+    [ -n "$E2E_XVFB_PID" ] && wait "$E2E_XVFB_PID" 2>/dev/null
+    rm -rf "$E2E_WORK"
+}
+trap e2e_cleanup EXIT
+trap 'exit 1' INT TERM
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# wait_until SECONDS COMMAND...: polls every 0.1 s until COMMAND succeeds,
+# giving up once SECONDS of wall-clock time have passed.
+wait_until() {
+    local deadline=$((SECONDS + $1))
+    shift
+    while ! "$@" 2>/dev/null; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
+
+# Starts Xvfb on a display number it picks itself (free, so tests can run
+# side by side) and exports DISPLAY.
+e2e_start_xvfb() {
+    local fifo="$E2E_WORK/displayfd"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>"$E2E_WORK/xvfb.log" &
+    E2E_XVFB_PID=$!
+    wait_until 20 test -s "$fifo" || fail "Xvfb did not start: $(cat "$E2E_WORK/xvfb.log")"
+    export DISPLAY=":$(head -n1 "$fifo")"
+    wait_until 20 xdpyinfo >/dev/null || fail "Xvfb on $DISPLAY does not answer"
+}
+
+# Starts the program and waits for its window; sets E2E_WINDOW.
+e2e_start_app() {
+    "$@" >"$E2E_WORK/app.log" 2>&1 &
+    E2E_APP_PID=$!
+    find_window() {
+        E2E_WINDOW=$(xdotool search --onlyvisible --name '^Quorvane Ver2\.3$' | head -n1)
+        [ -n "$E2E_WINDOW" ]
+    }
+    wait_until 30 find_window || fail "the window did not appear"
+}
+
+e2e_screenshot() {
+    import -window root "$E2E_WORK/shot.png"
+}
+
+# pixel X Y: the colour at screen (X, Y) of the last screenshot, as #RRGGBB.
+pixel() {
+    convert "$E2E_WORK/shot.png" -crop "1x1+$1+$2" -depth 8 txt:- \
+        | awk 'NR == 2 { print $3 }' | cut -c1-7
+}
+
+# expect_pixels X Y #RRGGBB [X Y #RRGGBB ...]: true when every pixel matches.
+pixels_are() {
+    while [ $# -ge 3 ]; do
+        [ "$(pixel "$1" "$2")" = "$3" ] || return 1
+        shift 3
+    done
+}
+
+# Takes screenshots until the pixels match (the window may still be
+# drawing), or fails showing the first mismatch.
+expect_pixels() {
+    screenshot_matches() { e2e_screenshot && pixels_are "$@"; }
+    if ! wait_until 15 screenshot_matches "$@"; then
+        while [ $# -ge 3 ]; do
+            local got
+            got=$(pixel "$1" "$2")
+            [ "$got" = "$3" ] || fail "pixel ($1, $2) is $got, expected $3"
+            shift 3
+        done
+    fi
+}
+
+# Closes the window as its close button does and checks the exit code.
+e2e_close_app_expect_exit_0() {
+    "$E2E_CLOSE_WINDOW" "$E2E_WINDOW" || fail "could not send the close request"
+    exited() { ! kill -0 "$E2E_APP_PID"; }
+    wait_until 20 exited || fail "the program did not end after the close request"
+    local code=0
+    wait "$E2E_APP_PID" || code=$?
+    E2E_APP_PID=
+    [ "$code" -eq 0 ] || fail "exit code $code: $(cat "$E2E_WORK/app.log")"
+}
