@@ -6,6 +6,7 @@
 // plain tracing commits up to the same candidate.
 
 #include "calc/calculation_run.h"
+#include "calc/field_kernel_simd.h"
 #include "calc/line_source.h"
 #include "fake_host.h"
 #include "pattern/pattern_file.h"
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -116,8 +118,15 @@ std::vector<Layout> Layouts()
 struct RunOutcome {
     RunReport report;
     std::vector<std::pair<RunControl, std::string>> captions;
-    std::vector<std::uint32_t> pixels;
+    std::vector<std::uint32_t> pass0Pixels; // as pass 1 starts to trace
+    std::vector<std::uint32_t> pixels; // after the run
 };
+
+std::vector<std::uint32_t> PixelsOf(const Canvas& canvas)
+{
+    const std::uint32_t* bits = canvas.Bits();
+    return { bits, bits + canvas.Width() * canvas.Height() };
+}
 
 // Runs "Start Cal" on the layout. With stopAfter = K, "Skip Cal" is pressed
 // at the first pump after the K-th progress text.
@@ -127,17 +136,23 @@ RunOutcome RunStartCal(const Layout& layout, const LineSourceOptions& options,
     FakeHost host;
     host.grid = layout.grid;
     host.densityIndex = layout.densityIndex;
-    if (stopAfter) {
-        host.onPump = [k = *stopAfter](FakeHost& h) {
-            if (h.calculating && h.CaptionsOf(RunControl::Label25).size() >= k)
-                h.calculating = false;
-        };
-    }
     RunOutcome outcome;
+    std::size_t seen = 0, progressTexts = 0, skipCaptions = 0;
+    host.onPump = [&](FakeHost& h) {
+        for (; seen < h.captions.size(); ++seen) {
+            progressTexts += h.captions[seen].first == RunControl::Label25;
+            skipCaptions += h.captions[seen].first == RunControl::Button5;
+        }
+        // The first pump after pass 1 has put up "Skip Cal" comes before
+        // pass 1 draws anything, whichever way the lines are traced.
+        if (outcome.pass0Pixels.empty() && skipCaptions == 2)
+            outcome.pass0Pixels = PixelsOf(h.canvas);
+        if (stopAfter && h.calculating && progressTexts >= *stopAfter)
+            h.calculating = false;
+    };
     outcome.report = RunCalculation(host, options);
     outcome.captions = host.captions;
-    const std::uint32_t* bits = host.canvas.Bits();
-    outcome.pixels.assign(bits, bits + host.canvas.Width() * host.canvas.Height());
+    outcome.pixels = PixelsOf(host.canvas);
     return outcome;
 }
 
@@ -160,6 +175,7 @@ void ExpectSameOutcome(const RunOutcome& expected, const RunOutcome& actual)
     EXPECT_EQ(Bits(a.figures.rateOfChange), Bits(e.figures.rateOfChange));
     EXPECT_EQ(Bits(a.figures.sensitivity), Bits(e.figures.sensitivity));
     EXPECT_TRUE(actual.captions == expected.captions) << "captions differ";
+    EXPECT_TRUE(actual.pass0Pixels == expected.pass0Pixels) << "drawings of pass 0 differ";
     EXPECT_TRUE(actual.pixels == expected.pixels) << "drawings differ";
 }
 
@@ -182,7 +198,9 @@ class TracingIdentity : public testing::TestWithParam<Layout> { };
 TEST_P(TracingIdentity, EveryKernelAndThreadCountShowsTheSameRun)
 {
     const RunOutcome reference = RunStartCal(GetParam(), kReference);
-    ASSERT_TRUE(reference.report.passes[0].has_value()) << "the layout must be traced";
+    ASSERT_TRUE(reference.report.passes[0] && reference.report.passes[1])
+        << "both passes must be traced";
+    ASSERT_FALSE(reference.pass0Pixels.empty());
     for (const FastOptions& fast : kFastOptions) {
         SCOPED_TRACE(fast.name);
         ExpectSameOutcome(reference, RunStartCal(GetParam(), fast.options));
@@ -191,6 +209,21 @@ TEST_P(TracingIdentity, EveryKernelAndThreadCountShowsTheSameRun)
 
 INSTANTIATE_TEST_SUITE_P(Layouts, TracingIdentity, testing::ValuesIn(Layouts()),
     [](const testing::TestParamInfo<Layout>& info) { return info.param.name; });
+
+// The vector kernel pinned to each instruction set this machine runs.
+TEST(TracingIdentity, EveryInstructionSetShowsTheSameRun)
+{
+    for (const Layout& layout : { RandomWalledLayout(2), LinesRunOutOfSteps() }) {
+        const RunOutcome reference = RunStartCal(layout, kReference);
+        for (const std::int64_t target : RunnableSimdTargets()) {
+            SCOPED_TRACE(layout.name + " on " + hwy::TargetName(target));
+            hwy::SetSupportedTargetsForTest(target);
+            const RunOutcome pinned = RunStartCal(layout, { FieldKernel::Auto, 2 });
+            hwy::SetSupportedTargetsForTest(0);
+            ExpectSameOutcome(reference, pinned);
+        }
+    }
+}
 
 // "Skip Cal" at points in pass 0 and pass 1: with workers tracing ahead, the
 // committed prefix - flux sums, counts, captions, drawing - is exactly the
