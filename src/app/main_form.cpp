@@ -1,8 +1,10 @@
 #include "app/main_form.h"
 
 #include "app/erase_picture.h"
+#include "app/mouse_editing.h"
 #include "pattern/drawing.h"
 #include "pattern/pattern_grid.h"
+#include "toolkit/pointer_router.h"
 
 #include <array>
 
@@ -53,9 +55,7 @@ TForm1::TForm1()
     PatternGrid.cells.fill(Empty);
 
     // 6. The erase overlay waits hidden and empty.
-    Image2->hide();
-    Image2->resize(Image2->width(), 0);
-    Image2->resize(0, Image2->height());
+    HideEraseOverlay();
 
     // 7. Line density "Weak".
     ComboBox1->setCurrentIndex(2);
@@ -153,6 +153,14 @@ void TForm1::CreateComponents()
 
 void TForm1::ConnectEvents()
 {
+    auto* pointer = new PointerRouter(this);
+    pointer->OnMouseMove(this, [this](TShiftState s, int x, int y) { FormMouseMove(s, x, y); });
+    pointer->OnMouseDown(Image1,
+        [this](TMouseButton b, TShiftState s, int x, int y) { Image1MouseDown(b, s, x, y); });
+    pointer->OnMouseMove(Image1, [this](TShiftState s, int x, int y) { Image1MouseMove(s, x, y); });
+    pointer->OnMouseUp(
+        Image1, [this](TMouseButton b, TShiftState s, int x, int y) { Image1MouseUp(b, s, x, y); });
+    pointer->OnMouseMove(Image2, [this](TShiftState s, int x, int y) { Image2MouseMove(s, x, y); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
