@@ -3,6 +3,35 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+namespace {
+
+// Nearest-neighbour stretch that maps the first and last pixel of each axis
+// onto the first and last pixel of the target, so a picture's frame stays
+// whole at every size instead of falling between the sampled pixels.
+int SourceIndex(int target, int targetLength, int sourceLength)
+{
+    if (targetLength <= 1)
+        return 0;
+    return static_cast<int>(
+        (static_cast<long long>(target) * (sourceLength - 1) * 2 + (targetLength - 1))
+        / (2 * static_cast<long long>(targetLength - 1)));
+}
+
+QImage StretchEdgeToEdge(const QImage& source, QSize size)
+{
+    QImage target(size, source.format());
+    for (int y = 0; y < size.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(
+            source.constScanLine(SourceIndex(y, size.height(), source.height())));
+        auto* to = reinterpret_cast<QRgb*>(target.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            to[x] = from[SourceIndex(x, size.width(), source.width())];
+    }
+    return target;
+}
+
+} // namespace
+
 TImage::TImage(QWidget* parent)
     : QWidget(parent)
 { }
@@ -13,9 +42,13 @@ Canvas& TImage::GetCanvas()
 {
     if (!canvas_) {
         canvas_ = std::make_unique<Canvas>(width(), height());
-        // Only what an operation changed is repainted.
+        // Only what the operations changed is repainted. The changes are
+        // gathered into one bounding rectangle: a region of the hundreds of
+        // small rectangles one grid redraw makes costs more to maintain than
+        // the pixels cost to paint.
         canvas_->SetDamageListener([this](const PixelRect& r) {
-            update(r.left, r.top, r.right - r.left, r.bottom - r.top);
+            damaged_ |= QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+            update(damaged_);
         });
     }
     return *canvas_;
@@ -35,6 +68,7 @@ void TImage::SetPicture(const QImage& picture)
             }
         }
     }
+    stretchedPicture_ = QImage();
     update();
 }
 
@@ -47,7 +81,10 @@ void TImage::paintEvent(QPaintEvent* event)
             canvas_->Height(), canvas_->BytesPerLine(), QImage::Format_RGB32);
         const QRect dirty = event->rect();
         painter.drawImage(dirty, bits, dirty);
-    } else if (!keyedPicture_.isNull()) {
-        painter.drawImage(rect(), keyedPicture_);
+        damaged_ = QRect();
+    } else if (!keyedPicture_.isNull() && !size().isEmpty()) {
+        if (stretchedPicture_.size() != size())
+            stretchedPicture_ = StretchEdgeToEdge(keyedPicture_, size());
+        painter.drawImage(0, 0, stretchedPicture_);
     }
 }

@@ -27,6 +27,8 @@ protected:
 
 private:
     std::unique_ptr<Canvas> canvas_;
+    QRect damaged_; // changed since the last paint
     QImage picture_;
     QImage keyedPicture_; // the picture with its transparent colour keyed out
+    QImage stretchedPicture_; // keyedPicture_ at the control's size
 };
