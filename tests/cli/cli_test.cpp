@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,9 +25,11 @@ std::string ReadAll(const fs::path& path)
     return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
 }
 
+// Unique per process: ctest runs the cases of this file in parallel.
 fs::path Scratch(const std::string& name)
 {
-    return fs::path(::testing::TempDir()) / ("quorvane_cli_" + name);
+    return fs::path(::testing::TempDir())
+        / ("quorvane_cli_" + std::to_string(::getpid()) + "_" + name);
 }
 
 CliRun RunCli(const std::string& args)

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -169,6 +171,10 @@ TEST_F(PatternFileOnDisk, FilesThatCannotBeOpenedLeaveTheGridAlone)
     PatternGridData grid = Filled(Before);
     EXPECT_FALSE(LoadPatternFile((dir_ / "missing.pat").string(), grid));
     EXPECT_FALSE(LoadPatternFile(dir_.string(), grid)); // a directory
+    const auto fifo = dir_ / "pipe.pat";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(LoadPatternFile(fifo.string(), grid)); // must not wait for a writer
+    EXPECT_FALSE(LoadPatternFile("/dev/zero", grid)); // endless, not a file
     EXPECT_EQ(grid, Filled(Before));
 }
 
