@@ -2,6 +2,8 @@
 #include "app/interaction_state.h"
 #include "app/main_form.h"
 #include "app/pattern_save.h"
+#include "app/window_calculation_host.h"
+#include "calc/calculation_run.h"
 #include "pattern/drawing.h"
 #include "pattern/pattern_file.h"
 #include "pattern/pattern_grid.h"
@@ -41,7 +43,9 @@ void TForm1::Button3Click()
 
 void TForm1::Button4Click()
 {
-    // The calculation run is hosted here once the calculation core exists.
+    // "Start Cal": the whole run, on every core, drawn and reported here.
+    WindowCalculationHost host(*this);
+    LastRun = RunCalculation(host, AllCoresLineSourceOptions());
 }
 
 void TForm1::Button5Click()

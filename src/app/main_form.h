@@ -2,6 +2,7 @@
 // The one window: the drawing area with the electrode pattern, the palette,
 // the file buttons, the calculation controls and the figure labels.
 
+#include "calc/calculation_run.h"
 #include "toolkit/controls.h"
 #include "toolkit/file_dialog.h"
 #include "toolkit/form.h"
@@ -67,6 +68,10 @@ public:
     void Button3Click();
     void Button4Click();
     void Button5Click();
+
+    // What the last "Start Cal" computed: the pass results, the drive
+    // coupling and how the traced lines ended.
+    RunReport LastRun;
 
 private:
     void CreateComponents();
