@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The real program under a virtual X server: load an example through the
+# real dialog, press "Start Cal", wait for the run to end, and find pass 0's
+# red and pass 1's blue field lines on the screen.
+# Usage: start_cal.sh QUORVANE-BINARY CLOSE-WINDOW-HELPER EXAMPLE.pat
+set -uo pipefail
+source "$(dirname "$0")/e2e_lib.sh"
+E2E_CLOSE_WINDOW=$2
+example=$3
+
+# colour_count COLOUR: pixels of that colour in the drawing area of the last
+# screenshot.
+colour_count() {
+    convert "$E2E_WORK/shot.png" -crop 800x641+112+16 +repage \
+        -fill black +opaque "$1" -fill white -opaque "$1" \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+
+e2e_start_xvfb
+e2e_start_app "$1"
+
+# "Load Pat", then type the example's path into the dialog.
+xdotool mousemove 52 72 click 1
+find_dialog() {
+    dialog=$(xdotool search --onlyvisible --name '^Load Pattern Data$' | head -n1)
+    [ -n "$dialog" ]
+}
+wait_until 20 find_dialog || fail "the load dialog did not open"
+xdotool type --delay 10 "$example"
+xdotool key Return
+dialog_gone() { ! find_dialog; }
+wait_until 20 dialog_gone || fail "the load dialog stayed open"
+
+# The loaded layout: wait until the drawing stops changing.
+e2e_screenshot
+loaded_blue=-1
+layout_settled() {
+    e2e_screenshot
+    local now
+    now=$(colour_count '#0000FF')
+    [ "$now" -gt 0 ] && [ "$now" -eq "$loaded_blue" ] && return 0
+    loaded_blue=$now
+    return 1
+}
+wait_until 20 layout_settled || fail "the example did not appear"
+loaded_red=$(colour_count '#FF0000')
+
+# "Start Cal"; the run is over when the lines stop growing.
+xdotool mousemove 52 404 click 1
+last=-1
+run_ended() {
+    sleep 0.5
+    e2e_screenshot
+    local now
+    now=$(colour_count '#0000FF')
+    [ "$now" -gt "$loaded_blue" ] && [ "$now" -eq "$last" ] && return 0
+    last=$now
+    return 1
+}
+wait_until 60 run_ended || fail "no blue field lines appeared"
+red=$(colour_count '#FF0000')
+[ "$red" -gt "$loaded_red" ] || fail "no red field lines: $red red pixels, $loaded_red before"
+
+e2e_close_app_expect_exit_0
+echo "PASS"
