@@ -37,7 +37,7 @@ std::string UnreadableReason(const std::string& path)
 bool RunFile(const std::string& path, const CliOptions& options)
 {
     PatternGridData grid;
-    if (!LoadPatternFile(path, grid)) {
+    if (!LoadPatternFile(path, grid, PatternReader::Sources::StreamsToo)) {
         std::fprintf(
             stderr, "quorvane-calc: %s: %s\n", path.c_str(), UnreadableReason(path).c_str());
         return false;

@@ -47,15 +47,19 @@ PatternReader::PatternReader(std::FILE* file)
     , data_(buffer_.get())
 { }
 
-std::optional<PatternReader> PatternReader::Open(const std::string& path)
+std::optional<PatternReader> PatternReader::Open(const std::string& path, Sources sources)
 {
-    // Opened without blocking and checked before any read: a named pipe or a
-    // device chosen in the dialog must not freeze the window.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // For regular files only, opened without blocking and checked before any
+    // read: a named pipe or a device chosen in the dialog must not freeze the
+    // window. (Reads of a regular file never block either way.)
+    const bool regularOnly = sources == Sources::RegularFilesOnly;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0));
     if (fd < 0)
         return std::nullopt;
     struct stat st { };
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool accepted
+        = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) && (S_ISREG(st.st_mode) || !regularOnly);
+    if (!accepted) {
         ::close(fd);
         return std::nullopt;
     }
@@ -131,9 +135,9 @@ void ReadPattern(PatternReader& reader, PatternGridData& grid)
             reader.Next(grid.At(column, row));
 }
 
-bool LoadPatternFile(const std::string& path, PatternGridData& grid)
+bool LoadPatternFile(const std::string& path, PatternGridData& grid, PatternReader::Sources sources)
 {
-    auto reader = PatternReader::Open(path);
+    auto reader = PatternReader::Open(path, sources);
     if (!reader)
         return false;
     ReadPattern(*reader, grid);

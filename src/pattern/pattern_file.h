@@ -19,9 +19,15 @@ class PatternReader {
 public:
     // Reads from memory (the view must outlive the reader).
     explicit PatternReader(std::string_view bytes);
-    // Opens a file for reading; nullopt when it cannot be opened or is not a
-    // regular file (a directory, a device).
-    static std::optional<PatternReader> Open(const std::string& path);
+    // What Open accepts besides regular files.
+    enum class Sources {
+        RegularFilesOnly, // the window: a pipe or device must not block it
+        StreamsToo, // the command line: pipes and /dev/stdin read as files do
+    };
+    // Opens a file for reading; nullopt when it cannot be opened, is a
+    // directory, or is not a regular file where only those are accepted.
+    static std::optional<PatternReader> Open(
+        const std::string& path, Sources sources = Sources::RegularFilesOnly);
 
     // Stores the next number into value and returns true; returns false and
     // leaves value alone when no number can be read here, and from then on.
@@ -51,4 +57,5 @@ void ReadPattern(PatternReader& reader, PatternGridData& grid);
 
 // Opens and reads a whole file into grid; false when it cannot be opened
 // (the grid is then unchanged).
-bool LoadPatternFile(const std::string& path, PatternGridData& grid);
+bool LoadPatternFile(const std::string& path, PatternGridData& grid,
+    PatternReader::Sources sources = PatternReader::Sources::RegularFilesOnly);

@@ -187,6 +187,13 @@ INSTANTIATE_TEST_SUITE_P(Inputs, BadInputTest,
         BadInputCase { "NoThreads", "--threads 0 " + Example("comb"), 2, "--threads" }),
     [](const auto& info) { return info.param.name; });
 
+TEST(Cli, ReadsAPatternFromStandardInput)
+{
+    const CliRun run = RunCli("/dev/stdin < " + Example("button_ring"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("56.08%"), std::string::npos);
+}
+
 TEST(Cli, UnreadableFileDoesNotStopTheOthers)
 {
     const CliRun run = RunCli("/nonexistent/a.pat " + Example("button_ring"));

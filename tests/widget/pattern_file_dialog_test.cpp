@@ -4,14 +4,17 @@
 #include "modal_answer.h"
 #include "pattern/pattern_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -215,4 +218,49 @@ TEST_F(PatternFileTest, FailedSaveKeepsTheOldFileAndSaysWhy)
     EXPECT_TRUE(messages[0].startsWith("The pattern could not be saved"))
         << messages[0].toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { "kept.pat" });
+}
+
+// Places a save cannot write to: the message says so, nothing else changes.
+TEST_F(PatternFileTest, SaveWhereNoFileCanBeWrittenSaysWhyAndChangesNothing)
+{
+    const struct {
+        const char* name;
+        QString path;
+    } cases[] = {
+        { "DirectoryInItsPlace", PathOf("taken.pat") },
+        { "MissingFolder", PathOf("no/such/folder/x.pat") },
+    };
+    ASSERT_TRUE(QDir(dir.path()).mkdir("taken.pat"));
+    PatternGrid.At(2, 2) = GND;
+    const PatternGridData before = PatternGrid;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        WhenModalOpens<QFileDialog>([&](QFileDialog* dialog) {
+            // The dialog itself would refuse these; the save must still be safe
+            // when the place changes after the choice.
+            dialog->selectFile(c.path);
+            static_cast<QDialog*>(dialog)->QDialog::accept();
+        });
+        form->Button2->click();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith("The pattern could not be saved"))
+            << messages[0].toStdString();
+        EXPECT_EQ(PatternGrid, before);
+    }
+    EXPECT_TRUE(QFileInfo(PathOf("taken.pat")).isDir());
+}
+
+// A named pipe passes the dialog as an existing file; opening it must
+// neither block the window nor read anything.
+TEST_F(PatternFileTest, LoadingANamedPipeShowsFileNotFound)
+{
+    const QString pipe = PathOf("pipe.pat");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    PatternGrid.At(0, 0) = GND;
+    ChooseFile(pipe);
+    form->Button3->click();
+
+    EXPECT_EQ(messages, QStringList { "File Not Found." });
+    EXPECT_EQ(PatternGrid.At(0, 0), GND);
 }

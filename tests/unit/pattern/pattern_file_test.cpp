@@ -1,9 +1,11 @@
 #include "pattern/pattern_file.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -176,6 +178,69 @@ TEST_F(PatternFileOnDisk, FilesThatCannotBeOpenedLeaveTheGridAlone)
     EXPECT_FALSE(LoadPatternFile(fifo.string(), grid)); // must not wait for a writer
     EXPECT_FALSE(LoadPatternFile("/dev/zero", grid)); // endless, not a file
     EXPECT_EQ(grid, Filled(Before));
+}
+
+// Large inputs are read in one pass through a fixed buffer: numbers that
+// straddle a buffer boundary, a 100 MB number, 100 MB of numbers, junk.
+TEST_F(PatternFileOnDisk, LargeInputsFollowTheReadingRules)
+{
+    struct Case {
+        const char* name;
+        std::function<void(std::ofstream&)> write;
+        std::vector<CellKind> expectedPrefix;
+        int numbersRead;
+    };
+    const std::vector<Case> cases {
+        { "NumberAcrossTheBufferBoundary",
+            [](std::ofstream& out) { out << std::string(65533, ' ') << "12345,-678,"; },
+            { 12345, -678 }, 2 },
+        { "HundredMegabyteNumber",
+            [](std::ofstream& out) {
+                const std::string block(1 << 20, '9');
+                for (int i = 0; i < 100; ++i)
+                    out << block;
+                out << ",4,";
+            },
+            { INT_MAX, 4 }, 2 },
+        { "HundredMegabytesOfNumbers",
+            [](std::ofstream& out) {
+                const std::string block = Repeat("2,", 1 << 19);
+                for (int i = 0; i < 100; ++i)
+                    out << block;
+            },
+            std::vector<CellKind>(GridCells, 2), GridCells },
+        { "BinaryJunk",
+            [](std::ofstream& out) {
+                std::uint32_t x = 12345;
+                for (int i = 0; i < (1 << 20); ++i) {
+                    x = x * 1103515245u + 12345u;
+                    out.put(static_cast<char>('a' + (x >> 16) % 26));
+                }
+            },
+            {}, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = dir_ / "large.pat";
+        {
+            std::ofstream out(path, std::ios::binary);
+            c.write(out);
+        }
+        PatternGridData grid = Filled(Before);
+        ASSERT_TRUE(LoadPatternFile(path.string(), grid));
+        for (int n = 0; n < GridCells; ++n) {
+            const auto [column, row] = FileOrderCell(n);
+            ASSERT_EQ(grid.At(column, row), n < c.numbersRead ? c.expectedPrefix[n] : Before) << n;
+        }
+    }
+}
+
+TEST_F(PatternFileOnDisk, TheCommandLineAlsoReadsStreams)
+{
+    PatternGridData grid = Filled(Before);
+    EXPECT_TRUE(LoadPatternFile("/dev/null", grid, PatternReader::Sources::StreamsToo));
+    EXPECT_EQ(grid, Filled(Before)); // nothing read, nothing changed
+    EXPECT_FALSE(LoadPatternFile(dir_.string(), grid, PatternReader::Sources::StreamsToo));
 }
 
 } // namespace
