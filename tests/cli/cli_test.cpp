@@ -187,6 +187,20 @@ INSTANTIATE_TEST_SUITE_P(Inputs, BadInputTest,
         BadInputCase { "NoThreads", "--threads 0 " + Example("comb"), 2, "--threads" }),
     [](const auto& info) { return info.param.name; });
 
+TEST(Cli, BinaryJunkIsReadByTheReadingRulesAndReported)
+{
+    const fs::path pattern = Scratch("junk.pat");
+    {
+        std::ofstream out(pattern, std::ios::binary);
+        for (int i = 0; i < 1 << 16; ++i)
+            out.put(static_cast<char>((i * 7919) & 0xFF));
+    }
+    const CliRun run = RunCli("'" + pattern.string() + "'");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("Cin or Cdrv Not Found."), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("0.00%"), std::string::npos);
+}
+
 TEST(Cli, ReadsAPatternFromStandardInput)
 {
     const CliRun run = RunCli("/dev/stdin < " + Example("button_ring"));

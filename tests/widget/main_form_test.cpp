@@ -4,6 +4,7 @@
 
 #include <QTest>
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -129,4 +130,31 @@ TEST_F(FormTest, ButtonFiveWhileCalculatingOnlyStopsTheRun)
     EXPECT_EQ(Calculating, 0);
     EXPECT_EQ(form->Button5->text(), "Clear EF");
     EXPECT_EQ(CellColour(3, 4), clWhite);
+}
+
+// An exception escaping a handler is shown, the rest of that handler is
+// skipped, and the window goes on working.
+TEST_F(FormTest, AnExceptionInAHandlerIsShownAndTheWindowGoesOn)
+{
+    struct ThrowOnce : QObject {
+        bool thrown = false;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (!thrown && event->type() == QEvent::MouseButtonRelease) {
+                thrown = true;
+                throw std::runtime_error("disk on fire");
+            }
+            return false;
+        }
+    } filter;
+    form->Button5->installEventFilter(&filter);
+    PatternGrid.At(3, 3) = Cdrv; // "Clear EF" draws it
+
+    QTest::mouseClick(form->Button5, Qt::LeftButton);
+    EXPECT_EQ(exceptions, QStringList { "disk on fire." });
+    EXPECT_EQ(CellColour(3, 3), clWhite);
+
+    QTest::mouseClick(form->Button5, Qt::LeftButton);
+    EXPECT_EQ(CellColour(3, 3), clRed);
+    EXPECT_EQ(exceptions.size(), 1);
 }
