@@ -95,6 +95,7 @@ void TForm1::CreateComponents()
     ComboBox1 = new QComboBox(this);
     ComboBox1->setGeometry(8, 336, 97, 23);
     ComboBox1->setFont(ArialPixels(12));
+    ComboBox1->setItemDelegate(new FixedItemHeightDelegate(15, ComboBox1));
     ComboBox1->addItems({ QStringLiteral("very Strong"), QStringLiteral("Strong"),
         QStringLiteral("Weak"), QStringLiteral("very Weak") });
 

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QStringList>
+#include <QStyledItemDelegate>
 
 class QButtonGroup;
 
@@ -18,6 +19,22 @@ public:
     TLabel(QWidget* parent, int left, int top, const QString& caption, int pixelSize);
     void SetCaption(const QString& caption);
     QString Caption() const { return text(); }
+};
+
+// Gives every item of a drop-down list the same height in pixels.
+class FixedItemHeightDelegate : public QStyledItemDelegate {
+public:
+    FixedItemHeightDelegate(int height, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , height_(height)
+    { }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return { QStyledItemDelegate::sizeHint(option, index).width(), height_ };
+    }
+
+private:
+    int height_;
 };
 
 class TRadioGroup : public QGroupBox {

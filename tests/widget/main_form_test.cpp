@@ -2,6 +2,7 @@
 #include "form_fixture.h"
 #include "pattern/drawing.h"
 
+#include <QAbstractItemView>
 #include <QTest>
 #include <algorithm>
 #include <stdexcept>
@@ -38,6 +39,7 @@ TEST_F(FormTest, StartsWithEmptyPatternHiddenOverlayAndDefaultSelections)
     EXPECT_EQ(form->ComboBox1->currentIndex(), 2);
     EXPECT_EQ(form->ComboBox1->currentText(), "Weak");
     EXPECT_EQ(form->ComboBox1->count(), 4);
+    EXPECT_EQ(form->ComboBox1->view()->sizeHintForRow(0), 15);
     EXPECT_EQ(form->RadioGroup1->ItemIndex(), 0);
     EXPECT_EQ(Calculating, 0);
     EXPECT_EQ(EraseSelecting, 0);
