@@ -4,6 +4,16 @@
 
 #include <gtest/gtest.h>
 
+// Under AddressSanitizer, leak checking stays on for the unit tests but not
+// here: an exception thrown through Qt's event delivery (on purpose, to test
+// the exception box) strands the event being delivered, and "Memory Error"
+// ends the process without freeing the charge model, as it must. Without the
+// sanitizer nothing calls this.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
 int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
