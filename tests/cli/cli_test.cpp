@@ -4,6 +4,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -62,6 +63,12 @@ struct ExampleCase {
     const char* options;
     const char* figures;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const ExampleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ExampleTest : public ::testing::TestWithParam<ExampleCase> { };
 
@@ -161,6 +168,12 @@ struct BadInputCase {
     int status;
     const char* message; // part of stderr
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const BadInputCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class BadInputTest : public ::testing::TestWithParam<BadInputCase> { };
 

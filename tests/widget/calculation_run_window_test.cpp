@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,12 @@ struct RefusedCase {
     QStringList messages;
     bool passZeroTraced;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const RefusedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class RefusedRunTest : public CalculationWindowTest,
                        public testing::WithParamInterface<RefusedCase> { };
@@ -203,6 +210,12 @@ struct ExampleCase {
     const char* file;
     QStringList labels;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const ExampleCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
 
 class ExampleRunTest : public CalculationWindowTest,
                        public testing::WithParamInterface<ExampleCase> { };

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,12 @@ struct LimitCase {
     std::int32_t pointCount;
     Messages messages;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const LimitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PointLimitTest : public ::testing::TestWithParam<LimitCase> { };
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <new>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -96,6 +97,12 @@ struct MaskCase {
     std::vector<PlacedCell> cins;
     std::vector<std::uint8_t> masks; // in charge order
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const MaskCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class EdgeMaskTest : public ::testing::TestWithParam<MaskCase> { };
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -11,6 +12,12 @@ struct FormatCase {
     int digits;
     const char* text;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const FormatCase& c, std::ostream* os)
+{
+    *os << c.text;
+}
 
 class FormatFixedTest : public ::testing::TestWithParam<FormatCase> { };
 

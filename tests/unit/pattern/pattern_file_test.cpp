@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +52,12 @@ struct ReadCase {
     std::vector<CellKind> expectedPrefix; // values of the first numbers in file order
     int numbersRead; // cells after this many keep their previous value
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PatternReadingRules : public testing::TestWithParam<ReadCase> { };
 

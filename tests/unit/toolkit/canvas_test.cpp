@@ -2,6 +2,7 @@
 
 #include <array>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -23,6 +24,12 @@ struct LineCase {
     int width;
     std::vector<TPoint> set; // every pixel the line sets
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const LineCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CanvasLineTest : public testing::TestWithParam<LineCase> { };
 
