@@ -35,7 +35,9 @@ wait_until() {
 # side by side) and exports DISPLAY.
 e2e_start_xvfb() {
     local fifo="$E2E_WORK/displayfd"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>"$E2E_WORK/xvfb.log" &
+    # -noreset: the server would otherwise reset when its last client (the
+    # xdpyinfo probe below) leaves, refusing the program that connects then.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" 2>"$E2E_WORK/xvfb.log" &
     E2E_XVFB_PID=$!
     wait_until 20 test -s "$fifo" || fail "Xvfb did not start: $(cat "$E2E_WORK/xvfb.log")"
     export DISPLAY=":$(head -n1 "$fifo")"
@@ -50,7 +52,7 @@ e2e_start_app() {
         E2E_WINDOW=$(xdotool search --onlyvisible --name '^Quorvane Ver2\.3$' | head -n1)
         [ -n "$E2E_WINDOW" ]
     }
-    wait_until 30 find_window || fail "the window did not appear"
+    wait_until 30 find_window || fail "the window did not appear: $(cat "$E2E_WORK/app.log")"
 }
 
 e2e_screenshot() {

@@ -26,38 +26,36 @@ find_dialog() {
     [ -n "$dialog" ]
 }
 wait_until 20 find_dialog || fail "the load dialog did not open"
+xdotool windowfocus --sync "$dialog" 2>/dev/null || true
 xdotool type --delay 10 "$example"
 xdotool key Return
 dialog_gone() { ! find_dialog; }
 wait_until 20 dialog_gone || fail "the load dialog stayed open"
 
-# The loaded layout: wait until the drawing stops changing.
-e2e_screenshot
-loaded_blue=-1
-layout_settled() {
+# drawing_settled: true once two screenshots a second apart show the same
+# pixels (the window has finished loading or calculating).
+last_signature=
+drawing_settled() {
+    sleep 1
     e2e_screenshot
     local now
-    now=$(colour_count '#0000FF')
-    [ "$now" -gt 0 ] && [ "$now" -eq "$loaded_blue" ] && return 0
-    loaded_blue=$now
+    now=$(identify -format '%#' "$E2E_WORK/shot.png")
+    [ "$now" = "$last_signature" ] && return 0
+    last_signature=$now
     return 1
 }
-wait_until 20 layout_settled || fail "the example did not appear"
-loaded_red=$(colour_count '#FF0000')
 
-# "Start Cal"; the run is over when the lines stop growing.
+# The loaded layout.
+wait_until 30 drawing_settled || fail "the example did not settle"
+loaded_blue=$(colour_count '#0000FF')
+loaded_red=$(colour_count '#FF0000')
+[ "$loaded_blue" -gt 0 ] || fail "the example did not appear"
+
+# "Start Cal"; the run is over when the drawing has settled with new lines.
 xdotool mousemove 52 404 click 1
-last=-1
-run_ended() {
-    sleep 0.5
-    e2e_screenshot
-    local now
-    now=$(colour_count '#0000FF')
-    [ "$now" -gt "$loaded_blue" ] && [ "$now" -eq "$last" ] && return 0
-    last=$now
-    return 1
-}
-wait_until 60 run_ended || fail "no blue field lines appeared"
+run_ended() { drawing_settled && [ "$(colour_count '#0000FF')" -gt "$loaded_blue" ]; }
+last_signature=
+wait_until 90 run_ended || fail "no blue field lines appeared"
 red=$(colour_count '#FF0000')
 [ "$red" -gt "$loaded_red" ] || fail "no red field lines: $red red pixels, $loaded_red before"
 
