@@ -11,12 +11,17 @@ std::string FigureText(double value)
 
 } // namespace
 
+double RateOfChange(double passResult0, double passResult1)
+{
+    // Pass 1 without a single line on Cdrv (or stopped before one) leaves
+    // nothing to compare with.
+    return passResult1 == 0.0 ? 0.0 : (passResult0 / passResult1 - 1.0) * 100.0;
+}
+
 Figures ComputeFigures(double passResult0, double passResult1, double driveCoupling)
 {
     Figures f;
-    // Pass 1 without a single line on Cdrv (or stopped before one) leaves
-    // nothing to compare with.
-    f.rateOfChange = passResult1 == 0.0 ? 0.0 : (passResult0 / passResult1 - 1.0) * 100.0;
+    f.rateOfChange = RateOfChange(passResult0, passResult1);
     f.sensitivity = (f.rateOfChange * driveCoupling) * 0.01;
     f.driveCoupling = driveCoupling;
     f.label17 = FigureText(f.rateOfChange) + "%";

@@ -15,6 +15,9 @@ struct Figures {
     std::string label29; // drive coupling
 };
 
+// (passResult0 / passResult1 - 1) x 100, or 0 when passResult1 is 0.
+double RateOfChange(double passResult0, double passResult1);
+
 // passResult0 is the pass without the finger, passResult1 the one with it.
 Figures ComputeFigures(double passResult0, double passResult1, double driveCoupling);
 

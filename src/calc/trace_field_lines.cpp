@@ -1,6 +1,7 @@
 #include "calc/trace_field_lines.h"
 
 #include "calc/format_fixed.h"
+#include "calc/headless_pass.h"
 
 #include <string>
 
@@ -93,8 +94,7 @@ double TraceFieldLines(CalculationHost& host, const ChargeModel& model, int pass
 
             const LineResult& line = lines->Get(i, n);
             Count(line, counts);
-            if (line.end == LineEnd::Cdrv)
-                fluxSum = 1.0 / line.length + fluxSum;
+            fluxSum = AddLineFlux(fluxSum, line);
             DrawLinePath(canvas, line);
         }
     }
