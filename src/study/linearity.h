@@ -1,0 +1,31 @@
+#pragma once
+// A slider's linearity: where the channels' response says the finger is,
+// against where it is, measured along the scan's line in cells from its
+// first end. One cell is half a scale unit.
+
+#include "study/channels.h"
+#include "study/scan_area.h"
+
+#include <optional>
+#include <vector>
+
+inline constexpr double ScaleUnitsPerCell = 0.5;
+
+// Distance along the line from (c0, r0) of the point (column, row)
+// projected on it.
+double AlongLine(const CellRect& line, double column, double row);
+
+// The weighted mean of the channels' centroids, a channel weighing its rate
+// of change where positive and nothing otherwise, projected on the line;
+// nullopt when every weight is 0.
+std::optional<double> ReportedAlong(
+    const CellRect& line, const std::vector<Channel>& channels, const std::vector<double>& rates);
+
+struct LinearitySummary {
+    double maxError = 0.0; // largest absolute error, in cells
+    double rmsError = 0.0; // in cells
+    bool operator==(const LinearitySummary&) const = default;
+};
+
+// Over the positions that reported a place; nullopt when none did.
+std::optional<LinearitySummary> SummariseErrors(const std::vector<double>& errors);

@@ -1,0 +1,52 @@
+#include "study/scan_area.h"
+
+#include "pattern/pattern_grid.h"
+
+#include <cmath>
+
+namespace {
+
+bool InVisibleGrid(int column, int row)
+{
+    return column >= 0 && column < GridColumns && row >= 0 && row < VisibleRows;
+}
+
+} // namespace
+
+std::optional<std::string> AreaProblem(const ScanArea& area)
+{
+    const CellRect& a = area.cells;
+    const char* what = area.shape == ScanShape::Line ? "line" : "rectangle";
+    if (area.step < 1)
+        return "the step must be at least 1, not " + std::to_string(area.step);
+    if (!InVisibleGrid(a.c0, a.r0) || !InVisibleGrid(a.c1, a.r1))
+        return std::string("the ") + what
+            + " must lie in the visible grid (columns 0-79, rows 0-63)";
+    if (area.shape == ScanShape::Rectangle && (a.c0 > a.c1 || a.r0 > a.r1))
+        return "the rectangle's first corner must be its top left, c0 <= c1 and r0 <= r1";
+    if (area.shape == ScanShape::Line && a.c0 == a.c1 && a.r0 == a.r1)
+        return "the line's two ends must differ";
+    return std::nullopt;
+}
+
+std::vector<ScanPosition> ScanPositions(const ScanArea& area)
+{
+    const CellRect& a = area.cells;
+    std::vector<ScanPosition> positions;
+    if (area.shape == ScanShape::Rectangle) {
+        for (int r = a.r0; r <= a.r1; r += area.step)
+            for (int c = a.c0; c <= a.c1; c += area.step)
+                positions.push_back({ c, r });
+        return positions;
+    }
+    const double dc = a.c1 - a.c0, dr = a.r1 - a.r0;
+    const double length = std::sqrt(dc * dc + dr * dr);
+    for (int k = 0; static_cast<double>(k) * area.step <= length; ++k) {
+        const double t = static_cast<double>(k) * area.step / length;
+        const ScanPosition p { static_cast<int>(std::lround(a.c0 + t * dc)),
+            static_cast<int>(std::lround(a.r0 + t * dr)) };
+        if (positions.empty() || !(positions.back() == p))
+            positions.push_back(p);
+    }
+    return positions;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// A scan as JSON Lines: the header, one object per row, and for a line study
+// the linearity at the end. Writing builds the JSON values (quorvane-calc
+// writes each on one line, doubles in their shortest round-trip form);
+// reading takes the whole text and names the line of anything wrong in it.
+
+#include "study/scan_rows.h"
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+nlohmann::ordered_json HeaderJson(const ScanHeader& header);
+nlohmann::ordered_json RowJson(const ScanRow& row);
+nlohmann::ordered_json LinearityJson(const LinearitySummary& summary);
+
+struct ScanRowsText {
+    ScanHeader header;
+    std::vector<ScanRow> rows; // in the order of the text
+    std::optional<LinearitySummary> linearity;
+    // Bytes from the start up to the end of the last complete line that holds
+    // the header or a row: where a resumed scan goes on writing.
+    std::size_t rowsEnd = 0;
+    // The line number of a last line cut off before its end (a scan killed
+    // while writing it), which is left out.
+    std::optional<int> cutOffLine;
+};
+
+struct ScanRowsError {
+    int line = 0; // 1-based
+    std::string message;
+};
+
+std::variant<ScanRowsText, ScanRowsError> ReadScanRows(std::string_view text);

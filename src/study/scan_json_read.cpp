@@ -1,0 +1,196 @@
+// Reading a scan's JSON Lines back: every field checked for its type and
+// range, so that a damaged or foreign file is refused with the line and the
+// field at fault rather than drawn wrongly.
+
+#include "study/scan_json.h"
+
+#include <limits>
+#include <set>
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+struct BadField {
+    std::string message;
+};
+
+const Json& Field(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    if (it == object.end())
+        throw BadField { std::string("\"") + key + "\" is missing" };
+    return *it;
+}
+
+double Number(const Json& value, const std::string& what)
+{
+    if (!value.is_number())
+        throw BadField { what + " must be a number" };
+    return value.get<double>();
+}
+
+int Integer(const Json& value, const std::string& what, int low, int high)
+{
+    if (!value.is_number_integer() || value.get<std::int64_t>() < low
+        || value.get<std::int64_t>() > high)
+        throw BadField { what + " must be a whole number from " + std::to_string(low) + " to "
+            + std::to_string(high) };
+    return value.get<int>();
+}
+
+double NumberField(const Json& object, const char* key)
+{
+    return Number(Field(object, key), std::string("\"") + key + "\"");
+}
+
+int IntegerField(const Json& object, const char* key, int low, int high)
+{
+    return Integer(Field(object, key), std::string("\"") + key + "\"", low, high);
+}
+
+std::optional<double> OptionalNumberField(const Json& object, const char* key)
+{
+    const Json& value = Field(object, key);
+    if (value.is_null())
+        return std::nullopt;
+    return Number(value, std::string("\"") + key + "\"");
+}
+
+const Json& ArrayField(const Json& object, const char* key, std::size_t size = 0)
+{
+    const Json& value = Field(object, key);
+    if (!value.is_array() || (size != 0 && value.size() != size))
+        throw BadField { std::string("\"") + key + "\" must be an array"
+            + (size != 0 ? " of " + std::to_string(size) : std::string()) };
+    return value;
+}
+
+constexpr int Big = std::numeric_limits<int>::max();
+
+CellRect CellsOf(const Json& array)
+{
+    return { Integer(array[0], "a corner", -Big, Big), Integer(array[1], "a corner", -Big, Big),
+        Integer(array[2], "a corner", -Big, Big), Integer(array[3], "a corner", -Big, Big) };
+}
+
+ScanHeader ParseHeader(const Json& json)
+{
+    ScanHeader header;
+    const Json& file = Field(json, "file");
+    if (!file.is_string())
+        throw BadField { "\"file\" must be a string" };
+    header.file = file.get<std::string>();
+    header.passResult = NumberField(json, "pass_result");
+    header.driveCoupling = NumberField(json, "drive_coupling");
+    for (const Json& cell : ArrayField(json, "stamp")) {
+        if (!cell.is_array() || cell.size() != 2)
+            throw BadField { "each cell of \"stamp\" must be [dc, dr]" };
+        header.stamp.push_back({ Integer(cell[0], "a stamp offset", -Big, Big),
+            Integer(cell[1], "a stamp offset", -Big, Big) });
+    }
+    for (const Json& channel : ArrayField(json, "channels")) {
+        if (!channel.is_object())
+            throw BadField { "each channel must be an object" };
+        const Json& centroid = ArrayField(channel, "centroid", 2);
+        header.channels.push_back({ IntegerField(channel, "cells", 1, GridCells),
+            Number(centroid[0], "a centroid"), Number(centroid[1], "a centroid") });
+        header.channelPassResults.push_back(NumberField(channel, "pass_result"));
+    }
+    header.positions = IntegerField(json, "positions", 0, Big);
+    const Json& shard = ArrayField(json, "shard", 2);
+    header.shard.n = Integer(shard[1], "the shard count", 1, Big);
+    header.shard.k = Integer(shard[0], "the shard number", 0, header.shard.n - 1);
+    header.area.step = IntegerField(json, "step", 1, Big);
+    if (json.contains("line")) {
+        header.area.shape = ScanShape::Line;
+        header.area.cells = CellsOf(ArrayField(json, "line", 4));
+    } else {
+        header.area.cells = CellsOf(ArrayField(json, "rect", 4));
+    }
+    const Json& layout = ArrayField(json, "layout", VisibleRows);
+    for (int r = 0; r < VisibleRows; ++r) {
+        const Json& row = layout[static_cast<std::size_t>(r)];
+        if (!row.is_array() || row.size() != GridColumns)
+            throw BadField { "each row of \"layout\" must hold 80 cells" };
+        for (int c = 0; c < GridColumns; ++c)
+            header.layout.At(c, r) = Integer(row[static_cast<std::size_t>(c)], "a layout cell",
+                std::numeric_limits<int>::min(), Big);
+    }
+    return header;
+}
+
+ScanRow ParseRow(const Json& json, const ScanHeader& header)
+{
+    ScanRow row;
+    row.index = IntegerField(json, "index", 0, header.positions - 1);
+    if (!header.shard.Holds(row.index))
+        throw BadField { "position " + std::to_string(row.index) + " is not in this shard" };
+    row.column = IntegerField(json, "column", 0, GridColumns - 1);
+    row.row = IntegerField(json, "row", 0, VisibleRows - 1);
+    row.placed = IntegerField(json, "placed", 0, GridCells);
+    row.passResult = NumberField(json, "pass_result");
+    row.rateOfChange = NumberField(json, "rate_of_change");
+    row.sensitivity = NumberField(json, "sensitivity");
+    const Json& channels = ArrayField(json, "channels");
+    if (channels.size() != header.channels.size())
+        throw BadField { "\"channels\" must hold one entry per channel of the header" };
+    for (const Json& channel : channels) {
+        if (!channel.is_object())
+            throw BadField { "each channel must be an object" };
+        const Json& shares = ArrayField(channel, "pass_result", 2);
+        row.channels.push_back({ Number(shares[0], "a channel's pass result"),
+            Number(shares[1], "a channel's pass result"), NumberField(channel, "rate_of_change") });
+    }
+    if (header.area.shape == ScanShape::Line)
+        row.line = LinePlacement { NumberField(json, "along"),
+            OptionalNumberField(json, "reported"), OptionalNumberField(json, "error") };
+    return row;
+}
+
+} // namespace
+
+std::variant<ScanRowsText, ScanRowsError> ReadScanRows(std::string_view text)
+{
+    ScanRowsText result;
+    bool haveHeader = false;
+    int lineNumber = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        ++lineNumber;
+        const std::size_t newline = text.find('\n', start);
+        const bool complete = newline != std::string_view::npos;
+        const std::size_t end = complete ? newline + 1 : text.size();
+        const std::string_view line = text.substr(start, end - start);
+        start = end;
+        if (line.find_first_not_of(" \t\r\n") == std::string_view::npos)
+            continue;
+        if (!complete) {
+            result.cutOffLine = lineNumber;
+            break;
+        }
+        const Json json = Json::parse(line, nullptr, false);
+        if (json.is_discarded() || !json.is_object())
+            return ScanRowsError { lineNumber, "not a JSON object" };
+        try {
+            if (!haveHeader) {
+                result.header = ParseHeader(json);
+                haveHeader = true;
+                result.rowsEnd = end;
+            } else if (json.contains("linearity")) {
+                const Json& summary = Field(json, "linearity");
+                result.linearity = LinearitySummary { NumberField(summary, "max_error"),
+                    NumberField(summary, "rms_error") };
+            } else {
+                result.rows.push_back(ParseRow(json, result.header));
+                result.rowsEnd = end;
+            }
+        } catch (const BadField& bad) {
+            return ScanRowsError { lineNumber, bad.message };
+        } catch (const nlohmann::json::exception& e) {
+            return ScanRowsError { lineNumber, e.what() };
+        }
+    }
+    if (!haveHeader)
+        return ScanRowsError { std::max(lineNumber, 1), "no scan header" };
+    return result;
+}

@@ -1,0 +1,63 @@
+#include "study/scan_plan.h"
+
+#include "calc/conductor_census.h"
+#include "calc/headless_pass.h"
+
+#include <algorithm>
+
+PatternGridData PositionLayout(const ScanHeader& header, const ScanPosition& at, int& placed)
+{
+    PatternGridData grid = header.layout;
+    placed = PlaceStamp(grid, header.stamp, at.column, at.row);
+    return grid;
+}
+
+std::variant<ScanPlan, ScanProblem> PlanScan(
+    const PatternGridData& fileLayout, const ScanRequest& request)
+{
+    if (auto problem = AreaProblem(request.area))
+        return ScanProblem { *problem };
+    if (request.shard.n < 1 || request.shard.k < 0 || request.shard.k >= request.shard.n)
+        return ScanProblem { "a shard K/N needs 0 <= K < N" };
+
+    ScanPlan plan;
+    ScanHeader& header = plan.header;
+    header.file = request.file;
+    header.area = request.area;
+    header.shard = request.shard;
+    header.layout = BaseLayout(fileLayout);
+    header.stamp = StampOfFingerCells(fileLayout);
+    if (header.stamp.empty()) {
+        if (request.fingerSize < 1)
+            return ScanProblem { "the finger size must be at least 1" };
+        header.stamp = RoundStamp(request.fingerSize);
+    }
+    plan.positions = ScanPositions(request.area);
+    header.positions = static_cast<int>(plan.positions.size());
+    const bool placeable
+        = std::any_of(plan.positions.begin(), plan.positions.end(), [&](const ScanPosition& at) {
+              PatternGridData grid = header.layout;
+              return PlaceStamp(grid, header.stamp, at.column, at.row) > 0;
+          });
+    if (!placeable)
+        return ScanProblem {
+            "the finger cannot be placed at any position: no empty cell under it"
+        };
+
+    const ConductorCensus census = TakeCensus(header.layout, NoFingerKind);
+    if (census.cin == 0 || census.cdrv == 0)
+        return ScanProblem { "the layout has no Cin or no Cdrv cell" };
+    if (PointCount(census) > MaxPointCount)
+        return ScanProblem { "the layout is too large to calculate (Too Much Points)" };
+
+    plan.channels = FindChannels(header.layout);
+    header.channels = plan.channels.channels;
+    const ChargeModel model
+        = BuildChargeModel(header.layout, NoFingerKind, census, header.driveCoupling);
+    plan.channelOfCin = ChannelOfCinCharges(plan.channels, model);
+    ChannelShares shares(plan.channelOfCin, header.channels.size());
+    header.passResult = TracePassHeadless(
+        model, FieldKernel::Auto, [&](int cin, const LineResult& line) { shares.Add(cin, line); });
+    header.channelPassResults = shares.PassResults();
+    return plan;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Everything a scan's positions share, worked out once: the base layout, the
+// stamp, the positions, the channels and pass 0 of the file.
+
+#include "study/scan_rows.h"
+
+#include <string>
+#include <variant>
+#include <vector>
+
+struct ScanRequest {
+    std::string file; // the name the header carries
+    ScanArea area;
+    int fingerSize = 4; // the round stamp's size, for a file without Finger cells
+    Shard shard;
+};
+
+struct ScanPlan {
+    ScanHeader header;
+    std::vector<ScanPosition> positions;
+    ChannelMap channels;
+    std::vector<int> channelOfCin; // of the base layout's Cin charges
+};
+
+struct ScanProblem {
+    std::string message;
+};
+
+// Plans the scan of a file's layout and traces its pass 0 (with the vector
+// kernel on the calling thread); a ScanProblem says why it cannot be done.
+std::variant<ScanPlan, ScanProblem> PlanScan(
+    const PatternGridData& fileLayout, const ScanRequest& request);
+
+// The layout of one position: the base layout with the stamp painted there.
+// placed receives the number of stamp cells painted.
+PatternGridData PositionLayout(const ScanHeader& header, const ScanPosition& at, int& placed);

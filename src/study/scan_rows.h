@@ -1,0 +1,71 @@
+#pragma once
+// What a scan reports, as plain values: one header for the scan, one row per
+// position, and for a line study the linearity over its rows.
+
+#include "pattern/pattern_grid.h"
+#include "study/channels.h"
+#include "study/finger_stamp.h"
+#include "study/linearity.h"
+#include "study/scan_area.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Which of N parts of a scan a run computes: the positions whose index is K
+// modulo N.
+struct Shard {
+    int k = 0;
+    int n = 1;
+    bool Holds(int index) const { return index % n == k; }
+    bool operator==(const Shard&) const = default;
+};
+
+struct ScanHeader {
+    std::string file;
+    double passResult = 0.0; // pass 0 of the base layout
+    double driveCoupling = 0.0;
+    FingerStamp stamp;
+    std::vector<Channel> channels;
+    std::vector<double> channelPassResults; // each channel's share of pass 0
+    int positions = 0;
+    Shard shard;
+    ScanArea area;
+    PatternGridData layout; // the base layout, so rows files draw without the pattern file
+
+    // Whether two headers describe the same scan, whatever their shards.
+    bool SameScan(const ScanHeader& other) const;
+    bool operator==(const ScanHeader&) const = default;
+};
+
+struct ChannelResponse {
+    double passResult0 = 0.0;
+    double passResult1 = 0.0;
+    double rateOfChange = 0.0;
+    bool operator==(const ChannelResponse&) const = default;
+};
+
+// Where a line study's position lies along the line and where the channels
+// say it lies, in cells from the line's first end.
+struct LinePlacement {
+    double along = 0.0;
+    std::optional<double> reported; // nullopt when no channel responds
+    std::optional<double> error; // reported - along
+    bool operator==(const LinePlacement&) const = default;
+};
+
+struct ScanRow {
+    int index = 0;
+    int column = 0;
+    int row = 0;
+    int placed = 0;
+    double passResult = 0.0; // pass 1 with the finger here
+    double rateOfChange = 0.0;
+    double sensitivity = 0.0;
+    std::vector<ChannelResponse> channels;
+    std::optional<LinePlacement> line;
+    bool operator==(const ScanRow&) const = default;
+};
+
+// The linearity over the rows of a line study that reported a place.
+std::optional<LinearitySummary> LinearityOfRows(const std::vector<ScanRow>& rows);

@@ -1,0 +1,23 @@
+#pragma once
+// Running a scan's positions: each is pass 1 of its own layout, traced with
+// the vector kernel on one thread, so its bits never depend on how many
+// positions run side by side.
+
+#include "study/scan_plan.h"
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+// The row of the position with this index.
+ScanRow RunPosition(const ScanPlan& plan, int index);
+
+// The indices of the plan's shard that are not among done, in order.
+std::vector<int> PendingIndices(const ScanPlan& plan, const std::vector<ScanRow>& done);
+
+// Runs the positions with these indices on threads threads and hands each row
+// to rowDone as it is finished, one call at a time (rows may finish out of
+// order). Once stop (if given) is set, no further position is started; the
+// ones under way finish and are handed over.
+void RunScan(const ScanPlan& plan, const std::vector<int>& indices, int threads,
+    const std::function<void(const ScanRow&)>& rowDone, const std::atomic<bool>* stop = nullptr);

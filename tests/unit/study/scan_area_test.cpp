@@ -1,0 +1,64 @@
+// Where a scan puts the finger and which areas it refuses.
+
+#include "study/scan_area.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ScanAreaTest, RectangleRunsRowByRowLeftToRight)
+{
+    const ScanArea area { ScanShape::Rectangle, { 3, 5, 7, 8 }, 2 };
+    EXPECT_EQ(ScanPositions(area),
+        (std::vector<ScanPosition> { { 3, 5 }, { 5, 5 }, { 7, 5 }, { 3, 7 }, { 5, 7 }, { 7, 7 } }));
+    EXPECT_EQ(ScanPositions(ScanArea {}).size(), 40u * 32u);
+}
+
+TEST(ScanAreaTest, LineSamplesRoundToCellsAndDropRepeats)
+{
+    // Length 5 (3-4-5): samples at 0, 2, 4 cells of length: (0, 0), (1.2, 1.6),
+    // (2.4, 3.2) rounded.
+    EXPECT_EQ(ScanPositions({ ScanShape::Line, { 0, 0, 3, 4 }, 2 }),
+        (std::vector<ScanPosition> { { 0, 0 }, { 1, 2 }, { 2, 3 } }));
+    // A shallow line at step 1: length 10.05, eleven samples, and the rows
+    // rounded from 0.0995 k; none repeats.
+    EXPECT_EQ(ScanPositions({ ScanShape::Line, { 10, 20, 20, 21 }, 1 }).size(), 11u);
+    // Along a diagonal, samples 0.71 cells apart on each axis: 0, 0.71, 1.41,
+    // 2.12, 2.83, 3.54, 4.24, 4.95 round to 0, 1, 1, 2, 3, 4, 4, 5.
+    EXPECT_EQ(ScanPositions({ ScanShape::Line, { 0, 0, 5, 5 }, 1 }),
+        (std::vector<ScanPosition> { { 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, 3 }, { 4, 4 }, { 5, 5 } }));
+}
+
+struct ProblemCase {
+    const char* name;
+    ScanArea area;
+    const char* says; // part of the message, or null when the area is fine
+};
+
+class AreaProblemTest : public testing::TestWithParam<ProblemCase> { };
+
+TEST_P(AreaProblemTest, SaysWhatIsWrong)
+{
+    const auto problem = AreaProblem(GetParam().area);
+    if (GetParam().says == nullptr) {
+        EXPECT_FALSE(problem) << *problem;
+    } else {
+        ASSERT_TRUE(problem);
+        EXPECT_NE(problem->find(GetParam().says), std::string::npos) << *problem;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Areas, AreaProblemTest,
+    testing::Values(ProblemCase { "WholeGrid", {}, nullptr },
+        ProblemCase { "StepZero", { ScanShape::Rectangle, { 0, 0, 79, 63 }, 0 }, "step" },
+        ProblemCase {
+            "RowBelowTheGrid", { ScanShape::Rectangle, { 0, 0, 79, 64 }, 2 }, "visible grid" },
+        ProblemCase {
+            "NegativeColumn", { ScanShape::Rectangle, { -1, 0, 10, 10 }, 2 }, "visible grid" },
+        ProblemCase { "SwappedCorners", { ScanShape::Rectangle, { 10, 0, 5, 10 }, 2 }, "top left" },
+        ProblemCase { "LineOutside", { ScanShape::Line, { 0, 0, 80, 10 }, 2 }, "line must lie" },
+        ProblemCase { "LineOfOnePoint", { ScanShape::Line, { 4, 4, 4, 4 }, 2 }, "differ" },
+        ProblemCase { "LineBackwards", { ScanShape::Line, { 40, 10, 5, 10 }, 2 }, nullptr }),
+    [](const testing::TestParamInfo<ProblemCase>& info) { return info.param.name; });
+
+} // namespace

@@ -1,0 +1,160 @@
+// A scan's rows written as JSON Lines read back to the same values, and a
+// damaged or foreign file is refused with the line at fault.
+
+#include "study/scan_json.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+ScanHeader SmallHeader(ScanShape shape)
+{
+    ScanHeader header;
+    header.file = "examples/slider \"one\".pat";
+    header.passResult = 10445.371620945138;
+    header.driveCoupling = 0.1 + 0.2;
+    header.stamp = { { -1, 0 }, { 0, 0 }, { 1, 2 } };
+    header.channels = { { 6, 25.0, 30.5 }, { 6, 1.0 / 3.0, 30.5 } };
+    header.channelPassResults = { 5000.25, 5445.121 };
+    header.positions = 7;
+    header.shard = { 1, 2 };
+    header.area = { shape, { 2, 3, 40, 30 }, 3 };
+    header.layout.At(0, 0) = Cin;
+    header.layout.At(79, 63) = -12345;
+    return header;
+}
+
+ScanRow SmallRow(int index, bool line)
+{
+    ScanRow row { index, 5, 6, 3, 8733.641289034895, -0.0, 1e-300,
+        { { 1.0, 2.0, -50.0 }, { 0.0, 0.0, 0.0 } }, std::nullopt };
+    if (line)
+        row.line = LinePlacement { 4.5, std::nullopt, std::nullopt };
+    return row;
+}
+
+std::string Lines(const std::vector<nlohmann::ordered_json>& values)
+{
+    std::string text;
+    for (const auto& value : values)
+        text += value.dump() + "\n";
+    return text;
+}
+
+TEST(ScanJsonTest, RowsReadBackToTheSameValues)
+{
+    for (const ScanShape shape : { ScanShape::Rectangle, ScanShape::Line }) {
+        const bool line = shape == ScanShape::Line;
+        const ScanHeader header = SmallHeader(shape);
+        ScanRow withReport = SmallRow(3, line);
+        if (line)
+            withReport.line = LinePlacement { 4.5, 4.25, -0.25 };
+        const std::string text = Lines({ HeaderJson(header), RowJson(SmallRow(1, line)),
+            RowJson(withReport), LinearityJson({ 0.25, 0.125 }) });
+        const auto read = ReadScanRows(text);
+        ASSERT_TRUE(std::holds_alternative<ScanRowsText>(read))
+            << std::get<ScanRowsError>(read).message;
+        const ScanRowsText& rows = std::get<ScanRowsText>(read);
+        EXPECT_EQ(rows.header, header);
+        EXPECT_EQ(rows.rows, (std::vector<ScanRow> { SmallRow(1, line), withReport }));
+        EXPECT_EQ(rows.linearity, (LinearitySummary { 0.25, 0.125 }));
+        EXPECT_EQ(rows.rowsEnd, text.rfind("{\"linearity"));
+        EXPECT_FALSE(rows.cutOffLine);
+        EXPECT_TRUE(rows.header.SameScan(SmallHeader(shape)));
+    }
+}
+
+TEST(ScanJsonTest, LastLineCutOffIsLeftOutForAResume)
+{
+    const std::string complete
+        = Lines({ HeaderJson(SmallHeader(ScanShape::Rectangle)), RowJson(SmallRow(1, false)) });
+    const std::string cut = RowJson(SmallRow(3, false)).dump().substr(0, 40);
+    const auto read = ReadScanRows(complete + cut);
+    ASSERT_TRUE(std::holds_alternative<ScanRowsText>(read));
+    const ScanRowsText& rows = std::get<ScanRowsText>(read);
+    EXPECT_EQ(rows.rows.size(), 1u);
+    EXPECT_EQ(rows.rowsEnd, complete.size());
+    EXPECT_EQ(rows.cutOffLine, 3);
+}
+
+TEST(ScanJsonTest, HeadersOfOneScanDifferOnlyInTheirShard)
+{
+    const ScanHeader header = SmallHeader(ScanShape::Rectangle);
+    ScanHeader other = header;
+    other.shard = { 0, 2 };
+    EXPECT_TRUE(header.SameScan(other));
+    other.area.step = 4;
+    EXPECT_FALSE(header.SameScan(other));
+    other = header;
+    other.layout.At(3, 3) = GND;
+    EXPECT_FALSE(header.SameScan(other));
+}
+
+struct BadCase {
+    const char* name;
+    std::function<std::string()> text;
+    int line;
+    const char* says;
+};
+
+std::string HeaderLine()
+{
+    return HeaderJson(SmallHeader(ScanShape::Rectangle)).dump() + "\n";
+}
+
+std::string RowWith(const char* key, nlohmann::ordered_json value)
+{
+    auto row = RowJson(SmallRow(1, false));
+    row[key] = std::move(value);
+    return HeaderLine() + "\n" + row.dump() + "\n";
+}
+
+class ScanJsonBadInputTest : public testing::TestWithParam<BadCase> { };
+
+TEST_P(ScanJsonBadInputTest, NamesTheLineAndWhatIsWrong)
+{
+    const auto read = ReadScanRows(GetParam().text());
+    ASSERT_TRUE(std::holds_alternative<ScanRowsError>(read));
+    const ScanRowsError& error = std::get<ScanRowsError>(read);
+    EXPECT_EQ(error.line, GetParam().line);
+    EXPECT_NE(error.message.find(GetParam().says), std::string::npos) << error.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ScanJsonBadInputTest,
+    testing::Values(BadCase { "Empty", [] { return std::string(); }, 1, "no scan header" },
+        BadCase {
+            "NotJson", [] { return HeaderLine() + "{\"index\": 1,\n"; }, 2, "not a JSON object" },
+        BadCase { "ArrayLine", [] { return std::string("[1, 2]\n"); }, 1, "not a JSON object" },
+        BadCase { "HeaderWithoutLayout",
+            [] {
+                auto header = HeaderJson(SmallHeader(ScanShape::Rectangle));
+                header.erase("layout");
+                return header.dump() + "\n";
+            },
+            1, "\"layout\" is missing" },
+        BadCase { "ShardThreeOfTwo",
+            [] {
+                auto header = HeaderJson(SmallHeader(ScanShape::Rectangle));
+                header["shard"] = { 3, 2 };
+                return header.dump() + "\n";
+            },
+            1, "shard number" },
+        BadCase { "IndexPastTheEnd", [] { return RowWith("index", 7); }, 3, "\"index\"" },
+        BadCase {
+            "IndexOfAnotherShard", [] { return RowWith("index", 2); }, 3, "not in this shard" },
+        BadCase { "ResultAsText", [] { return RowWith("pass_result", "12.5"); }, 3,
+            "\"pass_result\" must be a number" },
+        BadCase { "ColumnOutside", [] { return RowWith("column", 80); }, 3, "\"column\"" },
+        BadCase { "ChannelMissing",
+            [] { return RowWith("channels", nlohmann::ordered_json::array()); }, 3,
+            "one entry per channel" },
+        BadCase { "RowWithoutSensitivity",
+            [] {
+                auto row = RowJson(SmallRow(1, false));
+                row.erase("sensitivity");
+                return HeaderLine() + row.dump() + "\n";
+            },
+            2, "\"sensitivity\" is missing" }),
+    [](const testing::TestParamInfo<BadCase>& info) { return info.param.name; });
+
+} // namespace
