@@ -14,31 +14,60 @@
 
 void TForm1::Button2Click()
 {
+    SavePatternAs();
+}
+
+bool TForm1::SavePatternAs()
+{
     SaveDialog1.Title = QStringLiteral("Save Pattern Data");
     if (!SaveDialog1.Execute(this))
-        return;
+        return false;
+    return SavePatternTo(SaveDialog1.FileName);
+}
+
+bool TForm1::SavePatternTo(const QString& path)
+{
     // Saving neither draws nor pumps messages.
-    if (const std::optional<QString> reason = SavePatternFile(SaveDialog1.FileName, PatternGrid))
-        MessageBox(QStringLiteral("The pattern could not be saved to %1: %2")
-                       .arg(SaveDialog1.FileName, *reason));
+    if (const std::optional<QString> reason = SavePatternFile(path, PatternGrid)) {
+        MessageBox(QStringLiteral("The pattern could not be saved to %1: %2").arg(path, *reason));
+        return false;
+    }
+    if (Document)
+        Document->PatternSaved(path);
+    return true;
 }
 
 void TForm1::Button3Click()
 {
+    if (Document && !Document->MayReplacePattern())
+        return;
     OpenDialog1.Title = QStringLiteral("Load Pattern Data");
     if (!OpenDialog1.Execute(this))
         return;
+    LoadPatternFrom(OpenDialog1.FileName);
+}
+
+bool TForm1::LoadPatternFrom(const QString& path)
+{
     std::optional<PatternReader> reader
-        = PatternReader::Open(QFile::encodeName(OpenDialog1.FileName).toStdString());
+        = PatternReader::Open(QFile::encodeName(path).toStdString());
     if (!reader) {
         MessageBox(QStringLiteral("File Not Found."));
-        return;
+        return false;
     }
     // The repaint loop with a read before each cell: the pattern appears row
     // by row as it is read. The grid is not cleared first, so values the
     // file does not supply keep what they were.
-    RepaintRows(Image1->GetCanvas(), PatternGrid, ProcessMessages,
-        [&reader](int column, int row) { reader->Next(PatternGrid.At(column, row)); });
+    OpenStep load("Load");
+    RepaintRows(Image1->GetCanvas(), PatternGrid, ProcessMessages, [&](int column, int row) {
+        CellKind value = PatternGrid.At(column, row);
+        reader->Next(value);
+        Edits.Set(load, column, row, value);
+    });
+    Edits.Finish(load);
+    if (Document)
+        Document->PatternLoaded(path);
+    return true;
 }
 
 void TForm1::Button4Click()
@@ -46,6 +75,8 @@ void TForm1::Button4Click()
     // "Start Cal": the whole run, on every core, drawn and reported here.
     WindowCalculationHost host(*this);
     LastRun = RunCalculation(host, AllCoresLineSourceOptions());
+    // The conductors removed from the hidden rows, if any: one step.
+    Edits.Finish(host.GridChanges());
 }
 
 void TForm1::Button5Click()

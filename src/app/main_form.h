@@ -2,7 +2,10 @@
 // The one window: the drawing area with the electrode pattern, the palette,
 // the file buttons, the calculation controls and the figure labels.
 
+#include "app/pattern_document.h"
 #include "calc/calculation_run.h"
+#include "pattern/pattern_edits.h"
+#include "pattern/pattern_grid.h"
 #include "toolkit/controls.h"
 #include "toolkit/file_dialog.h"
 #include "toolkit/form.h"
@@ -72,6 +75,22 @@ public:
     // What the last "Start Cal" computed: the pass results, the drive
     // coupling and how the traced lines ended.
     RunReport LastRun;
+
+    // Every change to PatternGrid goes through here, so each can be undone.
+    PatternEdits Edits { PatternGrid, [this]() -> Canvas& { return Image1->GetCanvas(); } };
+    // The window around the form, told of loads and saves; none when the
+    // form stands alone.
+    PatternDocument* Document = nullptr;
+
+    // The load path of "Load Pat" once a file is chosen: reads path into
+    // PatternGrid, drawing row by row, as one undoable step. Shows "File Not
+    // Found." and returns false when the file cannot be read.
+    bool LoadPatternFrom(const QString& path);
+    // "Save Pat": the dialog, then SavePatternTo. False when cancelled or
+    // not saved.
+    bool SavePatternAs();
+    // Writes the pattern to path; reports a failure and returns false.
+    bool SavePatternTo(const QString& path);
 
 private:
     void CreateComponents();

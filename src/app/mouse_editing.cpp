@@ -60,7 +60,7 @@ void PaintCellAt(int x, int y, bool paint)
 {
     const Cell cell = CellAt(x, y);
     const CellKind kind = paint ? PaletteKind() : Empty;
-    PatternGrid.At(cell.column, cell.row) = kind;
+    Form1->Edits.Set(Form1->Edits.Mouse, cell.column, cell.row, kind);
     Canvas& canvas = Form1->Image1->GetCanvas();
     DrawCellSquare(canvas, cell.column, cell.row, kind);
     DrawGridLines(canvas);
@@ -79,8 +79,10 @@ void TForm1::Image1MouseDown(TMouseButton, TShiftState shift, int x, int y)
     if (Calculating)
         return;
     if (shift.Contains(ssLeft)) {
+        Edits.Begin(Edits.Mouse, "Paint");
         PaintCellAt(x, y, true);
     } else if (shift.Contains(ssRight)) {
+        Edits.Begin(Edits.Mouse, "Erase");
         PaintCellAt(x, y, false);
         EraseAnchor = { x, y };
         EraseSelecting = 1;
@@ -112,9 +114,11 @@ void TForm1::FormMouseMove(TShiftState, int, int)
 {
     if (Calculating)
         return;
-    // Over the window's background the selection ends without erasing.
+    // Over the window's background the selection ends without erasing; the
+    // cell emptied by the press is the step's only change.
     EraseSelecting = 0;
     HideEraseOverlay();
+    Edits.Finish(Edits.Mouse);
 }
 
 void TForm1::Image1MouseUp(TMouseButton, TShiftState, int x, int y)
@@ -134,7 +138,7 @@ void TForm1::Image1MouseUp(TMouseButton, TShiftState, int x, int y)
                 // over them.
                 if (PatternGrid.At(column, row) != Empty) {
                     DrawCellSquare(canvas, column, row, Empty);
-                    PatternGrid.At(column, row) = Empty;
+                    Edits.Set(Edits.Mouse, column, row, Empty);
                 }
             }
         }
@@ -142,4 +146,6 @@ void TForm1::Image1MouseUp(TMouseButton, TShiftState, int x, int y)
     }
     EraseSelecting = 0;
     HideEraseOverlay();
+    // A stroke or an erase ends with the release: one undoable step.
+    Edits.Finish(Edits.Mouse);
 }

@@ -24,6 +24,11 @@ PatternGridData& WindowCalculationHost::Grid()
     return PatternGrid;
 }
 
+void WindowCalculationHost::SetCell(int column, int row, CellKind kind)
+{
+    form_.Edits.Set(gridChanges_, column, row, kind);
+}
+
 void WindowCalculationHost::Pump()
 {
     ProcessMessages();

@@ -4,6 +4,7 @@
 // pumps to the message loop. All logic of the run lives in calc.
 
 #include "calc/calculation_host.h"
+#include "pattern/pattern_edits.h"
 
 class TForm1;
 class QWidget;
@@ -16,6 +17,7 @@ public:
 
     Canvas& DrawingCanvas() override;
     PatternGridData& Grid() override;
+    void SetCell(int column, int row, CellKind kind) override;
     void Pump() override;
     void ShowMessage(std::string_view text) override;
     void SetCaption(RunControl control, std::string_view text) override;
@@ -25,8 +27,12 @@ public:
     int DensityIndex() override;
     [[noreturn]] void Exit(int status) override;
 
+    // What the run changed in the grid, collected through the form's edits.
+    OpenStep& GridChanges() { return gridChanges_; }
+
 private:
     QWidget* Control(RunControl control) const;
 
     TForm1& form_;
+    OpenStep gridChanges_ { "Remove Hidden Conductors" };
 };

@@ -26,6 +26,9 @@ public:
 
     virtual Canvas& DrawingCanvas() = 0;
     virtual PatternGridData& Grid() = 0;
+    // Every change the run makes to the grid goes through here, so a host
+    // can record it (the window makes it one undoable step).
+    virtual void SetCell(int column, int row, CellKind kind) { Grid().At(column, row) = kind; }
     // Lets the surroundings handle what is pending (a click on "Skip Cal").
     virtual void Pump() = 0;
     // A modal message with an OK button.

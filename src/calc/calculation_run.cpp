@@ -49,7 +49,7 @@ RunReport RunCalculation(CalculationHost& host, const LineSourceOptions& options
         canvas, grid, [&] { host.Pump(); },
         [&](int column, int row) {
             if (row >= VisibleRows)
-                grid.At(column, row) = Empty;
+                host.SetCell(column, row, Empty);
         });
 
     for (int pass = 0; pass < 2; ++pass) {

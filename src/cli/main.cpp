@@ -5,8 +5,8 @@
 #include "cli_options.h"
 #include "headless_host.h"
 #include "pattern/pattern_file.h"
-#include "png_output.h"
 #include "report_output.h"
+#include "toolkit/canvas_png.h"
 
 #include <chrono>
 #include <cstdio>

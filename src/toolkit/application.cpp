@@ -34,16 +34,28 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
         ShowExceptionBox(QString::fromUtf8(e.what()));
     }
     --dispatchDepth_;
-    if (dispatchDepth_ == 0 && terminated_ && PumpDepth == 0)
-        QCoreApplication::exit(0);
+    ExitIfTerminated();
     return result;
 }
 
 void TApplication::Terminate()
 {
     terminated_ = true;
-    if (dispatchDepth_ == 0 && PumpDepth == 0)
-        QCoreApplication::exit(0);
+    ExitIfTerminated();
+}
+
+void TApplication::ExitIfTerminated()
+{
+    if (!terminated_ || dispatchDepth_ != 0 || PumpDepth != 0)
+        return;
+    if (terminateQuery_) {
+        // Cleared while asking: the question's own events come back here.
+        terminated_ = false;
+        if (!terminateQuery_())
+            return;
+        terminated_ = true;
+    }
+    QCoreApplication::exit(0);
 }
 
 void ProcessMessages()

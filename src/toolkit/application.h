@@ -19,9 +19,16 @@ public:
     void Terminate();
     bool Terminated() const { return terminated_; }
 
+    // Asked once the application is about to end after Terminate (the
+    // pumping handler has returned): false keeps it running. None: it ends.
+    void SetTerminateQuery(std::function<bool()> query) { terminateQuery_ = std::move(query); }
+
 private:
+    void ExitIfTerminated();
+
     int dispatchDepth_ = 0;
     bool terminated_ = false;
+    std::function<bool()> terminateQuery_;
 };
 
 // The one application object while it exists.

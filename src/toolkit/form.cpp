@@ -20,12 +20,17 @@ TForm::TForm(int clientWidth, int clientHeight, const QString& caption)
     setAutoFillBackground(true);
 }
 
+bool DeferCloseWhilePumping(QCloseEvent* event)
+{
+    if (!InsideMessagePump() || !Application)
+        return false;
+    event->ignore();
+    Application->Terminate();
+    return true;
+}
+
 void TForm::closeEvent(QCloseEvent* event)
 {
-    if (InsideMessagePump() && Application) {
-        event->ignore();
-        Application->Terminate();
-        return;
-    }
-    event->accept();
+    if (!DeferCloseWhilePumping(event))
+        event->accept();
 }

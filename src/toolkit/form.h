@@ -6,6 +6,13 @@
 
 #include <QWidget>
 
+class QCloseEvent;
+
+// The close rule of the one window, for whichever widget is that window: a
+// close request that arrives while a handler pumps messages is ignored and
+// marks the application as ending instead. Returns true when it did so.
+bool DeferCloseWhilePumping(QCloseEvent* event);
+
 class TForm : public QWidget {
 public:
     TForm(int clientWidth, int clientHeight, const QString& caption);

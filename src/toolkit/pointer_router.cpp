@@ -89,7 +89,9 @@ void PointerRouter::OnMouseUp(QWidget* control, ButtonHandler handler)
 
 QWidget* PointerRouter::ControlOf(QWidget* widget) const
 {
-    if (!widget || widget->window() != form_)
+    // The form may be a window of its own or hosted inside another one (a
+    // main window with a menu bar): only its own widgets are routed.
+    if (!widget || (widget != form_ && !form_->isAncestorOf(widget)))
         return nullptr;
     while (widget && widget != form_ && widget->parentWidget() != form_)
         widget = widget->parentWidget();

@@ -27,8 +27,8 @@ public:
     using ButtonHandler = std::function<void(TMouseButton, TShiftState, int x, int y)>;
     using MoveHandler = std::function<void(TShiftState, int x, int y)>;
 
-    // form: the window whose events are routed; control: the form itself or
-    // one of its direct children.
+    // form: the form whose events are routed, a window of its own or hosted
+    // in one; control: the form itself or one of its direct children.
     explicit PointerRouter(QWidget* form);
     ~PointerRouter() override;
 

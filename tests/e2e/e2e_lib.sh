@@ -44,16 +44,37 @@ e2e_start_xvfb() {
     wait_until 20 xdpyinfo >/dev/null || fail "Xvfb on $DISPLAY does not answer"
 }
 
-# Starts the program and waits for its window; sets E2E_WINDOW.
+# Starts the program and waits for its window; sets E2E_WINDOW, and
+# E2E_CLIENT_X and E2E_CLIENT_Y, where the 940 x 666 client area lies on the
+# screen (below the menu bar). Settings (recent files) go to the scratch
+# directory, never to the user's.
 e2e_start_app() {
-    "$@" >"$E2E_WORK/app.log" 2>&1 &
+    XDG_CONFIG_HOME="$E2E_WORK/config" "$@" >"$E2E_WORK/app.log" 2>&1 &
     E2E_APP_PID=$!
     find_window() {
         E2E_WINDOW=$(xdotool search --onlyvisible --name '^Quorvane Ver2\.3$' | head -n1)
         [ -n "$E2E_WINDOW" ]
     }
     wait_until 30 find_window || fail "the window did not appear: $(cat "$E2E_WORK/app.log")"
+    wait_until 15 e2e_find_client_area || fail "the drawing area did not show"
 }
+
+# The window sits at the screen's top-left corner, the client area at its
+# left edge; its top is found from the drawing area's 2-pixel grid line at
+# x = 112-113 of the client area, which starts at y = 16.
+e2e_find_client_area() {
+    e2e_screenshot || return 1
+    local top
+    top=$(convert "$E2E_WORK/shot.png" -crop 1x200+113+0 +repage -depth 8 txt:- \
+        | awk -F'[,:]' '/#C0C0C0/ { print $2; exit }')
+    [ -n "$top" ] || return 1
+    E2E_CLIENT_X=0
+    E2E_CLIENT_Y=$((top - 16))
+}
+
+# client_x X / client_y Y: screen coordinates of a point of the client area.
+client_x() { echo $((E2E_CLIENT_X + $1)); }
+client_y() { echo $((E2E_CLIENT_Y + $1)); }
 
 e2e_screenshot() {
     import -window root "$E2E_WORK/shot.png"

@@ -7,13 +7,13 @@ set -uo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 E2E_CLOSE_WINDOW=$2
 
-# Screen point of the centre of cell (column, row): the window sits at the
-# screen's top-left corner, the drawing area at (112, 16) in it.
-cell_x() { echo $((112 + 10 * $1 + 5)); }
-cell_y() { echo $((16 + 10 * $1 + 5)); }
+# Screen point of the centre of cell (column, row): the drawing area lies at
+# (112, 16) of the client area.
+cell_x() { client_x $((112 + 10 * $1 + 5)); }
+cell_y() { client_y $((16 + 10 * $1 + 5)); }
 click_cell() { xdotool mousemove "$(cell_x "$1")" "$(cell_y "$2")" click 1; }
 # The palette's items, one under the other.
-choose_palette_item() { xdotool mousemove 26 $((190 + 29 * $1)) click 1; }
+choose_palette_item() { xdotool mousemove "$(client_x 26)" "$(client_y $((190 + 29 * $1)))" click 1; }
 
 e2e_start_xvfb
 e2e_start_app "$1"
@@ -57,7 +57,7 @@ expect_pixels \
     "$(cell_x 12)" "$(cell_y 10)" "${colours[1]}"
 
 # Save through the real dialog: "Save Pat", type a name without extension.
-xdotool mousemove 52 32 click 1
+xdotool mousemove "$(client_x 52)" "$(client_y 32)" click 1
 find_dialog() {
     dialog=$(xdotool search --onlyvisible --name '^Save Pattern Data$' | head -n1)
     [ -n "$dialog" ]

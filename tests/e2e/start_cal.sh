@@ -11,7 +11,7 @@ example=$3
 # colour_count COLOUR: pixels of that colour in the drawing area of the last
 # screenshot.
 colour_count() {
-    convert "$E2E_WORK/shot.png" -crop 800x641+112+16 +repage \
+    convert "$E2E_WORK/shot.png" -crop "800x641+$(client_x 112)+$(client_y 16)" +repage \
         -fill black +opaque "$1" -fill white -opaque "$1" \
         -format '%[fx:round(mean*w*h)]' info:
 }
@@ -20,7 +20,7 @@ e2e_start_xvfb
 e2e_start_app "$1"
 
 # "Load Pat", then type the example's path into the dialog.
-xdotool mousemove 52 72 click 1
+xdotool mousemove "$(client_x 52)" "$(client_y 72)" click 1
 find_dialog() {
     dialog=$(xdotool search --onlyvisible --name '^Load Pattern Data$' | head -n1)
     [ -n "$dialog" ]
@@ -52,7 +52,7 @@ loaded_red=$(colour_count '#FF0000')
 [ "$loaded_blue" -gt 0 ] || fail "the example did not appear"
 
 # "Start Cal"; the run is over when the drawing has settled with new lines.
-xdotool mousemove 52 404 click 1
+xdotool mousemove "$(client_x 52)" "$(client_y 404)" click 1
 run_ended() { drawing_settled && [ "$(colour_count '#0000FF')" -gt "$loaded_blue" ]; }
 last_signature=
 wait_until 90 run_ended || fail "no blue field lines appeared"

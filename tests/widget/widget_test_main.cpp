@@ -2,6 +2,8 @@
 // offscreen platform unless another one was asked for.
 #include "toolkit/application.h"
 
+#include <QSettings>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // Under AddressSanitizer, leak checking stays on for the unit tests but not
@@ -20,5 +22,9 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::InitGoogleTest(&argc, argv);
     TApplication application(argc, argv);
+    // Settings the window keeps (recent files) go to a scratch directory,
+    // never to the user's.
+    const QTemporaryDir settingsDir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     return RUN_ALL_TESTS();
 }

@@ -1,4 +1,4 @@
-#include "png_output.h"
+#include "toolkit/canvas_png.h"
 
 #include <QImage>
 #include <QImageWriter>
