@@ -53,7 +53,9 @@ enum class LineEnd : std::uint8_t {
 
 struct LineResult {
     LineEnd end = LineEnd::Suppressed;
-    double length = 0.0; // L when captured: the path without the capturing step
+    // L when captured: the path without the capturing step. 0 for a line
+    // that adds nothing.
+    double length = 0.0;
     std::int32_t steps = 0; // steps made, the capturing one included
     // For a drawn line, the pixels of the points at which a segment was
     // drawn, in order; segment t goes from pixel t to pixel t - 1 (the first

@@ -1,5 +1,6 @@
 #include "calc/lane_tracer.h"
 
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -34,10 +35,12 @@ bool RequestListFeed::Next(LineRequest& request, LineResult*& result)
     return true;
 }
 
-LaneTracer::LaneTracer(const TraceSetup& setup, std::size_t width, const CaptureCells* cells)
+LaneTracer::LaneTracer(
+    const TraceSetup& setup, std::size_t width, const CaptureCells* cells, Circling circling)
     : setup_(setup)
     , cells_(cells)
     , width_(width)
+    , circling_(circling)
     , px_(width)
     , py_(width)
     , qx_(width)
@@ -46,6 +49,9 @@ LaneTracer::LaneTracer(const TraceSetup& setup, std::size_t width, const Capture
     , ex_(width)
     , ey_(width)
     , t_(width)
+    , checkX_(width)
+    , checkY_(width)
+    , nextCheckpoint_(width)
     , drawn_(width)
     , result_(width)
 { }
@@ -96,6 +102,9 @@ bool LaneTracer::Start(const LineRequest& request, LineResult& result)
     py_[lane] = qy_[lane] = p.y;
     length_[lane] = 0.0;
     t_[lane] = 0;
+    checkX_[lane] = std::bit_cast<std::uint64_t>(p.x);
+    checkY_[lane] = std::bit_cast<std::uint64_t>(p.y);
+    nextCheckpoint_[lane] = 1;
     drawn_[lane] = request.drawn ? 1 : 0;
     result_[lane] = &result;
     return true;
@@ -152,9 +161,44 @@ bool LaneTracer::Step(std::size_t lane)
     t_[lane] = t_[lane] + 1;
     if (end != LineEnd::Exhausted || t_[lane] >= MaxSteps) {
         result.end = end;
-        result.length = length;
+        if (end != LineEnd::Exhausted)
+            result.length = length;
         result.steps = t_[lane];
         return true;
+    }
+    if (circling_ == Circling::Stop && FoundCircling(lane)) {
+        ++circlingStopped_;
+        result.end = LineEnd::Exhausted;
+        result.steps = MaxSteps;
+        return true;
+    }
+    return false;
+}
+
+// Whether the lane's line, just moved to its point p(t), is back at the
+// checkpoint p(c), c < t, and so circling with period t - c. Traced out, it
+// would go on through p(t + k) = p(c + k) and end out of steps. Its path
+// would go on to the pixel of p(t) and then, for each later point, repeat a
+// pair of consecutive pixels the path already holds: the pair at t + k + 1
+// and t + k is the pair at c + k + 1 and c + k, with c + 1 <= c + k + 1 <= t
+// once k < t - c, and so on by the period. Segments are drawn between
+// consecutive path pixels in one pen, so the repeated ones set pixels already
+// set: the path up to p(t) draws exactly what the whole line draws.
+bool LaneTracer::FoundCircling(std::size_t lane)
+{
+    const std::uint64_t x = std::bit_cast<std::uint64_t>(px_[lane]);
+    const std::uint64_t y = std::bit_cast<std::uint64_t>(py_[lane]);
+    if (x == checkX_[lane] && y == checkY_[lane]) {
+        if (drawn_[lane] != 0)
+            AppendPixel(result_[lane]->path, PixelOf(px_[lane], py_[lane]));
+        return true;
+    }
+    // Brent's checkpoints: a cycle of period P entered by step c is found
+    // by the step after the first checkpoint at or beyond both c and P.
+    if (t_[lane] == nextCheckpoint_[lane]) {
+        checkX_[lane] = x;
+        checkY_[lane] = y;
+        nextCheckpoint_[lane] = 2 * nextCheckpoint_[lane];
     }
     return false;
 }
@@ -171,6 +215,9 @@ void LaneTracer::Retire(std::size_t lane)
     ex_[lane] = ex_[last];
     ey_[lane] = ey_[last];
     t_[lane] = t_[last];
+    checkX_[lane] = checkX_[last];
+    checkY_[lane] = checkY_[last];
+    nextCheckpoint_[lane] = nextCheckpoint_[last];
     drawn_[lane] = drawn_[last];
     result_[lane] = result_[last];
 }

@@ -106,7 +106,7 @@ void ParallelLineSource::Ended(const LineResult& result)
 void ParallelLineSource::Work()
 {
     try {
-        LaneTracer tracer(setup_, LanesPerWorker, &cells_);
+        LaneTracer tracer(setup_, LanesPerWorker, &cells_, Circling::Stop);
         WorkerFeed feed(*this);
         const auto canGoOn = [&] {
             const std::int64_t next = next_.load(std::memory_order_relaxed);

@@ -1,11 +1,10 @@
 #pragma once
 // Traces candidates ahead of the committing loop on worker threads. Each
 // worker runs a LaneTracer with the vector kernel and the constant-time
-// capture test, taking candidates in order from a shared counter, at most
-// Window candidates ahead of the one the committing thread asks for. The
-// results wait in a ring of slots until they are asked for, so the committing
-// thread sees every line in candidate order, exactly as traced alone; lines
-// traced ahead of a stop are dropped with the source.
+// capture test, stopping lines found circling, taking candidates in order from a shared counter, at
+// most Window candidates ahead of the one the committing thread asks for. The results wait in a
+// ring of slots until they are asked for, so the committing thread sees every line in candidate
+// order, exactly as traced alone; lines traced ahead of a stop are dropped with the source.
 
 #include "calc/capture_cells.h"
 #include "calc/lane_tracer.h"

@@ -1,9 +1,9 @@
 // The fast ways of tracing - the vector kernel, constant-time capture, worker
-// threads tracing ahead - must not change a single bit of what a run shows:
-// pass results, drive coupling, line counts and steps, every caption in
-// order, and every pixel of the drawing, compared with the plain scalar
-// tracing on one thread. "Skip Cal" must leave exactly the prefix that the
-// plain tracing commits up to the same candidate.
+// threads tracing ahead, circling lines stopped early - must not change a
+// single bit of what a run shows: pass results, drive coupling, line counts
+// and steps, every caption in order, and every pixel of the drawing, compared
+// with the plain scalar tracing on one thread. "Skip Cal" must leave exactly
+// the prefix that the plain tracing commits up to the same candidate.
 
 #include "calc/calculation_run.h"
 #include "calc/field_kernel_simd.h"
@@ -79,6 +79,27 @@ Layout LinesRunOutOfSteps()
     return layout;
 }
 
+// Rings of Cin cells around empty cells: in the plane, the field of the ring
+// points into its middle from every side, so the lines leaving the inner
+// edges are caught there and circle, bit for bit, until their steps run out.
+// A finger fills one ring's middle in pass 1 only; a short drive bar and a
+// ground post outside give the other lines somewhere to end.
+Layout CinRingsTrapLines()
+{
+    Layout layout { "CinRingsTrapLines", {}, 0 };
+    for (const int left : { 20, 30 }) {
+        for (int c = left; c < left + 3; ++c)
+            for (int r = 20; r < 23; ++r)
+                layout.grid.At(c, r) = Cin;
+    }
+    layout.grid.At(21, 21) = Empty;
+    layout.grid.At(31, 21) = Finger;
+    for (int c = 18; c < 35; ++c)
+        layout.grid.At(c, 26) = Cdrv;
+    layout.grid.At(26, 17) = GND;
+    return layout;
+}
+
 // One Cin cell among thousands of counter cells of every kind.
 Layout OneCinAmongThousandsOfCounters()
 {
@@ -98,6 +119,7 @@ std::vector<Layout> Layouts()
     for (unsigned seed = 1; seed <= 4; ++seed)
         layouts.push_back(RandomWalledLayout(seed));
     layouts.push_back(LinesRunOutOfSteps());
+    layouts.push_back(CinRingsTrapLines());
     layouts.push_back(OneCinAmongThousandsOfCounters());
     // The examples shipped for new users; the heavy ones are left to bench/.
     std::error_code missing;
