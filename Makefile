@@ -2,6 +2,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The project's own builds stop on any warning; a plain cmake build does not.
+WERROR ?= ON
 
 .PHONY: deps build run test test-sanitize bench fuzz format clean
 
@@ -9,7 +11,7 @@ deps:
 	@scripts/install-deps
 
 $(BUILD)/build.ninja: deps
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) -DQUORVANE_WERROR=$(WERROR)
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)

@@ -1,13 +1,18 @@
-// Start-up: the application object, the one window, the message loop.
+// Start-up: the application object, the command line, the one window with
+// the pattern named on the command line, the message loop.
+#include "app/command_line.h"
 #include "app/main_window.h"
 #include "toolkit/application.h"
 
 int main(int argc, char* argv[])
 {
     TApplication application(argc, argv);
-    return RunGuarded([] {
+    const WindowArguments arguments = ParseWindowArguments(QApplication::arguments());
+    return RunGuarded([&arguments] {
         MainWindow window;
         window.show();
+        if (!arguments.patternFile.isEmpty())
+            window.OpenFile(arguments.patternFile);
         QApplication::exec();
     });
 }

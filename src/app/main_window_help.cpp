@@ -1,6 +1,7 @@
 // The Help menu: what the program is, and every keyboard shortcut of the
 // menus, read from the actions themselves so the list never goes stale.
 #include "app/main_window.h"
+#include "quorvane_version.h"
 
 #include <QAction>
 #include <QMenu>

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -64,10 +65,17 @@ Decimal RoundAt(Decimal d, int last)
 
 std::string Scientific(const Decimal& d)
 {
-    std::string text(1, d.digits[0]);
-    if (d.digits.size() > 1)
-        text += "." + d.digits.substr(1);
-    return text + "E" + std::to_string(d.exponent);
+    // Appended in place: joining temporaries with + here makes GCC 12 at -O3
+    // report a false -Wrestrict from inside the string library.
+    const std::string_view digits = d.digits;
+    std::string text(digits.substr(0, 1));
+    if (digits.size() > 1) {
+        text += '.';
+        text += digits.substr(1);
+    }
+    text += 'E';
+    text += std::to_string(d.exponent);
+    return text;
 }
 
 std::string Fixed(const Decimal& d, int digits)

@@ -1,5 +1,7 @@
 #include "cli_options.h"
 
+#include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 
 const char* const UsageText
@@ -13,7 +15,8 @@ const char* const UsageText
       "                   3 very weak; the figures do not depend on it\n"
       "  --threads N      worker threads for tracing (default: one per core)\n"
       "  --kernel K       field kernel: auto (vector, the default) or scalar (the\n"
-      "                   reference loop; with --threads 1 the plain reference run)\n";
+      "                   reference loop; with --threads 1 the plain reference run)\n"
+      "  --version        print the version and exit\n";
 
 namespace {
 
@@ -27,67 +30,118 @@ std::optional<int> ParseInt(const std::string& text)
     return value;
 }
 
+// The option values as CLI11 splits them; checked afterwards.
+struct RawValues {
+    std::string png;
+    std::string density;
+    std::string threads;
+    std::string kernel;
+};
+
+// "--name value" or "--name=value"; given twice, the last one counts.
+CLI::Option* AddValueOption(CLI::App& app, const std::string& name, std::string& value)
+{
+    return app.add_option(name, value)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+}
+
+// Applies the checked values; a message when one is out of range.
+std::optional<std::string> ApplyValues(
+    const CLI::App& app, const RawValues& raw, CliOptions& options)
+{
+    if (app.count("--png") > 0) {
+        if (raw.png.empty())
+            return "--png needs a file name";
+        options.png = raw.png;
+    }
+    if (app.count("--density") > 0) {
+        const auto density = ParseInt(raw.density);
+        if (!density || *density < 0 || *density > 3)
+            return "--density must be 0, 1, 2 or 3, not \"" + raw.density + "\"";
+        options.densityIndex = *density;
+    }
+    if (app.count("--threads") > 0) {
+        const auto threads = ParseInt(raw.threads);
+        if (!threads || *threads < 1)
+            return "--threads must be a whole number of at least 1, not \"" + raw.threads + "\"";
+        options.threads = *threads;
+    }
+    if (app.count("--kernel") > 0) {
+        if (raw.kernel == "scalar")
+            options.kernel = FieldKernel::Reference;
+        else if (raw.kernel == "auto")
+            options.kernel = FieldKernel::Auto;
+        else
+            return "--kernel must be scalar or auto, not \"" + raw.kernel + "\"";
+    }
+    return std::nullopt;
+}
+
+// CLI11 names the option first in its message ("--png: 1 required TEXT
+// missing"); the program says it in its own words.
+std::string MissingValueMessage(const CLI::ArgumentMismatch& error)
+{
+    const std::string what = error.what();
+    return what.substr(0, what.find(':')) + " needs a value";
+}
+
+// The arguments as CLI11 takes them: in reverse order, the next one last.
+// "--name=" becomes "--name" and an empty value, which the checks then
+// report; CLI11 itself would take the argument after it as the value.
+std::vector<std::string> ArgumentsForCli11(const std::vector<std::string>& args)
+{
+    std::vector<std::string> out;
+    bool optionsEnded = false;
+    for (const auto& arg : args) {
+        optionsEnded = optionsEnded || arg == "--";
+        if (!optionsEnded && arg.size() > 3 && arg.starts_with("--") && arg.back() == '=') {
+            out.push_back(arg.substr(0, arg.size() - 1));
+            out.emplace_back();
+        } else {
+            out.push_back(arg);
+        }
+    }
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
 } // namespace
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
 {
     CliOptions options;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string arg = args[i];
-        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-            options.files.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (arg == "-h" || arg == "--help")
-            return HelpRequest {};
-        if (arg == "--json") {
-            options.json = true;
-            continue;
-        }
+    RawValues raw;
+    CLI::App app;
+    app.set_help_flag("-h,--help");
+    app.set_version_flag("--version");
+    app.allow_extras();
+    app.add_flag("--json", options.json);
+    AddValueOption(app, "--png", raw.png);
+    AddValueOption(app, "--density", raw.density);
+    AddValueOption(app, "--threads", raw.threads);
+    AddValueOption(app, "--kernel", raw.kernel);
+    app.add_option("files", options.files);
 
-        // Options with a value: "--name value" or "--name=value".
-        std::optional<std::string> value;
-        if (const auto eq = arg.find('='); eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg.resize(eq);
-        }
-        if (arg != "--png" && arg != "--density" && arg != "--threads" && arg != "--kernel")
-            return UsageError { "unknown option " + args[i] };
-        if (!value) {
-            if (i + 1 >= args.size())
-                return UsageError { arg + " needs a value" };
-            value = args[++i];
-        }
-
-        if (arg == "--png") {
-            if (value->empty())
-                return UsageError { "--png needs a file name" };
-            options.png = *value;
-        } else if (arg == "--density") {
-            const auto density = ParseInt(*value);
-            if (!density || *density < 0 || *density > 3)
-                return UsageError { "--density must be 0, 1, 2 or 3, not \"" + *value + "\"" };
-            options.densityIndex = *density;
-        } else if (arg == "--threads") {
-            const auto threads = ParseInt(*value);
-            if (!threads || *threads < 1)
-                return UsageError { "--threads must be a whole number of at least 1, not \""
-                    + *value + "\"" };
-            options.threads = *threads;
-        } else {
-            if (*value == "scalar")
-                options.kernel = FieldKernel::Reference;
-            else if (*value == "auto")
-                options.kernel = FieldKernel::Auto;
-            else
-                return UsageError { "--kernel must be scalar or auto, not \"" + *value + "\"" };
-        }
+    std::vector<std::string> reversed = ArgumentsForCli11(args);
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        return HelpRequest {};
+    } catch (const CLI::CallForVersion&) {
+        return VersionRequest {};
+    } catch (const CLI::ArgumentMismatch& error) {
+        return UsageError { MissingValueMessage(error) };
+    } catch (const CLI::ParseError& error) {
+        return UsageError { error.what() };
     }
+
+    // With extras allowed, CLI11 also keeps the "--" that ends the options.
+    const auto extras = app.remaining();
+    const auto unknown
+        = std::find_if(extras.begin(), extras.end(), [](const auto& a) { return a != "--"; });
+    if (unknown != extras.end())
+        return UsageError { "unknown option " + *unknown };
+    if (const auto message = ApplyValues(app, raw, options))
+        return UsageError { *message };
     if (options.files.empty())
         return UsageError { "no pattern file given" };
     if (options.png && options.files.size() > 1)

@@ -2,6 +2,8 @@
 // The command line of quorvane-calc:
 //   quorvane-calc [--json] [--png OUT.png] [--density 0-3] [--threads N]
 //                 [--kernel scalar|auto] FILE.pat...
+// split by CLI11; the values are checked here so every message stays the
+// program's own.
 
 #include "calc/field_kernel.h"
 #include "calc/line_source.h"
@@ -27,7 +29,9 @@ struct UsageError {
 
 struct HelpRequest { };
 
-using ParsedCommandLine = std::variant<CliOptions, UsageError, HelpRequest>;
+struct VersionRequest { };
+
+using ParsedCommandLine = std::variant<CliOptions, UsageError, HelpRequest, VersionRequest>;
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 

@@ -5,6 +5,7 @@
 #include "cli_options.h"
 #include "headless_host.h"
 #include "pattern/pattern_file.h"
+#include "quorvane_version.h"
 #include "report_output.h"
 #include "toolkit/canvas_png.h"
 
@@ -72,6 +73,10 @@ int main(int argc, char** argv)
     const ParsedCommandLine parsed = ParseCommandLine(args);
     if (std::holds_alternative<HelpRequest>(parsed)) {
         std::fputs(UsageText, stdout);
+        return ExitOk;
+    }
+    if (std::holds_alternative<VersionRequest>(parsed)) {
+        std::puts("quorvane-calc " QUORVANE_VERSION);
         return ExitOk;
     }
     if (const auto* usage = std::get_if<UsageError>(&parsed)) {

@@ -42,9 +42,62 @@ TEST(CliOptions, OnePictureNeedsOneFile)
     EXPECT_NE(std::get<UsageError>(parsed).message.find("--png"), std::string::npos);
 }
 
-TEST(CliOptions, HelpWins)
+TEST(CliOptions, HelpAndVersionWin)
 {
     EXPECT_TRUE(std::holds_alternative<HelpRequest>(ParseCommandLine({ "a.pat", "--help" })));
+    EXPECT_TRUE(std::holds_alternative<HelpRequest>(ParseCommandLine({ "-h" })));
+    EXPECT_TRUE(std::holds_alternative<VersionRequest>(ParseCommandLine({ "--version" })));
 }
+
+TEST(CliOptions, LastValueCountsAndEndOfOptionsKeepsDashes)
+{
+    const CliOptions o = Parsed(
+        { "--density", "1", "--density=3", "--json", "--json", "-", "--", "--", "--png", "" });
+    EXPECT_EQ(o.densityIndex, 3);
+    EXPECT_TRUE(o.json);
+    EXPECT_FALSE(o.png);
+    EXPECT_EQ(o.files, std::vector<std::string>({ "-", "--", "--png", "" }));
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* message;
+};
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const UsageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class UsageTest : public ::testing::TestWithParam<UsageCase> { };
+
+// The program's own words, whatever the parser underneath says.
+TEST_P(UsageTest, SaysWhatIsWrong)
+{
+    const ParsedCommandLine parsed = ParseCommandLine(GetParam().args);
+    ASSERT_TRUE(std::holds_alternative<UsageError>(parsed));
+    EXPECT_EQ(std::get<UsageError>(parsed).message, GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, UsageTest,
+    ::testing::Values(
+        UsageCase { "EmptyAfterEquals", { "--png=", "a.pat" }, "--png needs a file name" },
+        UsageCase { "EmptyValue", { "--png", "", "a.pat" }, "--png needs a file name" },
+        UsageCase { "NegativeValue", { "--density", "-1", "a.pat" },
+            "--density must be 0, 1, 2 or 3, not \"-1\"" },
+        UsageCase {
+            "EmptyDensity", { "--density=", "a.pat" }, "--density must be 0, 1, 2 or 3, not \"\"" },
+        UsageCase { "ThreadsNotWhole", { "--threads=2.5", "a.pat" },
+            "--threads must be a whole number of at least 1, not \"2.5\"" },
+        UsageCase { "KernelUnknown", { "--kernel", "gpu", "a.pat" },
+            "--kernel must be scalar or auto, not \"gpu\"" },
+        UsageCase { "MissingValue", { "a.pat", "--threads" }, "--threads needs a value" },
+        UsageCase { "UnknownLong", { "a.pat", "--fast" }, "unknown option --fast" },
+        UsageCase { "UnknownShort", { "-x", "a.pat" }, "unknown option -x" },
+        UsageCase { "UnknownBeforeEnd", { "--fast", "--", "a.pat" }, "unknown option --fast" },
+        UsageCase { "OnlyOptions", { "--json", "--" }, "no pattern file given" }),
+    [](const auto& info) { return info.param.name; });
 
 } // namespace

@@ -1,9 +1,12 @@
+#include "quorvane_version.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -220,6 +223,55 @@ TEST(Cli, ReadsAPatternFromStandardInput)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("56.08%"), std::string::npos);
 }
+
+TEST(Cli, AnswersVersionAndHelp)
+{
+    const CliRun version = RunCli("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "quorvane-calc " QUORVANE_VERSION "\n");
+    const CliRun help = RunCli("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: quorvane-calc [--json]", 0), 0u) << help.out;
+}
+
+struct FileNameCase {
+    const char* name;
+    std::string fileName;
+    std::string inJson; // the name as the JSON "file" reads back
+};
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const FileNameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FileNameTest : public ::testing::TestWithParam<FileNameCase> { };
+
+// Any file name gives valid JSON: quotes, backslashes and control characters
+// escaped, UTF-8 kept, and each byte that is no UTF-8 replaced by U+FFFD.
+TEST_P(FileNameTest, GivesValidJson)
+{
+    const FileNameCase& c = GetParam();
+    const fs::path dir = Scratch("names");
+    fs::create_directories(dir);
+    const fs::path pattern = dir / c.fileName;
+    std::ofstream(pattern) << "";
+    const CliRun run = RunCli("--json '" + pattern.string() + "'");
+    fs::remove(pattern);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto json = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_FALSE(json.is_discarded()) << run.out;
+    EXPECT_EQ(json["file"], (dir / c.inJson).string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, FileNameTest,
+    ::testing::Values(FileNameCase { "Plain", "a.pat", "a.pat" },
+        FileNameCase { "QuoteBackslashTab", "q\"b\\t\tx.pat", "q\"b\\t\tx.pat" },
+        FileNameCase { "Utf8", "na\xc3\xafve.pat", "na\xc3\xafve.pat" },
+        FileNameCase { "InvalidBytes", "x\xff\xfey.pat", "x\xef\xbf\xbd\xef\xbf\xbdy.pat" },
+        FileNameCase { "CutSequence", "z\xc3.pat", "z\xef\xbf\xbd.pat" }),
+    [](const auto& info) { return info.param.name; });
 
 TEST(Cli, UnreadableFileDoesNotStopTheOthers)
 {
