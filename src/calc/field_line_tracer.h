@@ -13,7 +13,13 @@
 #include <vector>
 
 inline constexpr double StepSize = 1.0;
+#ifdef QUORVANE_FUZZ_MAX_STEPS
+// The fuzzing build shortens every line, so that one input - two whole runs
+// of many lines that never end - takes milliseconds rather than seconds.
+inline constexpr std::int32_t MaxSteps = QUORVANE_FUZZ_MAX_STEPS;
+#else
 inline constexpr std::int32_t MaxSteps = 10000;
+#endif
 inline constexpr int CandidatesPerCin = 256;
 inline constexpr int CandidatesPerEdge = 64;
 

@@ -130,9 +130,11 @@ bool PatternReader::Next(CellKind& value)
 
 void ReadPattern(PatternReader& reader, PatternGridData& grid)
 {
+    // Once a read has failed every later one fails too, leaving its cell.
     for (int row = 0; row < GridRows; ++row)
         for (int column = 0; column < GridColumns; ++column)
-            reader.Next(grid.At(column, row));
+            if (!reader.Next(grid.At(column, row)))
+                return;
 }
 
 bool LoadPatternFile(const std::string& path, PatternGridData& grid, PatternReader::Sources sources)

@@ -1,33 +1,32 @@
-// libFuzzer target for the pattern reader.
-// 1. Any byte sequence is read by the reading rules without crashing, in one
-//    linear pass, and the reader agrees with a slow model of those rules.
-// 2. Writing a grid built from the input and reading it back gives that grid.
+// libFuzzer target for the pattern reader: any byte sequence is read by the
+// reading rules without crashing, in one linear pass, and the reader agrees
+// with a slow model of those rules. (Writing and reading back a grid has its
+// own target, pattern_round_trip_fuzz.cpp: formatting a whole grid on every
+// input would slow this one down eightfold.)
 
 #include "pattern/pattern_file.h"
 
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <string_view>
 
 namespace {
 
 // A deliberately plain model of the reading rules, kept apart from the reader:
-// returns how many numbers a well-formed prefix yields and their values.
-int ModelRead(std::string_view in, PatternGridData& grid)
+// stores the numbers of the well-formed prefix into grid in file order.
+void ModelRead(std::string_view in, PatternGridData& grid)
 {
     std::size_t i = 0;
-    int count = 0;
-    for (; count < GridCells; ++count) {
+    for (int count = 0; count < GridCells; ++count) {
         while (i < in.size() && std::isspace(static_cast<unsigned char>(in[i])))
             ++i;
         bool negative = false;
         if (i < in.size() && (in[i] == '+' || in[i] == '-'))
             negative = in[i++] == '-';
         if (i >= in.size() || !std::isdigit(static_cast<unsigned char>(in[i])))
-            break;
+            return;
         long double magnitude = 0; // saturation only matters beyond 2^31
         while (i < in.size() && std::isdigit(static_cast<unsigned char>(in[i]))) {
             if (magnitude < 1e12L)
@@ -46,7 +45,6 @@ int ModelRead(std::string_view in, PatternGridData& grid)
         if (i < in.size() && in[i] == ',')
             ++i;
     }
-    return count;
 }
 
 } // namespace
@@ -55,29 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
-    PatternGridData read;
+    // Both grids start from the same values that no file sets by accident,
+    // so cells the reading leaves alone are compared too.
+    static PatternGridData read, modelled;
     read.cells.fill(-7);
+    modelled.cells.fill(-7);
+
     PatternReader reader(bytes);
     ReadPattern(reader, read);
-
-    PatternGridData modelled;
-    modelled.cells.fill(-7);
     ModelRead(bytes, modelled);
     if (!(read == modelled))
-        std::abort();
-
-    PatternGridData grid;
-    for (std::size_t i = 0; i + 4 <= size && i / 4 < GridCells; i += 4) {
-        std::int32_t v;
-        std::memcpy(&v, data + i, 4);
-        grid.cells[i / 4] = v;
-    }
-    const std::string written = FormatPatternFile(grid);
-    PatternGridData back;
-    back.cells.fill(12345);
-    PatternReader again(written);
-    ReadPattern(again, back);
-    if (!(back == grid))
         std::abort();
     return 0;
 }

@@ -8,11 +8,10 @@
 #include "calc/calculation_run.h"
 #include "calc/field_kernel_simd.h"
 #include "calc/line_source.h"
-#include "fake_host.h"
 #include "pattern/pattern_file.h"
+#include "run_outcome.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -136,69 +135,16 @@ std::vector<Layout> Layouts()
     return layouts;
 }
 
-// Everything a run shows and reports.
-struct RunOutcome {
-    RunReport report;
-    std::vector<std::pair<RunControl, std::string>> captions;
-    std::vector<std::uint32_t> pass0Pixels; // as pass 1 starts to trace
-    std::vector<std::uint32_t> pixels; // after the run
-};
-
-std::vector<std::uint32_t> PixelsOf(const Canvas& canvas)
-{
-    const std::uint32_t* bits = canvas.Bits();
-    return { bits, bits + canvas.Width() * canvas.Height() };
-}
-
-// Runs "Start Cal" on the layout. With stopAfter = K, "Skip Cal" is pressed
-// at the first pump after the K-th progress text.
 RunOutcome RunStartCal(const Layout& layout, const LineSourceOptions& options,
     std::optional<std::size_t> stopAfter = std::nullopt)
 {
-    FakeHost host;
-    host.grid = layout.grid;
-    host.densityIndex = layout.densityIndex;
-    RunOutcome outcome;
-    std::size_t seen = 0, progressTexts = 0, skipCaptions = 0;
-    host.onPump = [&](FakeHost& h) {
-        for (; seen < h.captions.size(); ++seen) {
-            progressTexts += h.captions[seen].first == RunControl::Label25;
-            skipCaptions += h.captions[seen].first == RunControl::Button5;
-        }
-        // The first pump after pass 1 has put up "Skip Cal" comes before
-        // pass 1 draws anything, whichever way the lines are traced.
-        if (outcome.pass0Pixels.empty() && skipCaptions == 2)
-            outcome.pass0Pixels = PixelsOf(h.canvas);
-        if (stopAfter && h.calculating && progressTexts >= *stopAfter)
-            h.calculating = false;
-    };
-    outcome.report = RunCalculation(host, options);
-    outcome.captions = host.captions;
-    outcome.pixels = PixelsOf(host.canvas);
-    return outcome;
-}
-
-std::uint64_t Bits(double v)
-{
-    return std::bit_cast<std::uint64_t>(v);
+    return ::RunStartCal(layout.grid, layout.densityIndex, options, stopAfter);
 }
 
 void ExpectSameOutcome(const RunOutcome& expected, const RunOutcome& actual)
 {
-    const RunReport& e = expected.report;
-    const RunReport& a = actual.report;
-    EXPECT_EQ(a.messages, e.messages);
-    EXPECT_EQ(a.pointCount, e.pointCount);
-    for (int k = 0; k < 2; ++k) {
-        EXPECT_EQ(Bits(a.passResult[k]), Bits(e.passResult[k])) << "pass " << k;
-        EXPECT_EQ(a.passes[k], e.passes[k]) << "line counts of pass " << k;
-    }
-    EXPECT_EQ(Bits(a.driveCoupling), Bits(e.driveCoupling));
-    EXPECT_EQ(Bits(a.figures.rateOfChange), Bits(e.figures.rateOfChange));
-    EXPECT_EQ(Bits(a.figures.sensitivity), Bits(e.figures.sensitivity));
-    EXPECT_TRUE(actual.captions == expected.captions) << "captions differ";
-    EXPECT_TRUE(actual.pass0Pixels == expected.pass0Pixels) << "drawings of pass 0 differ";
-    EXPECT_TRUE(actual.pixels == expected.pixels) << "drawings differ";
+    for (const std::string& difference : Differences(expected, actual))
+        ADD_FAILURE() << difference;
 }
 
 const LineSourceOptions kReference { FieldKernel::Reference, 1 };
