@@ -5,6 +5,7 @@
 #include "main_window_fixture.h"
 #include "modal_answer.h"
 #include "pattern/pattern_file.h"
+#include "toolkit/application.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -15,6 +16,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <ostream>
 #include <string>
@@ -142,6 +144,32 @@ INSTANTIATE_TEST_SUITE_P(OnCloseAndOnLoad, PromptTest,
         PromptCase { "OpenDiscard", Replace::Open, QMessageBox::Discard, true, false },
         PromptCase { "OpenCancel", Replace::Open, QMessageBox::Cancel, false, false }),
     [](const testing::TestParamInfo<PromptCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FileTest, ACloseDuringARunWaitsForItsEndAndOnlyThenAsks)
+{
+    PatternGrid.At(40, 30) = Cin;
+    PatternGrid.At(44, 30) = Cdrv;
+    Paint(42, 27);
+    bool asked = false;
+    bool runWasOver = false;
+    WhenModalOpens<QMessageBox>([&](QMessageBox* box) {
+        asked = true;
+        runWasOver = !Calculating && Form().Button4->isEnabled();
+        box->button(QMessageBox::Cancel)->click();
+    });
+    QTimer::singleShot(0, window.get(), [this] { window->close(); });
+    // Clicked as a user clicks: the run is handled inside an event.
+    const QPoint startCal = Form().Button4->geometry().center() + Form().pos();
+    pointer->Press(Qt::LeftButton, startCal);
+    pointer->Release(Qt::LeftButton, startCal);
+    QTest::qWait(100);
+
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(runWasOver);
+    // Cancelled: the application goes on.
+    EXPECT_FALSE(Application->Terminated());
+    EXPECT_TRUE(window->isVisible());
+}
 
 TEST_F(FileTest, LoadPatAsksBeforeItsDialogAndCancelOpensNone)
 {
