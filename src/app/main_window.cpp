@@ -87,6 +87,9 @@ void MainWindow::CreateFileMenu()
     actions_.saveAs
         = file->addAction(QStringLiteral("Save &As…"), this, [this] { form_->SavePatternAs(); });
     actions_.saveAs->setShortcuts(QKeySequence::SaveAs);
+    // Desktops without a binding of their own for it get the common one.
+    if (actions_.saveAs->shortcuts().isEmpty())
+        actions_.saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     actions_.openRecent = file->addMenu(QStringLiteral("Open &Recent"));
     FillRecentMenu();
     file->addSeparator();

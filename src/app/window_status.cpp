@@ -43,7 +43,7 @@ QLabel* StatusLabel(QStatusBar& bar)
 {
     auto* label = new QLabel(&bar);
     // Long texts are cut rather than widening the fixed window.
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setMinimumWidth(1);
     return label;
 }
 
@@ -79,7 +79,7 @@ WindowStatus::WindowStatus(TForm1& form, QStatusBar& bar)
     bar.addWidget(cell_, 1);
     // Permanent: a temporary message on the bar hides the pointer's cell,
     // never the last run.
-    run_->setMinimumWidth(RunTextWidth);
+    run_->setFixedWidth(RunTextWidth);
     bar.addPermanentWidget(run_);
     // Sees every pointer move before the window's own routing takes it.
     qApp->installEventFilter(this);

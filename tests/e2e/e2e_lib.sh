@@ -52,7 +52,7 @@ e2e_start_app() {
     XDG_CONFIG_HOME="$E2E_WORK/config" "$@" >"$E2E_WORK/app.log" 2>&1 &
     E2E_APP_PID=$!
     find_window() {
-        E2E_WINDOW=$(xdotool search --onlyvisible --name '^Quorvane Ver2\.3$' | head -n1)
+        E2E_WINDOW=$(xdotool search --onlyvisible --name '^Quorvane Ver2\.3( — .*)?$' | head -n1)
         [ -n "$E2E_WINDOW" ]
     }
     wait_until 30 find_window || fail "the window did not appear: $(cat "$E2E_WORK/app.log")"

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -23,7 +24,9 @@ TEST_F(MenuTest, TheMenusCarryThePlatformsStandardShortcuts)
     const MainWindow::MenuActions& a = window->Actions();
     EXPECT_EQ(a.open->shortcuts(), QKeySequence::keyBindings(QKeySequence::Open));
     EXPECT_EQ(a.save->shortcuts(), QKeySequence::keyBindings(QKeySequence::Save));
-    EXPECT_EQ(a.saveAs->shortcuts(), QKeySequence::keyBindings(QKeySequence::SaveAs));
+    EXPECT_EQ(a.saveAs->shortcut(),
+        QKeySequence::keyBindings(QKeySequence::SaveAs)
+            .value(0, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)));
     EXPECT_EQ(a.quit->shortcuts(), QKeySequence::keyBindings(QKeySequence::Quit));
     EXPECT_EQ(a.undo->shortcuts(), QKeySequence::keyBindings(QKeySequence::Undo));
     EXPECT_EQ(a.redo->shortcuts(), QKeySequence::keyBindings(QKeySequence::Redo));
@@ -120,6 +123,12 @@ TEST_F(MenuTest, TheStatusBarKeepsTheLastRunsFigures)
                     .match(summary)
                     .hasMatch())
         << summary.toStdString();
+    // Shown whole on the bar, beside the pointer's cell.
+    int shown = 0;
+    for (const QLabel* label : window->statusBar()->findChildren<QLabel*>())
+        shown += label->text() == summary && label->isVisible()
+            && window->statusBar()->rect().contains(label->geometry());
+    EXPECT_EQ(shown, 1);
 
     // A refused run says why; the figures of the earlier run are gone from
     // the labels but were readable until then.
