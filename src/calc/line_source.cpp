@@ -31,5 +31,5 @@ std::unique_ptr<LineSource> MakeLineSource(const TraceSetup& setup, int lineDens
     if (options.kernel == FieldKernel::Reference && options.threads <= 1)
         return std::make_unique<SequentialLineSource>(setup, lineDensity);
     return std::make_unique<ParallelLineSource>(
-        setup, lineDensity, options.threads, std::move(whileWaiting));
+        setup, lineDensity, options.threads, std::move(whileWaiting), options.aheadBytes);
 }

@@ -7,12 +7,18 @@
 #include "calc/field_line_tracer.h"
 #include "calc/lane_tracer.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+
+// What the pixel paths of drawn lines traced ahead of the committing thread
+// may hold before the workers wait for it (see ParallelLineSource).
+inline constexpr std::size_t DefaultAheadBytes = std::size_t { 16 } << 20;
 
 struct LineSourceOptions {
     FieldKernel kernel = FieldKernel::Reference;
     int threads = 1;
+    std::size_t aheadBytes = DefaultAheadBytes;
 };
 
 // The vector kernel on every core of this machine.

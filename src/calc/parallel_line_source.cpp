@@ -18,17 +18,19 @@ private:
     ParallelLineSource& source_;
 };
 
-ParallelLineSource::ParallelLineSource(
-    const TraceSetup& setup, int lineDensity, int threads, std::function<void()> whileWaiting)
+ParallelLineSource::ParallelLineSource(const TraceSetup& setup, int lineDensity, int threads,
+    std::function<void()> whileWaiting, std::size_t aheadBytes)
     : setup_(setup)
     , cells_(*setup.model)
     , lineDensity_(lineDensity)
     , total_(static_cast<std::int64_t>(setup.model->CinCount()) * CandidatesPerCin)
     , window_(std::max<std::int64_t>(1, std::min(Window, total_)))
+    , aheadBytes_(aheadBytes)
     , whileWaiting_(std::move(whileWaiting))
     , slots_(static_cast<std::size_t>(window_))
     , claimed_(static_cast<std::size_t>(window_), -1)
     , ready_(static_cast<std::size_t>(window_))
+    , slotBytes_(static_cast<std::size_t>(window_), 0)
 {
     for (auto& ready : ready_)
         ready.store(-1, std::memory_order_relaxed);
@@ -58,8 +60,10 @@ const LineResult& ParallelLineSource::Get(int cin, int n)
 {
     const std::int64_t candidate = static_cast<std::int64_t>(cin) * CandidatesPerCin + n;
     const std::size_t slot = SlotOf(candidate);
-    // Asking for this candidate hands the previous one's slot back; this
-    // one's stays with the caller until the next call.
+    // Asking for this candidate hands the previous one's slot back, its path
+    // freed; this one's stays with the caller until the next call.
+    if (candidate > 0)
+        FreePath(SlotOf(candidate - 1));
     released_.store(candidate, std::memory_order_release);
     if (idleWorkers_.load() > 0)
         windowMoved_.notify_all();
@@ -79,13 +83,22 @@ const LineResult& ParallelLineSource::Get(int cin, int n)
     return slots_[slot];
 }
 
+// Whether a worker may start tracing this candidate now. It goes into the
+// slot of candidate - window, which is free once a later candidate has been
+// asked for; and while the paths held ahead reach aheadBytes, only the
+// candidate being asked for is started.
+bool ParallelLineSource::MayStart(std::int64_t candidate) const
+{
+    const std::int64_t asked = released_.load(std::memory_order_acquire);
+    return candidate < total_ && candidate < asked + window_
+        && (candidate == asked || heldBytes_.load(std::memory_order_relaxed) < aheadBytes_);
+}
+
 bool ParallelLineSource::Claim(LineRequest& request, LineResult*& result)
 {
     std::int64_t candidate = next_.load(std::memory_order_relaxed);
     do {
-        // Candidate c goes into the slot of c - window, which is free once a
-        // later candidate has been asked for.
-        if (candidate >= total_ || candidate >= released_.load(std::memory_order_acquire) + window_)
+        if (!MayStart(candidate))
             return false;
     } while (!next_.compare_exchange_weak(candidate, candidate + 1, std::memory_order_relaxed));
     const std::size_t slot = SlotOf(candidate);
@@ -99,8 +112,19 @@ bool ParallelLineSource::Claim(LineRequest& request, LineResult*& result)
 void ParallelLineSource::Ended(const LineResult& result)
 {
     const auto slot = static_cast<std::size_t>(&result - slots_.data());
+    // A path only grows while its slot is reused, so this never subtracts.
+    const std::size_t bytes = result.path.capacity() * sizeof(TPoint);
+    heldBytes_.fetch_add(bytes - slotBytes_[slot], std::memory_order_relaxed);
+    slotBytes_[slot] = bytes;
     ready_[slot].store(claimed_[slot], std::memory_order_release);
     lineReady_.notify_one();
+}
+
+void ParallelLineSource::FreePath(std::size_t slot)
+{
+    std::vector<TPoint>().swap(slots_[slot].path);
+    heldBytes_.fetch_sub(slotBytes_[slot], std::memory_order_relaxed);
+    slotBytes_[slot] = 0;
 }
 
 void ParallelLineSource::Work()
@@ -110,7 +134,7 @@ void ParallelLineSource::Work()
         WorkerFeed feed(*this);
         const auto canGoOn = [&] {
             const std::int64_t next = next_.load(std::memory_order_relaxed);
-            return stop_ || next >= total_ || next < released_.load() + window_;
+            return stop_ || next >= total_ || MayStart(next);
         };
         for (;;) {
             tracer.Run(feed, &stop_);
