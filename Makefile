@@ -5,7 +5,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # The project's own builds stop on any warning; a plain cmake build does not.
 WERROR ?= ON
 
-.PHONY: deps build run test test-sanitize bench fuzz format clean
+.PHONY: deps build run test test-sanitize test-clang-release install package bench fuzz format clean
 
 deps:
 	@scripts/install-deps
@@ -26,6 +26,21 @@ test: build
 test-sanitize:
 	$(MAKE) test BUILD=build-asan \
 	    CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_SANITIZE=ON -DQUORVANE_BENCH=OFF -DQUORVANE_E2E=OFF"
+
+# The pair to the default build: Release (-O3) with Clang, and its tests but
+# the package's (tried in the default build).
+test-clang-release:
+	$(MAKE) build BUILD=build-clang-release \
+	    CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DQUORVANE_BENCH=OFF -DQUORVANE_E2E=OFF"
+	cd build-clang-release && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -LE package
+
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The .deb, in $(BUILD).
+package: build
+	cmake --build $(BUILD) --target package
 
 bench: build
 	scripts/run-bench $(BUILD)

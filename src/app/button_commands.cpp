@@ -2,6 +2,7 @@
 #include "app/interaction_state.h"
 #include "app/main_form.h"
 #include "app/pattern_save.h"
+#include "app/run_focus.h"
 #include "app/window_calculation_host.h"
 #include "calc/calculation_run.h"
 #include "pattern/drawing.h"
@@ -73,6 +74,7 @@ bool TForm1::LoadPatternFrom(const QString& path)
 void TForm1::Button4Click()
 {
     // "Start Cal": the whole run, on every core, drawn and reported here.
+    const RunFocus focus(*this);
     WindowCalculationHost host(*this);
     LastRun = RunCalculation(host, AllCoresLineSourceOptions());
     // The conductors removed from the hidden rows, if any: one step.

@@ -17,6 +17,9 @@ QImage RenderWord()
     QImage word(Side, Side, QImage::Format_RGB32);
     word.fill(Qt::white);
     QFont font = ArialPixels(12);
+    // 12 pixels high gives the word's 9 rows; stretched to 112 % its ink is
+    // 33 columns wide (29 unstretched), the width the picture asks for.
+    font.setStretch(112);
     font.setStyleStrategy(QFont::NoAntialias);
     QPainter painter(&word);
     painter.setFont(font);

@@ -20,6 +20,7 @@ QPushButton* MakeButton(QWidget* parent, QRect geometry, const QString& caption,
     auto* button = new QPushButton(caption, parent);
     button->setGeometry(geometry);
     button->setFont(ArialPixels(pixelSize));
+    ClickOnEnter(button);
     return button;
 }
 
@@ -59,6 +60,17 @@ TForm1::TForm1()
 
     // 7. Line density "Weak".
     ComboBox1->setCurrentIndex(2);
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    TForm::showEvent(event);
+    // Keyboard focus starts on the palette, first in the tab order; set on
+    // the first showing, as hosting the form in a window clears it.
+    if (!shownBefore_) {
+        shownBefore_ = true;
+        RadioGroup1->FocusCheckedItem();
+    }
 }
 
 TForm1::~TForm1()

@@ -92,7 +92,11 @@ public:
     // Writes the pattern to path; reports a failure and returns false.
     bool SavePatternTo(const QString& path);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    bool shownBefore_ = false;
     void CreateComponents();
     void ConnectEvents();
 };

@@ -1,7 +1,10 @@
 #include "toolkit/controls.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
+#include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QRadioButton>
 
 QFont ArialPixels(int pixelSize)
@@ -46,6 +49,15 @@ void TRadioGroup::SetItemIndex(int index)
         button->setChecked(true);
 }
 
+void TRadioGroup::FocusCheckedItem()
+{
+    QAbstractButton* item = buttons_->checkedButton();
+    if (!item && !buttons_->buttons().isEmpty())
+        item = buttons_->buttons().first();
+    if (item)
+        item->setFocus(Qt::OtherFocusReason);
+}
+
 void TRadioGroup::ArrangeButtons()
 {
     const QList<QAbstractButton*> items = buttons_->buttons();
@@ -60,4 +72,40 @@ void TRadioGroup::ArrangeButtons()
         items[i]->setFont(font());
         items[i]->setGeometry(8, topMargin + i * itemHeight, width() - 10, itemHeight);
     }
+}
+
+namespace {
+
+class EnterClicks : public QObject {
+public:
+    explicit EnterClicks(QAbstractButton* button)
+        : QObject(button)
+        , button_(button)
+    { }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != button_ || event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const Qt::KeyboardModifiers others = key->modifiers() & ~Qt::KeypadModifier;
+        if (!enter || others != Qt::NoModifier)
+            return false;
+        // One click per press: a held key does not repeat it.
+        if (!key->isAutoRepeat())
+            button_->click();
+        return true;
+    }
+
+private:
+    QAbstractButton* button_;
+};
+
+} // namespace
+
+void ClickOnEnter(QAbstractButton* button)
+{
+    button->installEventFilter(new EnterClicks(button));
 }

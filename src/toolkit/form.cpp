@@ -5,6 +5,17 @@
 #include <QCloseEvent>
 #include <QPalette>
 
+namespace {
+
+TForm* mainForm = nullptr;
+
+} // namespace
+
+TForm* MainForm()
+{
+    return mainForm;
+}
+
 TForm::TForm(int clientWidth, int clientHeight, const QString& caption)
     : QWidget(nullptr,
         Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
@@ -18,6 +29,14 @@ TForm::TForm(int clientWidth, int clientHeight, const QString& caption)
     pal.setColor(QPalette::Window, pal.color(QPalette::Button));
     setPalette(pal);
     setAutoFillBackground(true);
+    if (!mainForm)
+        mainForm = this;
+}
+
+TForm::~TForm()
+{
+    if (mainForm == this)
+        mainForm = nullptr;
 }
 
 bool DeferCloseWhilePumping(QCloseEvent* event)

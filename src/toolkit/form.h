@@ -16,7 +16,13 @@ bool DeferCloseWhilePumping(QCloseEvent* event);
 class TForm : public QWidget {
 public:
     TForm(int clientWidth, int clientHeight, const QString& caption);
+    ~TForm() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 };
+
+// The first form created and not yet destroyed: the program's main form.
+// Message boxes shown while no window of the program is active are centred
+// on its window.
+TForm* MainForm();

@@ -1,5 +1,7 @@
 #include "toolkit/message_box.h"
 
+#include "toolkit/form.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <utility>
@@ -18,9 +20,19 @@ BoxHandler& ExceptionHandler()
     return handler;
 }
 
+// The box is centred on the active window of the program, or, when none is
+// active (the user is in another program), on the main form's window rather
+// than on the screen.
+QWidget* BoxParent()
+{
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    return MainForm() ? MainForm()->window() : nullptr;
+}
+
 void ShowModal(QMessageBox::Icon icon, const QString& title, const QString& text)
 {
-    QMessageBox box(icon, title, text, QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(icon, title, text, QMessageBox::Ok, BoxParent());
     box.exec();
 }
 

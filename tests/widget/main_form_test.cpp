@@ -92,9 +92,10 @@ TEST_F(FormTest, ErasePictureIsAFramedWordOnWhite)
         EXPECT_EQ(picture.pixel(0, i), maroon);
         EXPECT_EQ(picture.pixel(99, i), maroon);
     }
+    // The word spans columns 33-65 and rows 45-53, exactly.
     const QRect ink = InkBounds(picture);
-    EXPECT_EQ(ink.topLeft(), QPoint(33, 45));
-    EXPECT_TRUE(QRect(33, 45, 33, 9).contains(ink)) << ink.right() << "," << ink.bottom();
+    EXPECT_EQ(ink, QRect(QPoint(33, 45), QPoint(65, 53)))
+        << ink.left() << "-" << ink.right() << ", " << ink.top() << "-" << ink.bottom();
 }
 
 TEST_F(FormTest, ClearEfRepaintsThePatternAndKeepsTheGrid)

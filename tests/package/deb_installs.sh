@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds the .deb from this build tree, unpacks it into a scratch root as
+# dpkg would, and checks what a user gets: every installed file, the
+# package's fields, a valid desktop entry and MIME type, and the installed
+# quorvane-calc running an installed example.
+set -euo pipefail
+build_dir=$1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cpack --config "$build_dir/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 \
+    || { cat "$scratch/cpack.log" >&2; fail "cpack"; }
+debs=("$scratch"/out/*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one .deb, got ${debs[*]}"
+deb=${debs[0]}
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = quorvane ] || fail "Package: $(field Package)"
+[ "$(field Section)" = science ] || fail "Section: $(field Section)"
+field Depends | grep -q 'libqt6widgets6' || fail "Depends lacks Qt: $(field Depends)"
+field Depends | grep -q 'libc6' || fail "Depends lacks libc6: $(field Depends)"
+[ "$(field Description | wc -l)" -ge 2 ] || fail "Description has no long text"
+
+root=$scratch/root
+dpkg -x "$deb" "$root"
+for f in \
+    usr/bin/quorvane \
+    usr/bin/quorvane-calc \
+    usr/share/applications/quorvane.desktop \
+    usr/share/icons/hicolor/scalable/apps/quorvane.svg \
+    usr/share/mime/packages/quorvane.xml \
+    usr/share/man/man1/quorvane.1.gz \
+    usr/share/man/man1/quorvane-calc.1.gz \
+    usr/share/quorvane/examples/button_ring.pat; do
+    [ -s "$root/$f" ] || fail "missing $f"
+done
+[ -x "$root/usr/bin/quorvane-calc" ] || fail "quorvane-calc not executable"
+
+desktop-file-validate "$root/usr/share/applications/quorvane.desktop" || fail "desktop entry"
+xmllint --noout "$root/usr/share/mime/packages/quorvane.xml" \
+    "$root/usr/share/icons/hicolor/scalable/apps/quorvane.svg" || fail "XML"
+for page in quorvane quorvane-calc; do
+    zcat "$root/usr/share/man/man1/$page.1.gz" | grep -q "^\.TH ${page^^} 1" || fail "man $page"
+done
+
+out=$("$root/usr/bin/quorvane-calc" "$root/usr/share/quorvane/examples/button_ring.pat")
+grep -q "rate of change  56.08%" <<<"$out" || fail "installed quorvane-calc printed: $out"
+version=$("$root/usr/bin/quorvane-calc" --version)
+[ "$version" = "quorvane-calc $(field Version)" ] || fail "version $version vs $(field Version)"
+echo "PASS: $(basename "$deb")"
