@@ -4,6 +4,7 @@
 #include "app/recent_files.h"
 #include "main_window_fixture.h"
 #include "modal_answer.h"
+#include "pattern/drawing.h"
 #include "pattern/pattern_file.h"
 #include "toolkit/application.h"
 
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -169,6 +171,28 @@ TEST_F(FileTest, ACloseDuringARunWaitsForItsEndAndOnlyThenAsks)
     // Cancelled: the application goes on.
     EXPECT_FALSE(Application->Terminated());
     EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(FileTest, ExportPictureWritesTheDrawingAreaAsShown)
+{
+    Paint(4, 4);
+    const QString path = PathOf("picture");
+    WhenModalOpens<QFileDialog>([path](QFileDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), "Export Picture");
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    window->Actions().exportPicture->trigger();
+
+    // The default extension is added; every pixel is the canvas's.
+    const QImage picture(path + QStringLiteral(".png"));
+    ASSERT_EQ(picture.size(), QSize(SurfaceWidth, SurfaceHeight));
+    int differing = 0;
+    for (int y = 0; y < SurfaceHeight; ++y)
+        for (int x = 0; x < SurfaceWidth; ++x)
+            differing += TColor::FromRgb32(picture.pixel(x, y)) != Picture().Pixel(x, y);
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(TColor::FromRgb32(picture.pixel(45, 45)), clBlue);
 }
 
 TEST_F(FileTest, LoadPatAsksBeforeItsDialogAndCancelOpensNone)
