@@ -47,7 +47,7 @@ void RunExample(benchmark::State& state, RunCase c)
         = c.threads > 0 ? c.threads : static_cast<int>(std::thread::hardware_concurrency());
     double evaluations = 0.0;
     for (auto _ : state) {
-        HeadlessHost host(grid, 2, c.example, false);
+        HeadlessHost host(grid, 2, c.example, false, false);
         const RunReport report = RunCalculation(host, { c.kernel, threads });
         evaluations += ChargeEvaluations(host.Grid(), report);
         benchmark::DoNotOptimize(report.passResult);

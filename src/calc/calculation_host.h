@@ -39,6 +39,11 @@ public:
     virtual void SetCalculating(bool calculating) = 0;
     // The line-density choice (0-3), read afresh for every pass.
     virtual int DensityIndex() = 0;
+    // What the surroundings show of a run. A host where nobody will look at
+    // the drawing (quorvane-calc without a picture) or at the progress lets
+    // the run skip that work; everything else the run does stays the same.
+    virtual bool ShowsDrawing() { return true; }
+    virtual bool ShowsProgress() { return true; }
     // Ends the process with this status, without returning.
     [[noreturn]] virtual void Exit(int status) = 0;
 };

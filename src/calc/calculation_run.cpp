@@ -45,12 +45,20 @@ RunReport RunCalculation(CalculationHost& host, const LineSourceOptions& options
     // for good, and the repaint wipes the lines of an earlier run.
     Canvas& canvas = host.DrawingCanvas();
     PatternGridData& grid = host.Grid();
-    RepaintRows(
-        canvas, grid, [&] { host.Pump(); },
-        [&](int column, int row) {
-            if (row >= VisibleRows)
-                host.SetCell(column, row, Empty);
-        });
+    const auto pump = [&] { host.Pump(); };
+    const auto clearHidden = [&](int column, int row) {
+        if (row >= VisibleRows)
+            host.SetCell(column, row, Empty);
+    };
+    if (host.ShowsDrawing()) {
+        RepaintRows(canvas, grid, pump, clearHidden);
+    } else {
+        for (int row = 0; row < GridRows; ++row) {
+            for (int column = 0; column < GridColumns; ++column)
+                clearHidden(column, row);
+            pump();
+        }
+    }
 
     for (int pass = 0; pass < 2; ++pass) {
         const PassSettings& settings = passSettings[pass];

@@ -19,7 +19,7 @@ SequentialLineSource::SequentialLineSource(const TraceSetup& setup, int lineDens
 
 const LineResult& SequentialLineSource::Get(int cin, int n)
 {
-    const LineRequest request { cin, n, n % lineDensity_ == 0 };
+    const LineRequest request { cin, n, DrawnAtDensity(n, lineDensity_) };
     RequestListFeed feed(std::span(&request, 1), std::span(&line_, 1));
     tracer_.Run(feed);
     return line_;

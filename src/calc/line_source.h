@@ -24,11 +24,18 @@ struct LineSourceOptions {
 // The vector kernel on every core of this machine.
 LineSourceOptions AllCoresLineSourceOptions();
 
+// Whether candidate n is drawn at this line density.
+inline bool DrawnAtDensity(int n, int lineDensity)
+{
+    return lineDensity > 0 && n % lineDensity == 0;
+}
+
 class LineSource {
 public:
     virtual ~LineSource() = default;
     // The traced line of candidate n of Cin charge cin; drawn when n is a
-    // multiple of the line density. Valid until the next call.
+    // multiple of the line density (none with density 0). Valid until the
+    // next call.
     virtual const LineResult& Get(int cin, int n) = 0;
 };
 

@@ -67,9 +67,9 @@ const LineResult& ParallelLineSource::Get(int cin, int n)
     released_.store(candidate, std::memory_order_release);
     if (idleWorkers_.load() > 0)
         windowMoved_.notify_all();
+    awaited_.store(candidate);
     const auto isReady = [&] {
-        return ready_[slot].load(std::memory_order_acquire) == candidate
-            || failed_.load(std::memory_order_acquire);
+        return ready_[slot].load() == candidate || failed_.load(std::memory_order_acquire);
     };
     while (!isReady()) {
         std::unique_lock lock(committerMutex_);
@@ -104,7 +104,8 @@ bool ParallelLineSource::Claim(LineRequest& request, LineResult*& result)
     const std::size_t slot = SlotOf(candidate);
     claimed_[slot] = candidate;
     const int n = static_cast<int>(candidate % CandidatesPerCin);
-    request = { static_cast<int>(candidate / CandidatesPerCin), n, n % lineDensity_ == 0 };
+    request
+        = { static_cast<int>(candidate / CandidatesPerCin), n, DrawnAtDensity(n, lineDensity_) };
     result = &slots_[slot];
     return true;
 }
@@ -116,8 +117,13 @@ void ParallelLineSource::Ended(const LineResult& result)
     const std::size_t bytes = result.path.capacity() * sizeof(TPoint);
     heldBytes_.fetch_add(bytes - slotBytes_[slot], std::memory_order_relaxed);
     slotBytes_[slot] = bytes;
-    ready_[slot].store(claimed_[slot], std::memory_order_release);
-    lineReady_.notify_one();
+    const std::int64_t candidate = claimed_[slot];
+    ready_[slot].store(candidate);
+    // Only the line the committing thread waits for wakes it; it finds the
+    // lines finished meanwhile ready as it asks for them, a batch per wake.
+    // (Both sides store, then load the other's store: one of them sees it.)
+    if (awaited_.load() == candidate)
+        lineReady_.notify_one();
 }
 
 void ParallelLineSource::FreePath(std::size_t slot)

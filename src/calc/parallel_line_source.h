@@ -89,6 +89,7 @@ private:
 
     std::atomic<std::int64_t> next_ { 0 }; // next candidate to trace
     std::atomic<std::int64_t> released_ { 0 }; // slots of candidates before it are free
+    std::atomic<std::int64_t> awaited_ { -1 }; // the candidate last asked for
     std::atomic<bool> stop_ { false };
     std::once_flag failureOnce_;
     std::exception_ptr failure_; // what a worker threw

@@ -72,7 +72,9 @@ double TraceFieldLines(CalculationHost& host, const ChargeModel& model, int pass
     // only while the run goes on: once "Skip Cal" has cleared the flag, the
     // events behind it wait for the next candidate's pump, as they would
     // if the line were being traced right here.
-    const auto lines = MakeLineSource(setup, lineDensity, options, [&host] {
+    const bool drawing = host.ShowsDrawing();
+    const bool progressShown = host.ShowsProgress();
+    const auto lines = MakeLineSource(setup, drawing ? lineDensity : 0, options, [&host] {
         if (host.Calculating())
             host.Pump();
     });
@@ -84,18 +86,21 @@ double TraceFieldLines(CalculationHost& host, const ChargeModel& model, int pass
     for (int i = 0; i < cinCount && host.Calculating(); ++i) {
         for (int n = 0; n < CandidatesPerCin; ++n) {
             host.Pump();
-            const double done = static_cast<double>(CandidatesPerCin * i + n);
-            double progress = done / candidates * 50.0;
-            if (pass != 0)
-                progress = progress + progressBase;
-            host.SetCaption(RunControl::Label25, FormatFixed(progress, 3, 0) + "%");
+            if (progressShown) {
+                const double done = static_cast<double>(CandidatesPerCin * i + n);
+                double progress = done / candidates * 50.0;
+                if (pass != 0)
+                    progress = progress + progressBase;
+                host.SetCaption(RunControl::Label25, FormatFixed(progress, 3, 0) + "%");
+            }
             if (!host.Calculating())
                 return fluxSum * 100.0;
 
             const LineResult& line = lines->Get(i, n);
             Count(line, counts);
             fluxSum = AddLineFlux(fluxSum, line);
-            DrawLinePath(canvas, line);
+            if (drawing)
+                DrawLinePath(canvas, line);
         }
     }
     return fluxSum * 100.0;

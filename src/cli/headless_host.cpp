@@ -7,12 +7,13 @@
 #include <unistd.h>
 
 HeadlessHost::HeadlessHost(
-    const PatternGridData& grid, int densityIndex, std::string name, bool progressBar)
+    const PatternGridData& grid, int densityIndex, std::string name, bool progressBar, bool drawing)
     : canvas_(SurfaceWidth, SurfaceHeight)
     , grid_(grid)
     , densityIndex_(densityIndex)
     , name_(std::move(name))
     , progressBar_(progressBar)
+    , drawing_(drawing)
 { }
 
 HeadlessHost::~HeadlessHost()

@@ -2,7 +2,7 @@
 // The calculation host without a window: the drawing goes to an off-screen
 // canvas of the drawing area's size, messages go to stderr, the progress to
 // a bar on stderr when it is a terminal. Nothing can press "Skip Cal", so
-// pumping has nothing to do.
+// pumping has nothing to do. Unless a picture is asked for, nothing is drawn.
 
 #include "calc/calculation_host.h"
 
@@ -11,8 +11,10 @@
 
 class HeadlessHost final : public CalculationHost {
 public:
-    // name labels the messages and the progress bar.
-    HeadlessHost(const PatternGridData& grid, int densityIndex, std::string name, bool progressBar);
+    // name labels the messages and the progress bar; drawing says whether
+    // the picture will be written.
+    HeadlessHost(const PatternGridData& grid, int densityIndex, std::string name, bool progressBar,
+        bool drawing);
     ~HeadlessHost() override;
 
     Canvas& DrawingCanvas() override { return canvas_; }
@@ -24,6 +26,8 @@ public:
     bool Calculating() override { return calculating_; }
     void SetCalculating(bool calculating) override { calculating_ = calculating; }
     int DensityIndex() override { return densityIndex_; }
+    bool ShowsDrawing() override { return drawing_; }
+    bool ShowsProgress() override { return progressBar_; }
     [[noreturn]] void Exit(int status) override;
 
     // Takes the progress bar off the terminal line, before the figures are
@@ -38,6 +42,7 @@ private:
     int densityIndex_;
     std::string name_;
     bool progressBar_;
+    bool drawing_;
     bool calculating_ = false;
     int shownPercent_ = -1;
 };

@@ -44,7 +44,8 @@ bool RunFile(const std::string& path, const CliOptions& options)
         return false;
     }
 
-    HeadlessHost host(grid, options.densityIndex, path, StderrIsTerminal());
+    HeadlessHost host(
+        grid, options.densityIndex, path, StderrIsTerminal(), options.png.has_value());
     const auto start = std::chrono::steady_clock::now();
     const RunReport report = RunCalculation(host, { options.kernel, options.threads });
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
