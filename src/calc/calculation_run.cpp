@@ -43,7 +43,6 @@ RunReport RunCalculation(CalculationHost& host, const LineSourceOptions& options
 
     // Rows 64-79 lie below the drawing surface: conductors there are removed
     // for good, and the repaint wipes the lines of an earlier run.
-    Canvas& canvas = host.DrawingCanvas();
     PatternGridData& grid = host.Grid();
     const auto pump = [&] { host.Pump(); };
     const auto clearHidden = [&](int column, int row) {
@@ -51,7 +50,7 @@ RunReport RunCalculation(CalculationHost& host, const LineSourceOptions& options
             host.SetCell(column, row, Empty);
     };
     if (host.ShowsDrawing()) {
-        RepaintRows(canvas, grid, pump, clearHidden);
+        RepaintRows(host.DrawingCanvas(), grid, pump, clearHidden);
     } else {
         for (int row = 0; row < GridRows; ++row) {
             for (int column = 0; column < GridColumns; ++column)
@@ -62,7 +61,8 @@ RunReport RunCalculation(CalculationHost& host, const LineSourceOptions& options
 
     for (int pass = 0; pass < 2; ++pass) {
         const PassSettings& settings = passSettings[pass];
-        SetGridPen(canvas, settings.penColour, settings.penStyle, 1);
+        if (host.ShowsDrawing())
+            SetGridPen(host.DrawingCanvas(), settings.penColour, settings.penStyle, 1);
         const ConductorCensus census = TakeCensus(grid, settings.fingerKind);
         if (census.cdrv == 0 || census.cin == 0) {
             if (!validationFailed)

@@ -23,7 +23,8 @@ double TracePassHeadless(const ChargeModel& model, FieldKernel kernel, const Lin
     std::optional<CaptureCells> cells;
     if (kernel != FieldKernel::Reference)
         cells.emplace(model);
-    LaneTracer tracer(setup, Lanes, cells ? &*cells : nullptr);
+    LaneTracer tracer(setup, Lanes, cells ? &*cells : nullptr,
+        kernel == FieldKernel::Reference ? Circling::TraceOut : Circling::Stop);
 
     double fluxSum = 0.0;
     const std::size_t cinCount = model.CinCount();

@@ -23,6 +23,7 @@ using LineVisitor = std::function<void(int cin, const LineResult& line)>;
 
 // Traces every candidate of the model and returns FluxSum x 100. The
 // Reference kernel tries every counter charge for capture; Auto uses the
-// vector kernel and the constant-time capture test.
+// vector kernel and the constant-time capture test, and stops lines found
+// circling (lane_tracer.h).
 double TracePassHeadless(
     const ChargeModel& model, FieldKernel kernel, const LineVisitor& visit = nullptr);

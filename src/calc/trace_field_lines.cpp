@@ -78,7 +78,7 @@ double TraceFieldLines(CalculationHost& host, const ChargeModel& model, int pass
         if (host.Calculating())
             host.Pump();
     });
-    Canvas& canvas = host.DrawingCanvas();
+    Canvas* canvas = drawing ? &host.DrawingCanvas() : nullptr;
     const int cinCount = static_cast<int>(model.CinCount());
     const double candidates = static_cast<double>(CandidatesPerCin * cinCount);
     const double progressBase = pass == 0 ? 0.0 : 50.0;
@@ -99,8 +99,8 @@ double TraceFieldLines(CalculationHost& host, const ChargeModel& model, int pass
             const LineResult& line = lines->Get(i, n);
             Count(line, counts);
             fluxSum = AddLineFlux(fluxSum, line);
-            if (drawing)
-                DrawLinePath(canvas, line);
+            if (canvas != nullptr)
+                DrawLinePath(*canvas, line);
         }
     }
     return fluxSum * 100.0;

@@ -8,13 +8,19 @@
 
 HeadlessHost::HeadlessHost(
     const PatternGridData& grid, int densityIndex, std::string name, bool progressBar, bool drawing)
-    : canvas_(SurfaceWidth, SurfaceHeight)
-    , grid_(grid)
+    : grid_(grid)
     , densityIndex_(densityIndex)
     , name_(std::move(name))
     , progressBar_(progressBar)
     , drawing_(drawing)
 { }
+
+Canvas& HeadlessHost::DrawingCanvas()
+{
+    if (!canvas_)
+        canvas_.emplace(SurfaceWidth, SurfaceHeight);
+    return *canvas_;
+}
 
 HeadlessHost::~HeadlessHost()
 {

@@ -7,6 +7,7 @@
 #include "calc/calculation_host.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 class HeadlessHost final : public CalculationHost {
@@ -17,7 +18,8 @@ public:
         bool drawing);
     ~HeadlessHost() override;
 
-    Canvas& DrawingCanvas() override { return canvas_; }
+    // Made at the first call: a run that draws nothing never fills it.
+    Canvas& DrawingCanvas() override;
     PatternGridData& Grid() override { return grid_; }
     void Pump() override { }
     void ShowMessage(std::string_view text) override;
@@ -37,7 +39,7 @@ public:
 private:
     void DrawBar(int percent);
 
-    Canvas canvas_;
+    std::optional<Canvas> canvas_;
     PatternGridData grid_;
     int densityIndex_;
     std::string name_;

@@ -24,6 +24,34 @@ void Canvas::Plot(int x, int y, std::uint32_t rgb)
     pixels_[static_cast<std::size_t>(y) * width_ + x] = rgb;
 }
 
+void Canvas::PlotRun(
+    bool horizontal, int across, int from, int to, bool dotted, int width, std::uint32_t rgb)
+{
+    const int length = horizontal ? width_ : height_;
+    const int breadth = horizontal ? height_ : width_;
+    from = std::max(from, 0);
+    to = std::min(to, length - 1);
+    if (dotted)
+        from += from & 1; // the even coordinates only
+    const int step = dotted ? 2 : 1;
+    for (int k = 0; k < width; ++k) {
+        const int line = across + k;
+        if (line < 0 || line >= breadth)
+            continue;
+        if (horizontal) {
+            std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(line) * width_;
+            if (!dotted && from <= to)
+                std::fill(row + from, row + to + 1, rgb);
+            else
+                for (int x = from; x <= to; x += step)
+                    row[x] = rgb;
+        } else {
+            for (int y = from; y <= to; y += step)
+                pixels_[static_cast<std::size_t>(y) * width_ + line] = rgb;
+        }
+    }
+}
+
 void Canvas::Damage(int left, int top, int right, int bottom)
 {
     PixelRect r { std::max(left, 0), std::max(top, 0), std::min(right, width_),
@@ -51,23 +79,31 @@ void Canvas::LineTo(int x1, int y1)
 
     // A wide pen extends each pixel across the line: downward for a line that
     // runs mostly across, to the right for one that runs mostly down.
-    int x = x0;
-    int y = y0;
-    int err = dx + dy;
-    while (x != x1 || y != y1) {
-        const int major = xMajor ? x : y;
-        if (!dotted || (major & 1) == 0) {
-            for (int k = 0; k < width; ++k)
-                Plot(xMajor ? x : x + k, xMajor ? y + k : y, rgb);
-        }
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y += sy;
+    if (dx == 0 || dy == 0) {
+        // Along a row or a column: the same pixels as the steps below, as
+        // spans.
+        const int from = xMajor ? std::min(x0, x1 - sx) : std::min(y0, y1 - sy);
+        const int to = xMajor ? std::max(x0, x1 - sx) : std::max(y0, y1 - sy);
+        PlotRun(xMajor, xMajor ? y0 : x0, from, to, dotted, width, rgb);
+    } else {
+        int x = x0;
+        int y = y0;
+        int err = dx + dy;
+        while (x != x1 || y != y1) {
+            const int major = xMajor ? x : y;
+            if (!dotted || (major & 1) == 0) {
+                for (int k = 0; k < width; ++k)
+                    Plot(xMajor ? x : x + k, xMajor ? y + k : y, rgb);
+            }
+            const int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y += sy;
+            }
         }
     }
     const int extra = width - 1;

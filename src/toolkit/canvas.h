@@ -96,6 +96,10 @@ public:
 
 private:
     void Plot(int x, int y, std::uint32_t rgb);
+    // The pen's pixels of a line along a row (horizontal) or a column:
+    // coordinates from..to along it, in width rows or columns from across.
+    void PlotRun(
+        bool horizontal, int across, int from, int to, bool dotted, int width, std::uint32_t rgb);
     void Damage(int left, int top, int right, int bottom);
 
     int width_;

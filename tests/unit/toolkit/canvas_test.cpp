@@ -1,8 +1,11 @@
 #include "toolkit/canvas.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <random>
 #include <vector>
 
 namespace {
@@ -72,6 +75,60 @@ INSTANTIATE_TEST_SUITE_P(Lines, CanvasLineTest,
                 { 7, 19 }, { 8, 19 }, { 9, 19 }, { 10, 19 }, { 11, 19 }, { 12, 19 }, { 13, 19 },
                 { 14, 19 }, { 15, 19 }, { 16, 19 }, { 17, 19 }, { 18, 19 }, { 19, 19 } } }),
     [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+
+// The line one pixel per step, as the canvas draws any slanted line; lines
+// along a row or a column must set exactly these pixels.
+std::vector<TPoint> StepByStepPixels(TPoint from, TPoint to, bool dotted, int width)
+{
+    std::vector<TPoint> pixels;
+    const int dx = std::abs(to.x - from.x), dy = -std::abs(to.y - from.y);
+    const int sx = from.x < to.x ? 1 : -1, sy = from.y < to.y ? 1 : -1;
+    const bool xMajor = dx >= -dy;
+    int x = from.x, y = from.y, err = dx + dy;
+    while (x != to.x || y != to.y) {
+        if (!dotted || ((xMajor ? x : y) & 1) == 0)
+            for (int k = 0; k < width; ++k)
+                pixels.push_back({ xMajor ? x : x + k, xMajor ? y + k : y });
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+    return pixels;
+}
+
+TEST(CanvasTest, RowsAndColumnsSetThePixelsOfTheStepByStepLine)
+{
+    std::mt19937 rng(15);
+    std::uniform_int_distribution<int> coordinate(-6, 26);
+    std::uniform_int_distribution<int> widths(1, 3);
+    for (int k = 0; k < 2000; ++k) {
+        const TPoint from { coordinate(rng), coordinate(rng) };
+        TPoint to { coordinate(rng), coordinate(rng) };
+        (k % 2 == 0 ? to.y : to.x) = k % 2 == 0 ? from.y : from.x;
+        const bool dotted = k % 3 == 0;
+        const int width = widths(rng);
+        Canvas canvas(20, 17);
+        canvas.SetPenColor(clRed);
+        canvas.SetPenStyle(dotted ? TPenStyle::psDot : TPenStyle::psSolid);
+        canvas.SetPenWidth(width);
+        canvas.MoveTo(from.x, from.y);
+        canvas.LineTo(to.x, to.y);
+
+        Canvas expected(20, 17);
+        for (const TPoint& p : StepByStepPixels(from, to, dotted, width))
+            if (p.x >= 0 && p.y >= 0 && p.x < 20 && p.y < 17)
+                expected.Bits()[p.y * 20 + p.x] = clRed.Rgb32();
+        ASSERT_TRUE(std::equal(canvas.Bits(), canvas.Bits() + 20 * 17, expected.Bits()))
+            << "(" << from.x << "," << from.y << ") to (" << to.x << "," << to.y << ")"
+            << (dotted ? " dotted" : " solid") << " width " << width;
+    }
+}
 
 TEST(CanvasTest, NewCanvasIsWhiteWithBlackSolidPenAndWhiteBrush)
 {
