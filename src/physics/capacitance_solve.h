@@ -1,0 +1,42 @@
+#pragma once
+// The physical figures of a layout from field solves: the mutual capacitance
+// between drive and sense without and with the finger, its change, the sense
+// electrode's capacitance to everything else and, on request, the Maxwell
+// matrix of all conductors. A second, independent answer beside the
+// point-charge figures; it never feeds them.
+
+#include "pattern/pattern_grid.h"
+#include "physics/capacitance_matrix.h"
+#include "physics/stack_up.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+struct CapacitanceFigures {
+    double cm0 = 0.0; // fF, Cdrv at 1 V, charge induced on Cin, no finger
+    std::optional<double> cm1; // fF, the same with the finger; absent without Finger cells
+    std::optional<double> delta; // cm1 - cm0, negative when the finger steals field
+    std::optional<double> ratio; // delta / cm0
+    double cp = 0.0; // fF, Cin at 1 V, its charge: capacitance to everything else, no finger
+    std::size_t nodes = 0; // nodes of one solve's grid
+    std::vector<int> iterations; // conjugate-gradient iterations of each solve, in order
+    double seconds = 0.0;
+    std::optional<MaxwellMatrix> maxwell; // with the finger when the layout has one
+};
+
+struct CapacitanceRequest {
+    StackUp stackUp;
+    bool maxwellMatrix = false;
+    // Asked between solves; true stops the study (the result is then empty).
+    std::function<bool()> cancelled;
+};
+
+// Whether the layout's visible rows hold both Cin and Cdrv: without them
+// there is no mutual capacitance to solve for.
+bool HasSenseAndDrive(const PatternGridData& pattern);
+
+// Empty when the layout lacks Cin or Cdrv, or when cancelled.
+std::optional<CapacitanceFigures> SolveCapacitance(
+    const PatternGridData& pattern, const CapacitanceRequest& request);

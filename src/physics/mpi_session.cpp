@@ -1,0 +1,55 @@
+#include "physics/mpi_session.h"
+
+#include <HYPRE_utilities.h>
+#include <cstdlib>
+#include <mpi.h>
+
+namespace {
+
+// Open MPI started without mpirun ("singleton") would otherwise spawn a
+// helper daemon, which needs a network interface and the launcher on PATH
+// and fails on a machine without either. An isolated singleton with only
+// the in-process transport needs neither. Values already in the environment
+// (a user's own settings, or a real launcher's) are kept. The run-as-root
+// consent matters only to the launcher, but is given for the same reason.
+void PrepareSingletonEnvironment()
+{
+    setenv("OMPI_MCA_ess_singleton_isolated", "1", 0);
+    setenv("OMPI_MCA_btl", "self", 0);
+    setenv("OMPI_MCA_pml", "ob1", 0);
+    setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 0);
+    setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 0);
+}
+
+void StopMpi()
+{
+    HYPRE_Finalize();
+    int finalised = 0;
+    MPI_Finalized(&finalised);
+    if (!finalised)
+        MPI_Finalize();
+}
+
+struct MpiSession {
+    MpiSession()
+    {
+        int started = 0;
+        MPI_Initialized(&started);
+        if (!started) {
+            PrepareSingletonEnvironment();
+            // Solves may run on different threads, one at a time.
+            int provided = 0;
+            MPI_Init_thread(nullptr, nullptr, MPI_THREAD_SERIALIZED, &provided);
+        }
+        HYPRE_Init();
+        if (!started)
+            std::atexit(StopMpi);
+    }
+};
+
+} // namespace
+
+void EnsureMpiStarted()
+{
+    static const MpiSession session;
+}

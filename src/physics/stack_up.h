@@ -1,0 +1,46 @@
+#pragma once
+// The physical setting of a layout for the field solve: cell pitch, the
+// dielectric layers below and above the electrode plane, the grounded box's
+// margin and the grid refinement. All lengths in millimetres.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct DielectricLayer {
+    double thicknessMm = 0.0;
+    double relativePermittivity = 1.0;
+};
+
+struct StackUp {
+    double pitchMm = 0.5;
+    DielectricLayer substrate { 1.6, 4.4 };
+    DielectricLayer cover { 1.0, 3.0 };
+    double marginMm = 10.0;
+    int refinement = 1;
+};
+
+inline constexpr int MinRefinement = 1;
+inline constexpr int MaxRefinement = 4;
+
+// Reads "MM:ER" (thickness, relative permittivity) as typed on the command
+// line. Returns nothing when the text is not two plain numbers; the values
+// themselves are judged by ValidateStackUp.
+std::optional<DielectricLayer> ParseLayer(std::string_view text);
+
+// Reads one plain decimal number, the whole text and nothing else.
+std::optional<double> ParseNumber(std::string_view text);
+
+// Bytes the solve of this stack-up needs, from the number of grid nodes.
+// A double so that absurd values (a pitch of 1e-300 mm) stay comparable.
+double EstimatedSolveBytes(const StackUp& stackUp);
+
+// Half of this machine's physical memory: what one solve may take.
+std::size_t SolveMemoryBudget();
+
+// Empty when the values make a solvable problem; otherwise one sentence that
+// says which value is wrong and why. Non-finite values, thicknesses, pitch and
+// margin that are not positive, permittivities below 1, a refinement outside
+// 1-4 and a grid larger than memoryBudget bytes are refused.
+std::string ValidateStackUp(const StackUp& stackUp, std::size_t memoryBudget);
