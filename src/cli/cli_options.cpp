@@ -119,6 +119,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
     AddValueOption(app, "--density", raw.density);
     AddValueOption(app, "--threads", raw.threads);
     AddValueOption(app, "--kernel", raw.kernel);
+    CapacitanceRawValues capacitanceRaw;
+    AddCapacitanceOptions(app, capacitanceRaw);
     app.add_option("files", options.files);
 
     std::vector<std::string> reversed = ArgumentsForCli11(args);
@@ -141,6 +143,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
     if (unknown != extras.end())
         return UsageError { "unknown option " + *unknown };
     if (const auto message = ApplyValues(app, raw, options))
+        return UsageError { *message };
+    if (const auto message = ApplyCapacitanceOptions(app, capacitanceRaw, options.capacitance))
         return UsageError { *message };
     if (options.files.empty())
         return UsageError { "no pattern file given" };

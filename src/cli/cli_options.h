@@ -7,6 +7,7 @@
 
 #include "calc/field_kernel.h"
 #include "calc/line_source.h"
+#include "capacitance_options.h"
 
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@ struct CliOptions {
     // The fastest way by default; the figures are the same bits either way.
     int threads = AllCoresLineSourceOptions().threads;
     FieldKernel kernel = FieldKernel::Auto;
+    CapacitanceOptions capacitance;
     std::vector<std::string> files;
 };
 

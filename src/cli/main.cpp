@@ -2,8 +2,10 @@
 // the window and prints the figures the window's labels would show.
 
 #include "calc/calculation_run.h"
+#include "capacitance_report.h"
 #include "cli_options.h"
 #include "headless_host.h"
+#include "json_line.h"
 #include "pattern/pattern_file.h"
 #include "quorvane_version.h"
 #include "report_output.h"
@@ -51,8 +53,29 @@ bool RunFile(const std::string& path, const CliOptions& options)
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     host.ClearBar();
 
-    const std::string out = options.json ? JsonReport(path, report, elapsed.count()) + "\n"
-                                         : TextReport(path, report);
+    std::optional<CapacitanceFigures> capacitance;
+    if (options.capacitance.enabled) {
+        try {
+            capacitance = SolveCapacitance(
+                grid, { options.capacitance.stackUp, options.capacitance.matrix, {} });
+        } catch (const std::exception& error) {
+            std::fprintf(
+                stderr, "quorvane-calc: %s: field solve failed: %s\n", path.c_str(), error.what());
+            return false;
+        }
+    }
+
+    std::string out;
+    if (options.json) {
+        nlohmann::ordered_json json = JsonReportObject(path, report, elapsed.count());
+        if (options.capacitance.enabled)
+            json["capacitance"] = CapacitanceJson(capacitance);
+        out = JsonLine(json) + "\n";
+    } else {
+        out = TextReport(path, report);
+        if (options.capacitance.enabled)
+            out += CapacitanceText(capacitance);
+    }
     std::fputs(out.c_str(), stdout);
     std::fflush(stdout);
 
@@ -74,6 +97,7 @@ int main(int argc, char** argv)
     const ParsedCommandLine parsed = ParseCommandLine(args);
     if (std::holds_alternative<HelpRequest>(parsed)) {
         std::fputs(UsageText, stdout);
+        std::fputs(CapacitanceUsageText, stdout);
         return ExitOk;
     }
     if (std::holds_alternative<VersionRequest>(parsed)) {

@@ -26,8 +26,13 @@ std::string TextReport(const std::string& file, const RunReport& report)
 
 std::string JsonReport(const std::string& file, const RunReport& report, double seconds)
 {
+    return JsonLine(JsonReportObject(file, report, seconds));
+}
+
+Json JsonReportObject(const std::string& file, const RunReport& report, double seconds)
+{
     const Figures& f = report.figures;
-    const Json json = {
+    Json json = {
         { "file", file },
         { "messages", report.messages },
         { "point_count", { report.pointCount[0], report.pointCount[1] } },
@@ -40,5 +45,5 @@ std::string JsonReport(const std::string& file, const RunReport& report, double 
         { "passes", { JsonCounts(report.passes[0]), JsonCounts(report.passes[1]) } },
         { "seconds", seconds },
     };
-    return JsonLine(json);
+    return json;
 }

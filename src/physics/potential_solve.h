@@ -16,7 +16,8 @@ struct PotentialSolution {
 };
 
 inline constexpr double SolveTolerance = 1e-9;
-inline constexpr double VacuumPermittivityFemtofaradPerMm = 8.8541878128e-3;
+// 8.8541878128e-12 F/m = 8.8541878128e-15 F/mm.
+inline constexpr double VacuumPermittivityFemtofaradPerMm = 8.8541878128;
 
 // conductorVolts[c] is conductor c's potential; the walls are at 0 V.
 PotentialSolution SolvePotential(const FieldGrid& grid, std::span<const double> conductorVolts);

@@ -282,3 +282,63 @@ TEST(Cli, UnreadableFileDoesNotStopTheOthers)
 }
 
 } // namespace
+
+namespace {
+
+// The field solve on a coarse box: its figures in the JSON line and text,
+// null where there is nothing to solve.
+TEST(CliCapacitance, AddsThePhysicalFiguresToEachFile)
+{
+    const fs::path empty = Scratch("no_electrodes.pat");
+    std::ofstream(empty) << "";
+    const CliRun run = RunCli("--json --capacitance --margin 2 --matrix " + Example("slider") + " "
+        + Example("button_no_finger") + " '" + empty.string() + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::string line;
+    std::vector<nlohmann::json> files;
+    while (std::getline(lines, line))
+        files.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(files.size(), 3u);
+
+    const auto& touched = files[0]["capacitance"];
+    const double cm0 = touched["cm_ff"][0];
+    const double cm1 = touched["cm_ff"][1];
+    EXPECT_GT(cm0, cm1);
+    EXPECT_EQ(touched["delta_ff"].get<double>(), cm1 - cm0);
+    EXPECT_GT(touched["cp_ff"].get<double>(), cm0);
+    // Cm0, Cm1, Cp, then the matrix's Cin, GND and finger columns with the finger.
+    EXPECT_EQ(touched["iterations"].size(), 6u);
+    EXPECT_EQ(
+        touched["maxwell_ff"]["conductors"], nlohmann::json({ "Cin", "Cdrv", "GND", "finger" }));
+    EXPECT_EQ(touched["spice_ff"]["mutual"][0][1].get<double>(), cm1);
+
+    const auto& bare = files[1]["capacitance"];
+    EXPECT_TRUE(bare["cm_ff"][1].is_null());
+    EXPECT_TRUE(bare["delta_ff"].is_null());
+    EXPECT_EQ(bare["maxwell_ff"]["matrix"].size(), 3u);
+
+    EXPECT_TRUE(files[2]["capacitance"].is_null());
+    EXPECT_EQ(files[2]["messages"], nlohmann::json({ "Cin or Cdrv Not Found." }));
+}
+
+TEST(CliCapacitance, TextShowsTheChangeInPicofarads)
+{
+    const CliRun run = RunCli("--capacitance --margin 2 " + Example("button_ring"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("  capacitance     Cm "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" pF (\u0394C \u2212"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  Cp              "), std::string::npos) << run.out;
+}
+
+TEST(CliCapacitance, BadStackUpStopsBeforeAnyFileIsRun)
+{
+    const CliRun run = RunCli("--capacitance --substrate 1.6:0.5 " + Example("comb"));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("The substrate relative permittivity must be a number of at least 1."),
+        std::string::npos)
+        << run.err;
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 // The solver against problems with known answers: an isolated square plate,
 // and a plate on a dielectric interface where symmetry fixes the ratio.
 #include "physics/extrapolation.h"
+#include "physics/potential_solve.h"
 #include "physics/square_plate.h"
 
 #include <gtest/gtest.h>
@@ -52,5 +53,20 @@ TEST_P(PlateOnInterface, CapacitanceScalesByTheMeanPermittivity)
 }
 
 INSTANTIATE_TEST_SUITE_P(Permittivities, PlateOnInterface, testing::Values(2.0, 4.4, 11.7));
+
+} // namespace
+
+namespace {
+
+// Units: one node at 1 V with its six neighbours at 0 V, h = 1 mm, in
+// vacuum. Its flux is 6 eps0 h = 6 x 8.854e-12 F/m x 1e-3 m = 53.1 fF.
+TEST(ConductorCharges, AreInFemtocoulombsPerVolt)
+{
+    FieldGrid grid(3, 3, 3, 1.0);
+    grid.conductor[grid.Index(1, 1, 1)] = 0;
+    std::vector<double> potential(grid.NodeCount(), 0.0);
+    potential[grid.Index(1, 1, 1)] = 1.0;
+    EXPECT_NEAR(ConductorCharges(grid, potential, 1)[0], 6 * 8.8541878128, 1e-9);
+}
 
 } // namespace

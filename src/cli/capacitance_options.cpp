@@ -1,0 +1,105 @@
+#include "capacitance_options.h"
+
+#include <CLI/CLI.hpp>
+#include <array>
+#include <cmath>
+
+const char* const CapacitanceUsageText
+    = "  --capacitance    also solve the field in 3D and print the physical\n"
+      "                   capacitances (fF): Cm without and with the finger, the\n"
+      "                   change, Cp; with these options (lengths in mm):\n"
+      "    --pitch MM         one cell's size (default 0.5)\n"
+      "    --substrate MM:ER  layer below the electrodes (default 1.6:4.4)\n"
+      "    --cover MM:ER      layer above, the finger rests on it (default 1:3)\n"
+      "    --margin MM        grounded box this far around (default 10)\n"
+      "    --refine R         grid nodes per cell side, 1-4 (default 1)\n"
+      "    --matrix           also the Maxwell capacitance matrix\n";
+
+namespace {
+
+struct StackUpText {
+    const char* name;
+    std::string CapacitanceRawValues::*text;
+};
+
+constexpr std::array<StackUpText, 5> StackUpOptions { { { "--pitch", &CapacitanceRawValues::pitch },
+    { "--substrate", &CapacitanceRawValues::substrate },
+    { "--cover", &CapacitanceRawValues::cover }, { "--margin", &CapacitanceRawValues::margin },
+    { "--refine", &CapacitanceRawValues::refine } } };
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+std::optional<std::string> ReadLength(const std::string& name, const std::string& text, double& mm)
+{
+    const auto value = ParseNumber(text);
+    if (!value)
+        return name + " must be a number of millimetres, not " + Quoted(text);
+    mm = *value;
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadLayer(
+    const std::string& name, const std::string& text, DielectricLayer& layer)
+{
+    const auto value = ParseLayer(text);
+    if (!value)
+        return name + " must be MM:ER (thickness in mm, relative permittivity), not "
+            + Quoted(text);
+    layer = *value;
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadRefinement(const std::string& text, int& refinement)
+{
+    const auto value = ParseNumber(text);
+    if (!value || *value != std::floor(*value) || *value < MinRefinement || *value > MaxRefinement)
+        return "--refine must be 1, 2, 3 or 4, not " + Quoted(text);
+    refinement = static_cast<int>(*value);
+    return std::nullopt;
+}
+
+} // namespace
+
+void AddCapacitanceOptions(CLI::App& app, CapacitanceRawValues& raw)
+{
+    app.add_flag("--capacitance", raw.enabled);
+    app.add_flag("--matrix", raw.matrix);
+    for (const StackUpText& option : StackUpOptions)
+        app.add_option(option.name, raw.*option.text)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+}
+
+std::optional<std::string> ApplyCapacitanceOptions(
+    const CLI::App& app, const CapacitanceRawValues& raw, CapacitanceOptions& options)
+{
+    options.enabled = raw.enabled;
+    options.matrix = raw.matrix;
+    if (!raw.enabled) {
+        if (raw.matrix)
+            return std::string("--matrix goes with --capacitance");
+        for (const StackUpText& option : StackUpOptions)
+            if (app.count(option.name) > 0)
+                return std::string(option.name) + " goes with --capacitance";
+        return std::nullopt;
+    }
+    StackUp& s = options.stackUp;
+    std::optional<std::string> problem;
+    if (app.count("--pitch") > 0)
+        problem = ReadLength("--pitch", raw.pitch, s.pitchMm);
+    if (!problem && app.count("--substrate") > 0)
+        problem = ReadLayer("--substrate", raw.substrate, s.substrate);
+    if (!problem && app.count("--cover") > 0)
+        problem = ReadLayer("--cover", raw.cover, s.cover);
+    if (!problem && app.count("--margin") > 0)
+        problem = ReadLength("--margin", raw.margin, s.marginMm);
+    if (!problem && app.count("--refine") > 0)
+        problem = ReadRefinement(raw.refine, s.refinement);
+    if (problem)
+        return problem;
+    if (std::string message = ValidateStackUp(s, SolveMemoryBudget()); !message.empty())
+        return message;
+    return std::nullopt;
+}

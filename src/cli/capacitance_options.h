@@ -1,0 +1,37 @@
+#pragma once
+// quorvane-calc's options of the physical field solve:
+//   --capacitance [--pitch MM] [--substrate MM:ER] [--cover MM:ER]
+//   [--margin MM] [--refine R] [--matrix]
+// The stack-up values are judged by the physics library's own check, the
+// same one the window's stack-up dialog uses.
+
+#include "physics/stack_up.h"
+
+#include <optional>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+struct CapacitanceOptions {
+    bool enabled = false;
+    bool matrix = false;
+    StackUp stackUp;
+};
+
+// The values as CLI11 splits them; checked by ApplyCapacitanceOptions.
+struct CapacitanceRawValues {
+    bool enabled = false;
+    bool matrix = false;
+    std::string pitch, substrate, cover, margin, refine;
+};
+
+void AddCapacitanceOptions(CLI::App& app, CapacitanceRawValues& raw);
+
+// A message when a value is malformed, out of range, or given without
+// --capacitance.
+std::optional<std::string> ApplyCapacitanceOptions(
+    const CLI::App& app, const CapacitanceRawValues& raw, CapacitanceOptions& options);
+
+extern const char* const CapacitanceUsageText;

@@ -1,0 +1,92 @@
+#include "capacitance_report.h"
+
+#include "physics/capacitance_summary.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json Optional(const std::optional<double>& value)
+{
+    return value ? Json(*value) : Json(nullptr);
+}
+
+std::string Row(const std::string& label, const std::vector<double>& values)
+{
+    std::string line = "    " + label;
+    line.resize(std::max<std::size_t>(line.size(), 12), ' ');
+    for (double v : values) {
+        char cell[32];
+        std::snprintf(cell, sizeof cell, " %10.3f", v);
+        line += cell;
+    }
+    return line + "\n";
+}
+
+std::string Header(const std::vector<std::string>& conductors)
+{
+    std::string line(12, ' ');
+    for (const auto& name : conductors) {
+        char cell[32];
+        std::snprintf(cell, sizeof cell, " %10s", name.c_str());
+        line += cell;
+    }
+    return line + "\n";
+}
+
+} // namespace
+
+Json CapacitanceJson(const std::optional<CapacitanceFigures>& figures)
+{
+    if (!figures)
+        return nullptr;
+    const CapacitanceFigures& f = *figures;
+    Json json = { { "cm_ff", { f.cm0, Optional(f.cm1) } }, { "delta_ff", Optional(f.delta) },
+        { "ratio", Optional(f.ratio) }, { "cp_ff", f.cp }, { "nodes", f.nodes },
+        { "iterations", f.iterations }, { "seconds", f.seconds } };
+    if (f.maxwell) {
+        json["maxwell_ff"]
+            = { { "conductors", f.maxwell->conductors }, { "matrix", f.maxwell->matrix } };
+        const SpiceCapacitances spice = SpiceFromMaxwell(*f.maxwell);
+        json["spice_ff"] = { { "conductors", spice.conductors }, { "mutual", spice.mutual },
+            { "to_box", spice.toBox } };
+    }
+    return json;
+}
+
+std::string CapacitanceText(const std::optional<CapacitanceFigures>& figures)
+{
+    if (!figures)
+        return "  capacitance     not solved: the layout needs Cin and Cdrv\n";
+    const CapacitanceFigures& f = *figures;
+    char cp[64];
+    std::snprintf(cp, sizeof cp, "%.3f pF", f.cp / 1000.0);
+    std::string iterations;
+    for (int n : f.iterations)
+        iterations += (iterations.empty() ? "" : " ") + std::to_string(n);
+    char solve[160];
+    std::snprintf(solve, sizeof solve, "%zu nodes, iterations %s, %.1f s", f.nodes,
+        iterations.c_str(), f.seconds);
+    std::string text = "  capacitance     " + CapacitanceSummary(f) + "\n" + "  Cp              "
+        + cp + "\n" + "  field solve     " + solve + "\n";
+    if (f.maxwell) {
+        text += "  Maxwell capacitance matrix (fF; row i: charge on i, column j at 1 V):\n";
+        text += Header(f.maxwell->conductors);
+        for (std::size_t i = 0; i < f.maxwell->matrix.size(); ++i)
+            text += Row(f.maxwell->conductors[i], f.maxwell->matrix[i]);
+        const SpiceCapacitances spice = SpiceFromMaxwell(*f.maxwell);
+        text += "  mutual (SPICE) capacitances (fF; between pairs, last column to the box):\n";
+        std::vector<std::string> columns = spice.conductors;
+        columns.emplace_back("box");
+        text += Header(columns);
+        for (std::size_t i = 0; i < spice.mutual.size(); ++i) {
+            std::vector<double> row = spice.mutual[i];
+            row.push_back(spice.toBox[i]);
+            text += Row(spice.conductors[i], row);
+        }
+    }
+    return text;
+}

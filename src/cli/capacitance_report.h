@@ -1,0 +1,19 @@
+#pragma once
+// quorvane-calc's output of the field solve: the "capacitance" member of a
+// file's JSON line (null when the layout has no Cin or no Cdrv) and its
+// lines of text.
+
+#include "physics/capacitance_solve.h"
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+// {"cm_ff": [Cm0, Cm1], "delta_ff", "ratio", "cp_ff", "nodes", "iterations",
+// "seconds"} with, when the matrix was asked for, "maxwell_ff" {"conductors",
+// "matrix"} and the mutual capacitances derived from it, "spice_ff"
+// {"conductors", "mutual", "to_box"}. Figures a layout without a finger has
+// not are null.
+nlohmann::ordered_json CapacitanceJson(const std::optional<CapacitanceFigures>& figures);
+
+std::string CapacitanceText(const std::optional<CapacitanceFigures>& figures);
