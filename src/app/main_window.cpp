@@ -2,6 +2,7 @@
 // run's locking and the status bar.
 #include "app/main_window.h"
 
+#include "app/capacitance_study.h"
 #include "app/edit_step_command.h"
 #include "app/window_status.h"
 #include "toolkit/application.h"
@@ -41,6 +42,8 @@ MainWindow::MainWindow()
     for (auto signal : { &QUndoStack::undoTextChanged, &QUndoStack::redoTextChanged })
         connect(&undoStack_, signal, this, [this] { UpdateUndoActions(); });
     UpdateUndoActions();
+
+    new CapacitanceStudy(*this);
 
     setAcceptDrops(true);
     setFixedSize(sizeHint());

@@ -1,0 +1,134 @@
+#include "app/capacitance_study.h"
+
+#include "app/interaction_state.h"
+#include "app/main_window.h"
+#include "app/stack_up_dialog.h"
+#include "app/stack_up_settings.h"
+#include "app/window_calculation_host.h"
+#include "physics/capacitance_summary.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QThread>
+
+QMenu* StudyMenu(MainWindow& window)
+{
+    const QString name = QStringLiteral("studyMenu");
+    if (auto* existing = window.findChild<QMenu*>(name))
+        return existing;
+    QMenu* menu = window.AddMenu(QStringLiteral("&Study"));
+    menu->setObjectName(name);
+    return menu;
+}
+
+CapacitanceStudy::CapacitanceStudy(MainWindow& window)
+    : QObject(&window)
+    , window_(window)
+    , status_(new QLabel)
+{
+    QMenu* menu = StudyMenu(window);
+    capacitance_ = menu->addAction(QStringLiteral("Capacitance"));
+    capacitance_->setCheckable(true);
+    capacitance_->setChecked(false);
+    capacitance_->setStatusTip(
+        QStringLiteral("Start Cal also solves the field in 3D for Cm, ΔCm and Cp"));
+    stackUp_ = menu->addAction(QStringLiteral("Stack-up…"));
+    window.LockDuringRun(stackUp_);
+    connect(stackUp_, &QAction::triggered, this, &CapacitanceStudy::EditStackUp);
+    window.statusBar()->addWidget(status_);
+
+    TForm1& form = window.Form();
+    // Connected after the form's own handlers: runs once the passes are over.
+    connect(form.Button4, &QPushButton::clicked, this, &CapacitanceStudy::AfterRun);
+    connect(form.Button5, &QPushButton::clicked, this, &CapacitanceStudy::SkipClicked);
+}
+
+CapacitanceStudy::~CapacitanceStudy()
+{
+    if (worker_) {
+        cancel_ = true;
+        worker_->wait();
+        delete worker_;
+    }
+}
+
+QString CapacitanceStudy::StatusText() const
+{
+    return status_->text();
+}
+
+void CapacitanceStudy::EditStackUp()
+{
+    StackUpDialog dialog(LoadStackUp(), &window_);
+    if (dialog.exec() == QDialog::Accepted)
+        SaveStackUp(dialog.Values());
+}
+
+void CapacitanceStudy::Lock(bool locked)
+{
+    // The run's own locking, through the same host the run uses.
+    WindowCalculationHost host(window_.Form());
+    if (locked) {
+        host.SetEnabled(RunControl::Button2, false);
+        host.SetEnabled(RunControl::Button3, false);
+        host.SetEnabled(RunControl::Button4, false);
+        host.SetCalculating(true);
+        host.SetCaption(RunControl::Button5, "Skip Cal");
+    } else {
+        host.SetCaption(RunControl::Button5, "Clear EF");
+        host.SetCalculating(false);
+        host.SetEnabled(RunControl::Button2, true);
+        host.SetEnabled(RunControl::Button3, true);
+        host.SetEnabled(RunControl::Button4, true);
+    }
+}
+
+void CapacitanceStudy::AfterRun()
+{
+    if (!capacitance_->isChecked() || worker_)
+        return;
+    const PatternGridData& pattern = PatternGrid;
+    if (!HasSenseAndDrive(pattern)) {
+        status_->setText(QStringLiteral("Capacitance: needs Cin and Cdrv"));
+        return;
+    }
+    CapacitanceRequest request { LoadStackUp(), false, [this] { return cancel_.load(); } };
+    cancel_ = false;
+    figures_.reset();
+    error_.clear();
+    status_->setText(QStringLiteral("Capacitance: solving…"));
+    Lock(true);
+    worker_ = QThread::create([this, pattern, request] {
+        try {
+            figures_ = SolveCapacitance(pattern, request);
+        } catch (const std::exception& error) {
+            error_ = QString::fromUtf8(error.what());
+        }
+    });
+    connect(worker_, &QThread::finished, this, &CapacitanceStudy::Finished);
+    worker_->start();
+}
+
+void CapacitanceStudy::SkipClicked()
+{
+    // "Skip Cal" has already cleared the flag and restored the caption.
+    if (worker_ && !Calculating)
+        cancel_ = true;
+}
+
+void CapacitanceStudy::Finished()
+{
+    worker_->wait();
+    delete worker_;
+    worker_ = nullptr;
+    Lock(false);
+    if (!error_.isEmpty())
+        status_->setText(QStringLiteral("Capacitance: ") + error_);
+    else if (figures_)
+        status_->setText(QString::fromStdString(CapacitanceSummary(*figures_)));
+    else
+        status_->setText(QStringLiteral("Capacitance: skipped"));
+}
