@@ -43,11 +43,12 @@ TEST_F(MenuTest, TheFormKeepsItsClientSizeBetweenTheBars)
 
 TEST_F(MenuTest, AnAddedMenuStandsBeforeHelp)
 {
-    QMenu* study = window->AddMenu(QStringLiteral("&Study"));
+    const qsizetype before = window->menuBar()->actions().size();
+    QMenu* added = window->AddMenu(QStringLiteral("&Added"));
     const QList<QAction*> menus = window->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 4);
-    EXPECT_EQ(menus[2], study->menuAction());
-    EXPECT_EQ(menus[3]->text(), "&Help");
+    ASSERT_EQ(menus.size(), before + 1);
+    EXPECT_EQ(menus[menus.size() - 2], added->menuAction());
+    EXPECT_EQ(menus.back()->text(), "&Help");
 }
 
 TEST_F(MenuTest, DuringARunFileMenuUndoRedoAndDropsAreLockedAndAfterItFreeAgain)
