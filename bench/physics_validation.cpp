@@ -148,7 +148,7 @@ void Ranking()
     std::puts("|---|---|---|---|---|---|---|");
     for (const char* name : Examples) {
         const PatternGridData grid = Load(name);
-        HeadlessHost host(grid, 2, name, false);
+        HeadlessHost host(grid, 2, name, false, false);
         const RunReport report = RunCalculation(host, {});
         const auto f = SolveCapacitance(grid, {});
         if (!f->cm1) {
