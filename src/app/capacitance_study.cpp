@@ -90,7 +90,8 @@ void CapacitanceStudy::AfterRun()
 {
     if (!capacitance_->isChecked() || worker_)
         return;
-    const PatternGridData& pattern = PatternGrid;
+    // The worker solves its own copy of the layout.
+    const PatternGridData pattern = PatternGrid;
     if (!HasSenseAndDrive(pattern)) {
         status_->setText(QStringLiteral("Capacitance: needs Cin and Cdrv"));
         return;
