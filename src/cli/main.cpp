@@ -9,6 +9,7 @@
 #include "pattern/pattern_file.h"
 #include "quorvane_version.h"
 #include "report_output.h"
+#include "scan_command.h"
 #include "toolkit/canvas_png.h"
 
 #include <chrono>
@@ -94,6 +95,12 @@ bool RunFile(const std::string& path, const CliOptions& options)
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    // The study commands come first; a pattern file named like one is
+    // passed as ./scan.
+    if (!args.empty() && (args[0] == "scan" || args[0] == "map")) {
+        const std::vector<std::string> rest(args.begin() + 1, args.end());
+        return args[0] == "scan" ? RunScanCommand(rest) : RunMapCommand(rest);
+    }
     const ParsedCommandLine parsed = ParseCommandLine(args);
     if (std::holds_alternative<HelpRequest>(parsed)) {
         std::fputs(UsageText, stdout);

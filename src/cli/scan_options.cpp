@@ -1,0 +1,120 @@
+#include "scan_options.h"
+
+#include "calc/line_source.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+// "c0,r0,c1,r1" as four whole numbers.
+std::optional<CellRect> ParseCells(const std::string& text)
+{
+    int v[4];
+    const char* p = text.data();
+    const char* end = text.data() + text.size();
+    for (int k = 0; k < 4; ++k) {
+        const auto [next, ec] = std::from_chars(p, end, v[k]);
+        if (ec != std::errc())
+            return std::nullopt;
+        p = next;
+        if (k < 3) {
+            if (p == end || *p != ',')
+                return std::nullopt;
+            ++p;
+        }
+    }
+    if (p != end)
+        return std::nullopt;
+    return CellRect { v[0], v[1], v[2], v[3] };
+}
+
+// "K/N" with 0 <= K < N.
+std::optional<Shard> ParseShard(const std::string& text)
+{
+    Shard shard;
+    const char* end = text.data() + text.size();
+    const auto [slash, ec] = std::from_chars(text.data(), end, shard.k);
+    if (ec != std::errc() || slash == end || *slash != '/')
+        return std::nullopt;
+    const auto [last, ec2] = std::from_chars(slash + 1, end, shard.n);
+    if (ec2 != std::errc() || last != end || shard.n < 1 || shard.k < 0 || shard.k >= shard.n)
+        return std::nullopt;
+    return shard;
+}
+
+// Runs CLI11 over args; a CommandLineExit when it stops the command.
+std::optional<CommandLineExit> Parse(CLI::App& app, const std::vector<std::string>& args)
+{
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        return CommandLineExit { true, app.help() };
+    } catch (const CLI::ParseError& e) {
+        return CommandLineExit { false, e.what() };
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::variant<ScanCommand, CommandLineExit> ParseScanCommand(const std::vector<std::string>& args)
+{
+    ScanCommand command;
+    command.threads = AllCoresLineSourceOptions().threads;
+    std::string rect, line, shard;
+    CLI::App app("Finger scan: the response as the finger moves over the layout; JSON Lines out.",
+        "quorvane-calc scan");
+    app.add_option("--step", command.request.area.step, "cells between positions (default 2)");
+    auto* rectOption = app.add_option(
+        "--rect", rect, "c0,r0,c1,r1: anchors in this rectangle (default the grid)");
+    app.add_option("--line", line, "c0,r0,c1,r1: a linearity study along this line")
+        ->excludes(rectOption);
+    app.add_option("--finger-size", command.request.fingerSize,
+        "cells across the round finger of a file without Finger cells (default 4)");
+    app.add_option("--shard", shard, "K/N: only the positions whose index is K modulo N");
+    auto* outOption = app.add_option("--out", command.out, "write the rows to this file");
+    app.add_flag("--resume", command.resume, "keep the complete rows of --out, compute the rest")
+        ->needs(outOption);
+    app.add_option("--png", command.png, "draw the sensitivity map (or the linearity plot)");
+    app.add_option(
+           "--threads", command.threads, "positions computed side by side (default: every core)")
+        ->check(CLI::PositiveNumber);
+    app.add_option("file", command.request.file, "the pattern file")->required();
+    if (auto exit = Parse(app, args))
+        return *exit;
+
+    if (!rect.empty() || !line.empty()) {
+        const auto cells = ParseCells(rect.empty() ? line : rect);
+        if (!cells)
+            return CommandLineExit { false,
+                "--" + std::string(rect.empty() ? "line" : "rect")
+                    + " needs four whole numbers c0,r0,c1,r1" };
+        command.request.area.cells = *cells;
+        command.request.area.shape = rect.empty() ? ScanShape::Line : ScanShape::Rectangle;
+    }
+    if (!shard.empty()) {
+        const auto parsed = ParseShard(shard);
+        if (!parsed)
+            return CommandLineExit { false,
+                "--shard " + shard + ": needs K/N with 0 <= K < N, e.g. 0/4" };
+        command.request.shard = *parsed;
+    }
+    if (command.request.fingerSize < 1)
+        return CommandLineExit { false, "--finger-size must be at least 1" };
+    return command;
+}
+
+std::variant<MapCommand, CommandLineExit> ParseMapCommand(const std::vector<std::string>& args)
+{
+    MapCommand command;
+    CLI::App app("Draws the map or plot of a scan from its rows files (shards merged).",
+        "quorvane-calc map");
+    app.add_option("--png", command.png, "the picture to write");
+    app.add_option("rows", command.rowsFiles, "rows files of one scan")->required();
+    if (auto exit = Parse(app, args))
+        return *exit;
+    return command;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The command lines of the finger scan:
+//   quorvane-calc scan [--step N] [--rect c0,r0,c1,r1 | --line c0,r0,c1,r1]
+//       [--finger-size N] [--shard K/N] [--out ROWS.jsonl [--resume]]
+//       [--png MAP.png] [--threads N] FILE.pat
+//   quorvane-calc map [--png MAP.png] ROWS.jsonl...
+
+#include "study/scan_plan.h"
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+struct ScanCommand {
+    ScanRequest request; // request.file is the pattern file
+    std::optional<std::string> out;
+    bool resume = false;
+    std::optional<std::string> png;
+    int threads = 1;
+};
+
+struct MapCommand {
+    std::optional<std::string> png;
+    std::vector<std::string> rowsFiles;
+};
+
+// What went wrong on the command line, or the help text when it was asked
+// for.
+struct CommandLineExit {
+    bool help = false;
+    std::string text;
+};
+
+std::variant<ScanCommand, CommandLineExit> ParseScanCommand(const std::vector<std::string>& args);
+std::variant<MapCommand, CommandLineExit> ParseMapCommand(const std::vector<std::string>& args);

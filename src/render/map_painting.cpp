@@ -1,0 +1,118 @@
+#include "render/map_painting.h"
+
+#include "pattern/drawing.h"
+
+#include <QGuiApplication>
+#include <algorithm>
+#include <memory>
+
+ColourScale RateScale(const std::vector<ScanRow>& rows)
+{
+    if (rows.empty())
+        return {};
+    ColourScale scale { rows.front().rateOfChange, rows.front().rateOfChange };
+    for (const ScanRow& row : rows) {
+        scale.low = std::min(scale.low, row.rateOfChange);
+        scale.high = std::max(scale.high, row.rateOfChange);
+    }
+    return scale;
+}
+
+void PaintScanSquares(QImage& drawingArea, const ScanHeader& header,
+    const std::vector<ScanRow>& rows, const ColourScale& scale)
+{
+    const int half = CellPixels * header.area.step / 2;
+    const int side = CellPixels * header.area.step;
+    const QRect bounds = drawingArea.rect();
+    for (const ScanRow& row : rows) {
+        const int x = CellPixels * row.column + CellPixels / 2 - half;
+        const int y = CellPixels * row.row + CellPixels / 2 - half;
+        const QRect square = QRect(x, y, side, side) & bounds;
+        const Rgb colour = scale.At(row.rateOfChange);
+        for (int py = square.top(); py <= square.bottom(); ++py)
+            for (int px = square.left(); px <= square.right(); ++px) {
+                const QRgb below = drawingArea.pixel(px, py);
+                const Rgb mixed = BlendOver({ static_cast<std::uint8_t>(qRed(below)),
+                                                static_cast<std::uint8_t>(qGreen(below)),
+                                                static_cast<std::uint8_t>(qBlue(below)) },
+                    colour, MapOpacity);
+                drawingArea.setPixel(px, py, qRgb(mixed.r, mixed.g, mixed.b));
+            }
+    }
+}
+
+void PaintElectrodeOutlines(QImage& drawingArea, const PatternGridData& layout)
+{
+    const auto kindAt = [&](int c, int r) {
+        return c < 0 || c >= GridColumns || r < 0 || r >= VisibleRows ? Empty : layout.At(c, r);
+    };
+    QPainter painter(&drawingArea);
+    for (int r = 0; r < VisibleRows; ++r)
+        for (int c = 0; c < GridColumns; ++c) {
+            const CellKind kind = layout.At(c, r);
+            if (kind < Cin || kind > Finger)
+                continue;
+            const TColor colour = KindColour(kind);
+            // Two pixels inside the cell along each edge where its kind ends.
+            const QColor pen(colour.r, colour.g, colour.b);
+            const int x0 = CellPixels * c, y0 = CellPixels * r;
+            if (kindAt(c, r - 1) != kind)
+                painter.fillRect(x0, y0, CellPixels, 2, pen);
+            if (kindAt(c, r + 1) != kind)
+                painter.fillRect(x0, y0 + CellPixels - 2, CellPixels, 2, pen);
+            if (kindAt(c - 1, r) != kind)
+                painter.fillRect(x0, y0, 2, CellPixels, pen);
+            if (kindAt(c + 1, r) != kind)
+                painter.fillRect(x0 + CellPixels - 2, y0, 2, CellPixels, pen);
+        }
+}
+
+void PaintColourBar(
+    QPainter& painter, const QRect& rect, const ColourScale& scale, const QString& caption)
+{
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        const double t = rect.height() > 1
+            ? static_cast<double>(rect.bottom() - y) / (rect.height() - 1)
+            : 0.5;
+        const Rgb c = Viridis(t);
+        painter.fillRect(QRect(rect.left(), y, rect.width(), 1), QColor(c.r, c.g, c.b));
+    }
+    painter.setPen(Qt::black);
+    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    const int ticks = 5;
+    const QFontMetrics metrics = painter.fontMetrics();
+    for (int k = 0; k <= ticks; ++k) {
+        const int y = rect.bottom() - (rect.height() - 1) * k / ticks;
+        const double value = scale.low + (scale.high - scale.low) * k / ticks;
+        painter.drawLine(rect.right(), y, rect.right() + 4, y);
+        painter.drawText(
+            QPoint(rect.right() + 7, y + metrics.ascent() / 2), QString::number(value, 'f', 2));
+    }
+    painter.drawText(QPoint(rect.left(), rect.top() - metrics.descent() - 4), caption);
+}
+
+QImage LayoutImage(const PatternGridData& layout)
+{
+    Canvas canvas(SurfaceWidth, SurfaceHeight);
+    RepaintPattern(canvas, layout, [] {});
+    return QImage(reinterpret_cast<const uchar*>(canvas.Bits()), canvas.Width(), canvas.Height(),
+        canvas.BytesPerLine(), QImage::Format_RGB32)
+        .copy();
+}
+
+void EnsureGuiApplication()
+{
+    if (QCoreApplication::instance() != nullptr)
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "quorvane-calc";
+    static char* argv[] = { name, nullptr };
+    // Creating it warns about the missing runtime directory of a plain shell;
+    // nothing it says concerns a picture written to a file.
+    const QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    static const auto app = std::make_unique<QGuiApplication>(argc, argv);
+    qInstallMessageHandler(previous);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Drawing a scan's map with Qt, shared by the PNG and the window: the
+// squares over the drawing area and the colour bar beside it.
+
+#include "render/colour_scale.h"
+#include "study/scan_rows.h"
+
+#include <QImage>
+#include <QPainter>
+#include <vector>
+
+inline constexpr double MapOpacity = 0.7;
+
+// Lowest to highest rate of change of the rows.
+ColourScale RateScale(const std::vector<ScanRow>& rows);
+
+// Lays each row's square over the drawing area's pixels (origin at the
+// drawing area's top left), blended with MapOpacity.
+void PaintScanSquares(QImage& drawingArea, const ScanHeader& header,
+    const std::vector<ScanRow>& rows, const ColourScale& scale);
+
+// Brings the layout's electrodes back over the squares as outlines in their
+// kinds' colours, so the squares' colours stay readable inside them.
+void PaintElectrodeOutlines(QImage& drawingArea, const PatternGridData& layout);
+
+// A vertical bar from the lowest value (bottom) to the highest (top) in rect,
+// with ticks and values on its right and a caption above.
+void PaintColourBar(
+    QPainter& painter, const QRect& rect, const ColourScale& scale, const QString& caption);
+
+// The base layout drawn as the window draws it.
+QImage LayoutImage(const PatternGridData& layout);
+
+// Makes sure a Qt application exists for fonts (offscreen when none was
+// asked for), since the command line draws without one.
+void EnsureGuiApplication();

@@ -1,0 +1,217 @@
+#include "render/plot_painting.h"
+
+#include "render/colour_scale.h"
+#include "study/linearity.h"
+
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// One axis of a chart: a value range onto a pixel range, with round ticks.
+struct Axis {
+    double low = 0.0;
+    double high = 1.0;
+    double from = 0.0; // pixel of low
+    double to = 1.0; // pixel of high
+
+    double Pixel(double value) const { return from + (value - low) / (high - low) * (to - from); }
+
+    double TickStep() const
+    {
+        const double raw = (high - low) / 6.0;
+        const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+        for (const double m : { 1.0, 2.0, 5.0 })
+            if (m * magnitude >= raw)
+                return m * magnitude;
+        return 10.0 * magnitude;
+    }
+};
+
+Axis Padded(double low, double high)
+{
+    if (!(high > low)) {
+        low -= 1.0;
+        high += 1.0;
+    }
+    const double pad = (high - low) * 0.05;
+    return { low - pad, high + pad };
+}
+
+QColor ChannelColour(std::size_t k, std::size_t count)
+{
+    const Rgb c = Viridis(count > 1 ? 0.85 * static_cast<double>(k) / (count - 1) : 0.3);
+    return QColor(c.r, c.g, c.b);
+}
+
+// Frame, grid, tick labels and titles of one chart.
+void PaintFrame(QPainter& painter, const Axis& x, const Axis& y, const QString& title,
+    const QString& xTitle, const QString& yTitle)
+{
+    const QRectF frame(QPointF(x.from, y.to), QPointF(x.to, y.from));
+    const QFontMetrics metrics = painter.fontMetrics();
+    painter.setPen(QPen(QColor(225, 225, 225), 1));
+    for (const Axis* axis : { &x, &y }) {
+        const double step = axis->TickStep();
+        for (double v = std::ceil(axis->low / step) * step; v <= axis->high; v += step) {
+            const double p = axis->Pixel(v);
+            const QString label = QString::number(std::fabs(v) < step / 1e6 ? 0.0 : v);
+            painter.setPen(QPen(QColor(225, 225, 225), 1));
+            if (axis == &x) {
+                painter.drawLine(QPointF(p, frame.top()), QPointF(p, frame.bottom()));
+                painter.setPen(Qt::black);
+                painter.drawText(
+                    QPointF(p - metrics.horizontalAdvance(label) / 2.0, frame.bottom() + 16),
+                    label);
+            } else {
+                painter.drawLine(QPointF(frame.left(), p), QPointF(frame.right(), p));
+                painter.setPen(Qt::black);
+                painter.drawText(QPointF(frame.left() - 8 - metrics.horizontalAdvance(label),
+                                     p + metrics.ascent() / 2.0),
+                    label);
+            }
+        }
+    }
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(frame);
+    painter.drawText(QPointF(frame.left(), frame.top() - 8), title);
+    painter.drawText(
+        QPointF(frame.center().x() - metrics.horizontalAdvance(xTitle) / 2.0, frame.bottom() + 34),
+        xTitle);
+    painter.save();
+    painter.translate(
+        frame.left() - 52, frame.center().y() + metrics.horizontalAdvance(yTitle) / 2.0);
+    painter.rotate(-90);
+    painter.drawText(QPointF(0, 0), yTitle);
+    painter.restore();
+}
+
+void PaintSeries(QPainter& painter, const Axis& x, const Axis& y,
+    const std::vector<std::pair<double, double>>& points, const QColor& colour, bool dots)
+{
+    QPainterPath path;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const QPointF p(x.Pixel(points[k].first), y.Pixel(points[k].second));
+        if (k == 0)
+            path.moveTo(p);
+        else
+            path.lineTo(p);
+    }
+    painter.setPen(QPen(colour, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
+    if (!dots)
+        return;
+    painter.setBrush(colour);
+    for (const auto& [px, py] : points)
+        painter.drawEllipse(QPointF(x.Pixel(px), y.Pixel(py)), 3.5, 3.5);
+}
+
+} // namespace
+
+QString LinearityFiguresText(const std::vector<ScanRow>& rows)
+{
+    const auto summary = LinearityOfRows(rows);
+    if (!summary)
+        return QStringLiteral("No position was reported: no channel responded to the finger.");
+    const auto figure = [](double cells) {
+        return QStringLiteral("%1 cells (%2 scale units)")
+            .arg(cells, 0, 'f', 3)
+            .arg(cells * ScaleUnitsPerCell, 0, 'f', 3);
+    };
+    return QStringLiteral("Max error %1, RMS error %2")
+        .arg(figure(summary->maxError), figure(summary->rmsError));
+}
+
+void PaintLinearityPlot(QPainter& painter, const QRect& rect, const ScanHeader& header,
+    const std::vector<ScanRow>& unordered)
+{
+    const QString title
+        = QString::fromStdString(header.file) + QStringLiteral(" — slider linearity");
+    std::vector<ScanRow> rows = unordered;
+    std::sort(rows.begin(), rows.end(),
+        [](const ScanRow& a, const ScanRow& b) { return a.index < b.index; });
+    painter.fillRect(rect, Qt::white);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    std::vector<std::pair<double, double>> reported;
+    double low = 0.0, high = 0.0, rateLow = 0.0, rateHigh = 0.0;
+    bool first = true;
+    for (const ScanRow& row : rows) {
+        if (!row.line)
+            continue;
+        const double along = row.line->along;
+        low = first ? along : std::min(low, along);
+        high = first ? along : std::max(high, along);
+        first = false;
+        if (row.line->reported) {
+            reported.emplace_back(along, *row.line->reported);
+            low = std::min(low, *row.line->reported);
+            high = std::max(high, *row.line->reported);
+        }
+        for (const ChannelResponse& channel : row.channels) {
+            rateLow = std::min(rateLow, channel.rateOfChange);
+            rateHigh = std::max(rateHigh, channel.rateOfChange);
+        }
+    }
+
+    const double left = rect.left() + 80, right = rect.right() - 150;
+    const double top = rect.top() + 60;
+    const double height = rect.height() - 170;
+    Axis x = Padded(low, high);
+    x.from = left;
+    x.to = right;
+    Axis y = x;
+    y.from = top + height * 0.55;
+    y.to = top;
+    Axis rateX = x;
+    Axis rate = Padded(rateLow, rateHigh);
+    rate.from = top + height + 10;
+    rate.to = top + height * 0.55 + 60;
+
+    QFont font = painter.font();
+    font.setPixelSize(15);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(rect.left() + 20, rect.top() + 24), title);
+    font.setPixelSize(12);
+    font.setBold(false);
+    painter.setFont(font);
+
+    const QString along = QStringLiteral("true position along the line (cells)");
+    PaintFrame(painter, x, y, QStringLiteral("Reported position"), QString(),
+        QStringLiteral("reported (cells)"));
+    painter.setPen(QPen(QColor(150, 150, 150), 1.5, Qt::DashLine));
+    painter.drawLine(
+        QPointF(x.Pixel(x.low), y.Pixel(x.low)), QPointF(x.Pixel(x.high), y.Pixel(x.high)));
+    PaintSeries(painter, x, y, reported, QColor(40, 60, 160), true);
+
+    PaintFrame(painter, rateX, rate, QStringLiteral("Rate of change of each channel"), along,
+        QStringLiteral("rate (%)"));
+    const std::size_t channels = header.channels.size();
+    for (std::size_t k = 0; k < channels; ++k) {
+        std::vector<std::pair<double, double>> series;
+        for (const ScanRow& row : rows)
+            if (row.line && k < row.channels.size())
+                series.emplace_back(row.line->along, row.channels[k].rateOfChange);
+        const QColor colour = ChannelColour(k, channels);
+        PaintSeries(painter, rateX, rate, series, colour, false);
+        const double ly = rate.to + 16 + 20.0 * static_cast<double>(k);
+        painter.setPen(QPen(colour, 3));
+        painter.drawLine(QPointF(right + 16, ly), QPointF(right + 40, ly));
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(right + 46, ly + 4), QStringLiteral("channel %1").arg(k));
+    }
+    painter.setPen(QPen(QColor(40, 60, 160), 3));
+    painter.drawLine(QPointF(right + 16, y.to + 16), QPointF(right + 40, y.to + 16));
+    painter.setPen(QPen(QColor(150, 150, 150), 1.5, Qt::DashLine));
+    painter.drawLine(QPointF(right + 16, y.to + 36), QPointF(right + 40, y.to + 36));
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(right + 46, y.to + 20), QStringLiteral("reported"));
+    painter.drawText(QPointF(right + 46, y.to + 40), QStringLiteral("ideal"));
+
+    painter.drawText(QPointF(left, rect.bottom() - 16), LinearityFiguresText(rows));
+}

@@ -1,0 +1,241 @@
+// quorvane-calc scan and map as a user runs them: bad input refused with exit
+// status 2, a killed scan resumed, shards run through GNU Parallel merging to
+// the whole scan, and the map's colours where the response is lowest and
+// highest.
+
+#include "render/colour_scale.h"
+#include "render/map_painting.h"
+#include "render/study_pictures.h"
+#include "study/scan_json.h"
+
+#include <QImage>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ShellRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+// A scratch directory of this process: ctest runs the cases in parallel.
+fs::path Scratch(const std::string& name)
+{
+    const fs::path dir
+        = fs::path(testing::TempDir()) / ("quorvane_scan_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    return dir / name;
+}
+
+const std::string Calc = std::string("'") + QUORVANE_CALC_BINARY + "'";
+
+std::string Example(const std::string& name)
+{
+    return std::string("'") + QUORVANE_EXAMPLES_DIR + "/" + name + ".pat'";
+}
+
+// Runs a shell command line in the scratch directory; $Q stands for
+// quorvane-calc.
+ShellRun Shell(const std::string& line)
+{
+    const fs::path out = Scratch("stdout"), err = Scratch("stderr");
+    const std::string command = "cd '" + out.parent_path().string() + "' && Q=" + Calc + "; " + line
+        + " >'" + out.string() + "' 2>'" + err.string() + "'";
+    const int raw = std::system(command.c_str());
+    return { WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(out), ReadAll(err) };
+}
+
+ScanRowsText ReadRows(const std::string& text)
+{
+    auto read = ReadScanRows(text);
+    if (auto* error = std::get_if<ScanRowsError>(&read))
+        ADD_FAILURE() << "line " << error->line << ": " << error->message;
+    return std::get<ScanRowsText>(std::move(read));
+}
+
+// The row lines of a rows text, in index order, each exactly as written.
+std::vector<std::string> RowLines(const std::string& text)
+{
+    std::vector<std::pair<int, std::string>> rows;
+    std::size_t start = text.find('\n') + 1;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        const std::string line = text.substr(start, end - start);
+        if (line.rfind("{\"index\"", 0) == 0)
+            rows.emplace_back(std::stoi(line.substr(9)), line);
+        start = end + 1;
+    }
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::string> lines;
+    for (auto& row : rows)
+        lines.push_back(row.second);
+    return lines;
+}
+
+// Nine positions around the button's electrode.
+const std::string SmallScan = "scan --rect 38,28,42,32 --step 2 " + Example("button_ring");
+
+struct BadCase {
+    const char* name;
+    std::string line;
+    const char* says;
+};
+
+void PrintTo(const BadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ScanBadInputTest : public testing::TestWithParam<BadCase> { };
+
+TEST_P(ScanBadInputTest, ExitsWithStatusTwoAndSaysWhy)
+{
+    const ShellRun run = Shell(GetParam().line);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find(GetParam().says), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+const std::string Ring = " " + Example("button_ring");
+
+INSTANTIATE_TEST_SUITE_P(Lines, ScanBadInputTest,
+    testing::Values(BadCase { "StepZero", "$Q scan --step 0" + Ring, "step must be at least 1" },
+        BadCase { "RectOutside", "$Q scan --rect 0,0,80,10" + Ring, "visible grid" },
+        BadCase { "LineBelowTheGrid", "$Q scan --line 0,0,10,64" + Ring, "visible grid" },
+        BadCase { "RectOfThreeNumbers", "$Q scan --rect 1,2,3" + Ring, "four whole numbers" },
+        BadCase { "RectAndLine", "$Q scan --rect 0,0,5,5 --line 0,0,5,5" + Ring, "excludes" },
+        BadCase { "ShardThreeOfTwo", "$Q scan --shard 3/2" + Ring, "--shard 3/2" },
+        BadCase { "ResumeWithoutOut", "$Q scan --resume" + Ring, "--out" },
+        BadCase { "FingerSizeZero", "$Q scan --finger-size 0 " + Example("button_no_finger"),
+            "finger-size" },
+        // A single cell of the GND ring: no empty cell under a one-cell finger.
+        BadCase { "StampNowhere",
+            "$Q scan --rect 33,25,33,25 --finger-size 1 " + Example("button_no_finger"),
+            "cannot be placed" },
+        BadCase { "NoElectrodes", "$Q scan /dev/null", "no Cin or no Cdrv" },
+        BadCase { "ResumeAnotherScan",
+            "$Q " + SmallScan
+                + " --out o.jsonl && $Q scan --rect 38,28,42,32 --step 1 --resume --out o.jsonl"
+                + Ring,
+            "rows of another scan" },
+        BadCase { "MapOfTwoScans",
+            "$Q " + SmallScan + " --out a.jsonl && $Q scan --rect 38,28,40,30 --out b.jsonl" + Ring
+                + " && $Q map a.jsonl b.jsonl",
+            "another scan" },
+        BadCase { "MapOfABadRow",
+            "$Q " + SmallScan
+                + " --out c.jsonl && sed -i '3s/\"placed\"/\"pieces\"/' c.jsonl && $Q map c.jsonl",
+            "c.jsonl:3: \"placed\" is missing" }),
+    [](const testing::TestParamInfo<BadCase>& info) { return info.param.name; });
+
+TEST(ScanCliTest, ResumeAfterAPartialFileGivesTheWholeScan)
+{
+    const fs::path whole = Scratch("whole.jsonl"), partial = Scratch("partial.jsonl");
+    ASSERT_EQ(Shell("$Q " + SmallScan + " --threads 2 --out '" + whole.string() + "'").status, 0);
+    const std::string wholeText = ReadAll(whole);
+    const std::vector<std::string> wholeRows = RowLines(wholeText);
+    ASSERT_EQ(wholeRows.size(), 9u);
+
+    // As a killed scan leaves it: the header, four rows, half of the fifth.
+    std::size_t cut = 0;
+    for (int line = 0; line < 5; ++line)
+        cut = wholeText.find('\n', cut) + 1;
+    std::ofstream(partial, std::ios::binary) << wholeText.substr(0, cut + 30);
+    const ShellRun resumed
+        = Shell("$Q " + SmallScan + " --threads 1 --resume --out '" + partial.string() + "'");
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    const std::string resumedText = ReadAll(partial);
+    EXPECT_EQ(resumedText.substr(0, cut), wholeText.substr(0, cut));
+    EXPECT_EQ(RowLines(resumedText), wholeRows);
+    EXPECT_EQ(ReadRows(resumedText).rows.size(), 9u);
+
+    // A complete file has nothing left to compute.
+    ASSERT_EQ(Shell("$Q " + SmallScan + " --resume --out '" + partial.string() + "'").status, 0);
+    EXPECT_EQ(ReadAll(partial), resumedText);
+}
+
+TEST(ScanCliTest, TwoShardsThroughGnuParallelMergeToTheWholeScan)
+{
+    const std::string area = "scan --rect 20,26,44,32 --step 4 " + Example("slider");
+    const fs::path whole = Scratch("unsharded.jsonl");
+    ASSERT_EQ(Shell("$Q " + area + " --out '" + whole.string() + "'").status, 0);
+    const std::string shards = Scratch("shard").string();
+    const ShellRun parallel = Shell("parallel --will-cite --halt now,fail=1 $Q " + area
+        + " --threads 1 --shard {}/2 --out '" + shards + "{}.jsonl' ::: 0 1");
+    ASSERT_EQ(parallel.status, 0) << parallel.err;
+
+    const std::string shard0 = ReadAll(shards + "0.jsonl"), shard1 = ReadAll(shards + "1.jsonl");
+    std::vector<std::string> merged = RowLines(shard0);
+    for (const std::string& line : RowLines(shard1))
+        merged.push_back(line);
+    std::sort(merged.begin(), merged.end(), [](const std::string& a, const std::string& b) {
+        return std::stoi(a.substr(9)) < std::stoi(b.substr(9));
+    });
+    EXPECT_EQ(merged, RowLines(ReadAll(whole)));
+    EXPECT_EQ(ReadRows(shard1).header.shard, (Shard { 1, 2 }));
+
+    const ShellRun map = Shell("$Q map '" + shards + "0.jsonl' '" + shards + "1.jsonl'");
+    EXPECT_EQ(map.status, 0) << map.err;
+    EXPECT_NE(map.out.find("14 of 14 positions"), std::string::npos) << map.out;
+    EXPECT_EQ(map.err, "");
+    const ShellRun alone = Shell("$Q map '" + shards + "1.jsonl'");
+    EXPECT_NE(alone.err.find("7 positions missing: 0 2 4 6 8 10 12\n"), std::string::npos) << alone.err;
+}
+
+TEST(ScanCliTest, MapColoursTheLowestAndHighestResponseAtTheEndsOfViridis)
+{
+    // Row 29 of the slider lies between its drive bar and its pads: every
+    // anchor there is an empty cell, white under its square.
+    const fs::path rows = Scratch("row29.jsonl"), png = Scratch("row29.png");
+    const ShellRun run = Shell("$Q scan --rect 22,29,42,29 --step 2 --out '" + rows.string()
+        + "' --png '" + png.string() + "' " + Example("slider"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const ScanRowsText scan = ReadRows(ReadAll(rows));
+    const auto [lowest, highest] = std::minmax_element(scan.rows.begin(), scan.rows.end(),
+        [](const ScanRow& a, const ScanRow& b) { return a.rateOfChange < b.rateOfChange; });
+    ASSERT_LT(lowest->rateOfChange, highest->rateOfChange);
+
+    const QImage map(QString::fromStdString(png.string()));
+    ASSERT_FALSE(map.isNull());
+    const Rgb white { 255, 255, 255 };
+    for (const auto& [row, t] : { std::pair { *lowest, 0.0 }, std::pair { *highest, 1.0 } }) {
+        SCOPED_TRACE(row.index);
+        const QRgb pixel
+            = map.pixel(MapAreaLeft + 10 * row.column + 5, MapAreaTop + 10 * row.row + 5);
+        const Rgb expected = BlendOver(white, Viridis(t), MapOpacity);
+        EXPECT_EQ(
+            (Rgb { static_cast<std::uint8_t>(qRed(pixel)), static_cast<std::uint8_t>(qGreen(pixel)),
+                static_cast<std::uint8_t>(qBlue(pixel)) }),
+            expected);
+    }
+}
+
+TEST(ScanCliTest, APatternFileNamedScanIsPassedAsDotSlashScan)
+{
+    const fs::path file = Scratch("scan");
+    fs::copy_file(std::string(QUORVANE_EXAMPLES_DIR) + "/button_ring.pat", file,
+        fs::copy_options::overwrite_existing);
+    const ShellRun run = Shell("cd '" + file.parent_path().string() + "' && $Q ./scan");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("56.08%"), std::string::npos) << run.out;
+}
+
+} // namespace
