@@ -2,9 +2,10 @@
 
 #include "app/interaction_state.h"
 #include "app/main_window.h"
+#include "app/run_lock.h"
 #include "app/stack_up_dialog.h"
 #include "app/stack_up_settings.h"
-#include "app/window_calculation_host.h"
+#include "app/study_menu.h"
 #include "physics/capacitance_summary.h"
 
 #include <QAction>
@@ -13,16 +14,6 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QThread>
-
-QMenu* StudyMenu(MainWindow& window)
-{
-    const QString name = QStringLiteral("studyMenu");
-    if (auto* existing = window.findChild<QMenu*>(name))
-        return existing;
-    QMenu* menu = window.AddMenu(QStringLiteral("&Study"));
-    menu->setObjectName(name);
-    return menu;
-}
 
 CapacitanceStudy::CapacitanceStudy(MainWindow& window)
     : QObject(&window)
@@ -67,25 +58,6 @@ void CapacitanceStudy::EditStackUp()
         SaveStackUp(dialog.Values());
 }
 
-void CapacitanceStudy::Lock(bool locked)
-{
-    // The run's own locking, through the same host the run uses.
-    WindowCalculationHost host(window_.Form());
-    if (locked) {
-        host.SetEnabled(RunControl::Button2, false);
-        host.SetEnabled(RunControl::Button3, false);
-        host.SetEnabled(RunControl::Button4, false);
-        host.SetCalculating(true);
-        host.SetCaption(RunControl::Button5, "Skip Cal");
-    } else {
-        host.SetCaption(RunControl::Button5, "Clear EF");
-        host.SetCalculating(false);
-        host.SetEnabled(RunControl::Button2, true);
-        host.SetEnabled(RunControl::Button3, true);
-        host.SetEnabled(RunControl::Button4, true);
-    }
-}
-
 void CapacitanceStudy::AfterRun()
 {
     if (!capacitance_->isChecked() || worker_)
@@ -101,7 +73,7 @@ void CapacitanceStudy::AfterRun()
     figures_.reset();
     error_.clear();
     status_->setText(QStringLiteral("Capacitance: solving…"));
-    Lock(true);
+    LockLikeRun(window_.Form(), true);
     worker_ = QThread::create([this, pattern, request] {
         try {
             figures_ = SolveCapacitance(pattern, request);
@@ -125,7 +97,7 @@ void CapacitanceStudy::Finished()
     worker_->wait();
     delete worker_;
     worker_ = nullptr;
-    Lock(false);
+    LockLikeRun(window_.Form(), false);
     if (!error_.isEmpty())
         status_->setText(QStringLiteral("Capacitance: ") + error_);
     else if (figures_)

@@ -19,9 +19,6 @@ class QLabel;
 class QMenu;
 class QThread;
 
-// The window's "Study" menu, made by the first study that asks for it.
-QMenu* StudyMenu(MainWindow& window);
-
 class CapacitanceStudy : public QObject {
 public:
     explicit CapacitanceStudy(MainWindow& window);
@@ -36,7 +33,6 @@ private:
     void AfterRun();
     void Finished();
     void SkipClicked();
-    void Lock(bool locked);
     void EditStackUp();
 
     MainWindow& window_;

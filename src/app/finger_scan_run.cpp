@@ -2,6 +2,8 @@
 
 #include "app/interaction_state.h"
 #include "app/main_form.h"
+#include "app/run_focus.h"
+#include "app/run_lock.h"
 #include "calc/format_fixed.h"
 #include "calc/line_source.h"
 #include "render/map_painting.h"
@@ -14,32 +16,12 @@
 #include <mutex>
 #include <thread>
 
-namespace {
-
-void Lock(TForm1& form, bool locked)
-{
-    if (locked) {
-        form.Button2->setEnabled(false);
-        form.Button3->setEnabled(false);
-        form.Button4->setEnabled(false);
-        Calculating = 1;
-        form.Button5->setText(QStringLiteral("Skip Cal"));
-        return;
-    }
-    form.Button5->setText(QStringLiteral("Clear EF"));
-    Calculating = 0;
-    form.Button2->setEnabled(true);
-    form.Button3->setEnabled(true);
-    form.Button4->setEnabled(true);
-}
-
-} // namespace
-
 WindowScanResult RunFingerScanInWindow(
     TForm1& form, const ScanRequest& request, bool useLayoutFinger)
 {
     WindowScanResult result;
-    Lock(form, true);
+    const RunFocus focus(form);
+    LockLikeRun(form, true);
     // Without its Finger cells the layout plans a round finger.
     const PatternGridData layout = useLayoutFinger ? PatternGrid : BaseLayout(PatternGrid);
     std::optional<std::variant<ScanPlan, ScanProblem>> planned;
@@ -72,7 +54,7 @@ WindowScanResult RunFingerScanInWindow(
     }
     worker.join();
     result.stopped = stop;
-    Lock(form, false);
+    LockLikeRun(form, false);
     if (auto* plan = std::get_if<ScanPlan>(&*planned))
         result.plan = std::move(*plan);
     else

@@ -2,7 +2,6 @@
 // the pattern named on the command line, the message loop.
 #include "app/command_line.h"
 #include "app/main_window.h"
-#include "app/study_menu.h"
 #include "toolkit/application.h"
 
 int main(int argc, char* argv[])
@@ -11,7 +10,6 @@ int main(int argc, char* argv[])
     const WindowArguments arguments = ParseWindowArguments(QApplication::arguments());
     return RunGuarded([&arguments] {
         MainWindow window;
-        new FingerScanStudies(window); // owned by the window
         window.show();
         if (!arguments.patternFile.isEmpty())
             window.OpenFile(arguments.patternFile);

@@ -4,6 +4,7 @@
 
 #include "app/capacitance_study.h"
 #include "app/edit_step_command.h"
+#include "app/finger_scan_studies.h"
 #include "app/window_status.h"
 #include "toolkit/application.h"
 
@@ -44,6 +45,7 @@ MainWindow::MainWindow()
     UpdateUndoActions();
 
     new CapacitanceStudy(*this);
+    new FingerScanStudies(*this);
 
     setAcceptDrops(true);
     setFixedSize(sizeHint());

@@ -10,6 +10,7 @@
 #include "quorvane_version.h"
 #include "report_output.h"
 #include "scan_command.h"
+#include "scan_options.h"
 #include "toolkit/canvas_png.h"
 
 #include <chrono>
@@ -105,6 +106,7 @@ int main(int argc, char** argv)
     if (std::holds_alternative<HelpRequest>(parsed)) {
         std::fputs(UsageText, stdout);
         std::fputs(CapacitanceUsageText, stdout);
+        std::fputs(StudiesUsageText, stdout);
         return ExitOk;
     }
     if (std::holds_alternative<VersionRequest>(parsed)) {

@@ -3,10 +3,10 @@
 #include "headless_host.h"
 #include "json_line.h"
 #include "pattern/pattern_file.h"
-#include "render/study_pictures.h"
 #include "scan_options.h"
 #include "study/scan_json.h"
 #include "study/scan_runner.h"
+#include "study_picture_loader.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -93,7 +93,7 @@ int WritePicture(
     const ScanHeader& header, const std::vector<ScanRow>& rows, const std::string& path)
 {
     std::string error;
-    if (!WriteStudyPicture(header, rows, path, error))
+    if (!WriteStudyPictureThroughModule(header, rows, path, error))
         return Fail(ExitFailed, path + ": " + error);
     return ExitOk;
 }

@@ -6,6 +6,16 @@
 #include <algorithm>
 #include <charconv>
 
+const char* const StudiesUsageText
+    = "Studies (each with --help for its options):\n"
+      "  quorvane-calc scan [--step N] [--rect c0,r0,c1,r1 | --line c0,r0,c1,r1]\n"
+      "      [--finger-size N] [--shard K/N] [--out ROWS.jsonl [--resume]]\n"
+      "      [--png MAP.png] [--threads N] FILE.pat\n"
+      "                   finger scan: each position's figures as JSON Lines, a\n"
+      "                   sensitivity map or a linearity plot\n"
+      "  quorvane-calc map [--png MAP.png] ROWS.jsonl...\n"
+      "                   the map or plot of rows files (shards merged)\n";
+
 namespace {
 
 // "c0,r0,c1,r1" as four whole numbers.

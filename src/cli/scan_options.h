@@ -12,6 +12,9 @@
 #include <variant>
 #include <vector>
 
+// The study commands in a few lines, for quorvane-calc --help.
+extern const char* const StudiesUsageText;
+
 struct ScanCommand {
     ScanRequest request; // request.file is the pattern file
     std::optional<std::string> out;

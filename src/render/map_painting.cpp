@@ -3,6 +3,7 @@
 #include "pattern/drawing.h"
 
 #include <QGuiApplication>
+#include <QImageWriter>
 #include <algorithm>
 #include <memory>
 
@@ -115,4 +116,13 @@ void EnsureGuiApplication()
         = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     static const auto app = std::make_unique<QGuiApplication>(argc, argv);
     qInstallMessageHandler(previous);
+}
+
+bool WritePngPicture(const QImage& picture, const std::string& path, std::string& error)
+{
+    QImageWriter writer(QString::fromStdString(path), "png");
+    if (writer.write(picture))
+        return true;
+    error = writer.errorString().toStdString();
+    return false;
 }

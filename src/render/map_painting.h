@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <string>
 #include <vector>
 
 inline constexpr double MapOpacity = 0.7;
@@ -34,3 +35,6 @@ QImage LayoutImage(const PatternGridData& layout);
 // Makes sure a Qt application exists for fonts (offscreen when none was
 // asked for), since the command line draws without one.
 void EnsureGuiApplication();
+
+// Writes a finished picture as PNG; false with the writer's reason.
+bool WritePngPicture(const QImage& picture, const std::string& path, std::string& error);

@@ -4,8 +4,6 @@
 #include "render/map_painting.h"
 #include "render/study_pictures.h"
 
-#include <QImageWriter>
-
 namespace {
 
 constexpr int Margin = MapAreaLeft;
@@ -46,11 +44,7 @@ bool WriteSensitivityMap(const ScanHeader& header, const std::vector<ScanRow>& r
     PaintColourBar(painter, bar, scale, QStringLiteral("rate of change (%)"));
     painter.end();
 
-    QImageWriter writer(QString::fromStdString(path), "png");
-    if (writer.write(picture))
-        return true;
-    error = writer.errorString().toStdString();
-    return false;
+    return WritePngPicture(picture, path, error);
 }
 
 bool WriteStudyPicture(const ScanHeader& header, const std::vector<ScanRow>& rows,

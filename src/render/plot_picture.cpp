@@ -4,8 +4,6 @@
 #include "render/plot_painting.h"
 #include "render/study_pictures.h"
 
-#include <QImageWriter>
-
 bool WriteLinearityPlot(const ScanHeader& header, const std::vector<ScanRow>& rows,
     const std::string& path, std::string& error)
 {
@@ -14,9 +12,5 @@ bool WriteLinearityPlot(const ScanHeader& header, const std::vector<ScanRow>& ro
     QPainter painter(&picture);
     PaintLinearityPlot(painter, picture.rect(), header, rows);
     painter.end();
-    QImageWriter writer(QString::fromStdString(path), "png");
-    if (writer.write(picture))
-        return true;
-    error = writer.errorString().toStdString();
-    return false;
+    return WritePngPicture(picture, path, error);
 }

@@ -1,4 +1,5 @@
 #include "quorvane_version.h"
+#include "shell_run.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,24 +11,13 @@
 #include <ostream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
+using CliRun = ShellRun;
 
 // Unique per process: ctest runs the cases of this file in parallel.
 fs::path Scratch(const std::string& name)
@@ -38,12 +28,7 @@ fs::path Scratch(const std::string& name)
 
 CliRun RunCli(const std::string& args)
 {
-    const fs::path out = Scratch("stdout");
-    const fs::path err = Scratch("stderr");
-    const std::string command = std::string("'") + QUORVANE_CALC_BINARY + "' " + args + " >'"
-        + out.string() + "' 2>'" + err.string() + "'";
-    const int raw = std::system(command.c_str());
-    return { WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(out), ReadAll(err) };
+    return RunShell(std::string("'") + QUORVANE_CALC_BINARY + "' " + args, Scratch("run"));
 }
 
 std::string Example(const std::string& name)

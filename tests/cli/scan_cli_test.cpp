@@ -6,6 +6,7 @@
 #include "render/colour_scale.h"
 #include "render/map_painting.h"
 #include "render/study_pictures.h"
+#include "shell_run.h"
 #include "study/scan_json.h"
 
 #include <QImage>
@@ -17,24 +18,11 @@
 #include <iterator>
 #include <set>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ShellRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
 
 // A scratch directory of this process: ctest runs the cases in parallel.
 fs::path Scratch(const std::string& name)
@@ -56,11 +44,9 @@ std::string Example(const std::string& name)
 // quorvane-calc.
 ShellRun Shell(const std::string& line)
 {
-    const fs::path out = Scratch("stdout"), err = Scratch("stderr");
-    const std::string command = "cd '" + out.parent_path().string() + "' && Q=" + Calc + "; " + line
-        + " >'" + out.string() + "' 2>'" + err.string() + "'";
-    const int raw = std::system(command.c_str());
-    return { WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(out), ReadAll(err) };
+    const fs::path capture = Scratch("run");
+    return RunShell(
+        "cd '" + capture.parent_path().string() + "' && Q=" + Calc + "; " + line, capture);
 }
 
 ScanRowsText ReadRows(const std::string& text)
@@ -197,7 +183,8 @@ TEST(ScanCliTest, TwoShardsThroughGnuParallelMergeToTheWholeScan)
     EXPECT_NE(map.out.find("14 of 14 positions"), std::string::npos) << map.out;
     EXPECT_EQ(map.err, "");
     const ShellRun alone = Shell("$Q map '" + shards + "1.jsonl'");
-    EXPECT_NE(alone.err.find("7 positions missing: 0 2 4 6 8 10 12\n"), std::string::npos) << alone.err;
+    EXPECT_NE(alone.err.find("7 positions missing: 0 2 4 6 8 10 12\n"), std::string::npos)
+        << alone.err;
 }
 
 TEST(ScanCliTest, MapColoursTheLowestAndHighestResponseAtTheEndsOfViridis)

@@ -47,6 +47,14 @@ done
 
 out=$("$root/usr/bin/quorvane-calc" "$root/usr/share/quorvane/examples/button_ring.pat")
 grep -q "rate of change  56.08%" <<<"$out" || fail "installed quorvane-calc printed: $out"
+# A map is drawn by the installed picture module, found beside the program.
+module=$(cd "$root" && find usr/lib -name libquorvane-render.so)
+[ -n "$module" ] || fail "the picture module is not installed"
+loaded=$(cd "$scratch" && LD_DEBUG=files "$root/usr/bin/quorvane-calc" scan --rect 36,30,40,34 \
+    --step 4 --png map.png "$root/usr/share/quorvane/examples/button_ring.pat" 2>&1 >/dev/null \
+    | grep -o "file=[^ ]*libquorvane-render.so" | head -1)
+[ "$loaded" = "file=$root/$module" ] || fail "picture module loaded from '$loaded'"
+file "$scratch/map.png" | grep -q "PNG image data" || fail "no map written"
 version=$("$root/usr/bin/quorvane-calc" --version)
 [ "$version" = "quorvane-calc $(field Version)" ] || fail "version $version vs $(field Version)"
 echo "PASS: $(basename "$deb")"

@@ -5,6 +5,7 @@
 #include "app/interaction_state.h"
 #include "app/main_window.h"
 #include "app/stack_up_settings.h"
+#include "app/study_menu.h"
 #include "toolkit/message_box.h"
 
 #include <QAction>

@@ -2,6 +2,7 @@
 // progress in Label25, "Skip Cal" stops it keeping the positions done - and
 // its map lies over the drawing area until "Clear EF".
 
+#include "app/finger_scan_studies.h"
 #include "app/interaction_state.h"
 #include "app/main_window.h"
 #include "app/study_menu.h"
@@ -23,7 +24,9 @@ protected:
     {
         oldHandler_ = SetMessageBoxHandler([this](const QString& text) { messages << text; });
         window = std::make_unique<MainWindow>();
-        studies = new FingerScanStudies(*window);
+        studies = static_cast<FingerScanStudies*>(
+            window->findChild<QObject*>(QStringLiteral("fingerScanStudies")));
+        ASSERT_NE(studies, nullptr);
         window->show();
         ASSERT_TRUE(window->Form().LoadPatternFrom(
             QStringLiteral(QUORVANE_EXAMPLES_DIR "/button_ring.pat")));
@@ -33,6 +36,14 @@ protected:
         window.reset();
         SetMessageBoxHandler(oldHandler_);
         PatternGrid = {};
+    }
+
+    QAction* Action(const QString& text) const
+    {
+        for (QAction* action : StudyMenu(*window)->actions())
+            if (action->text() == text)
+                return action;
+        return nullptr;
     }
 
     TColor Pixel(int column, int row) const
@@ -53,8 +64,10 @@ TEST_F(FingerScanWindowTest, StudyMenuHoldsBothStudies)
     QStringList titles;
     for (QAction* action : StudyMenu(*window)->actions())
         titles << action->text();
+    // The capacitance study's items first, then the scans after a separator.
     EXPECT_EQ(titles,
-        (QStringList { QStringLiteral("&Finger Scan…"), QStringLiteral("Slider &Linearity…") }));
+        (QStringList { QStringLiteral("Capacitance"), QStringLiteral("Stack-up…"), QString(),
+            QStringLiteral("&Finger Scan…"), QStringLiteral("Slider &Linearity…") }));
 }
 
 TEST_F(FingerScanWindowTest, SkipCalStopsTheScanKeepingWhatIsDone)
@@ -71,7 +84,7 @@ TEST_F(FingerScanWindowTest, SkipCalStopsTheScanKeepingWhatIsDone)
         if (!Calculating || form.Label25->Caption() == QStringLiteral("0%"))
             return;
         lockedDuringRun = !form.Button2->isEnabled() && !form.Button3->isEnabled()
-            && !form.Button4->isEnabled() && !StudyMenu(*window)->actions()[0]->isEnabled();
+            && !form.Button4->isEnabled() && !Action(QStringLiteral("&Finger Scan…"))->isEnabled();
         skipCaption = form.Button5->text();
         form.Button5->click();
         skipper.stop();
@@ -91,7 +104,7 @@ TEST_F(FingerScanWindowTest, SkipCalStopsTheScanKeepingWhatIsDone)
     EXPECT_EQ(form.Button5->text(), QStringLiteral("Clear EF"));
     EXPECT_TRUE(
         form.Button2->isEnabled() && form.Button3->isEnabled() && form.Button4->isEnabled());
-    EXPECT_TRUE(StudyMenu(*window)->actions()[0]->isEnabled());
+    EXPECT_TRUE(Action(QStringLiteral("&Finger Scan…"))->isEnabled());
 
     // The positions done are coloured over the drawing; "Clear EF" removes
     // the map and its colour bar.

@@ -1,0 +1,13 @@
+#pragma once
+// Draws a scan's map or plot through the study-picture module, loaded on
+// first use, so runs that draw nothing never load Qt.
+
+#include "study/scan_rows.h"
+
+#include <string>
+#include <vector>
+
+// False with a reason when the module cannot be loaded or the file cannot be
+// written.
+bool WriteStudyPictureThroughModule(const ScanHeader& header, const std::vector<ScanRow>& rows,
+    const std::string& path, std::string& error);

@@ -1,0 +1,15 @@
+#pragma once
+// The one symbol the study-picture module exports, so a program that links no
+// Qt can load the module with dlopen when, and only when, it draws a map or a
+// plot. Both sides are built by this project with the same compiler, so the
+// plain C++ types cross the boundary unchanged.
+
+#include "study/scan_rows.h"
+
+#include <string>
+#include <vector>
+
+inline constexpr const char* StudyPictureEntryName = "quorvane_write_study_picture";
+
+using StudyPictureEntry = bool (*)(const ScanHeader& header, const std::vector<ScanRow>& rows,
+    const std::string& path, std::string& error);
