@@ -44,15 +44,19 @@ WindowScanResult RunFingerScanInWindow(
         }
         finished = true;
     });
+    const auto showProgress = [&] {
+        const double percent = total > 0 ? 100.0 * done / total : 0.0;
+        form.Label25->SetCaption(QString::fromStdString(FormatFixed(percent, 3, 0) + "%"));
+    };
     while (!finished) {
         ProcessMessages();
         if (!Calculating)
             stop = true;
-        const double percent = total > 0 ? 100.0 * done / total : 0.0;
-        form.Label25->SetCaption(QString::fromStdString(FormatFixed(percent, 3, 0) + "%"));
+        showProgress();
         QThread::msleep(10);
     }
     worker.join();
+    showProgress(); // the last positions finish after the last look
     result.stopped = stop;
     LockLikeRun(form, false);
     if (auto* plan = std::get_if<ScanPlan>(&*planned))

@@ -64,10 +64,7 @@ FingerScanStudies::FingerScanStudies(MainWindow& window)
 
 void FingerScanStudies::Ask(ScanShape shape)
 {
-    bool hasFinger = false;
-    for (const CellKind kind : PatternGrid.cells)
-        hasFinger = hasFinger || kind == Finger;
-    StudyDialog dialog(&window_, shape, hasFinger);
+    StudyDialog dialog(&window_, shape, PatternGrid);
     if (dialog.exec() != QDialog::Accepted)
         return;
     bool useLayoutFinger = false;

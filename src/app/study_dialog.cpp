@@ -1,6 +1,7 @@
 #include "app/study_dialog.h"
 
 #include "pattern/pattern_grid.h"
+#include "study/linearity.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <algorithm>
 
 namespace {
 
@@ -34,7 +36,7 @@ QWidget* CellPicker(QSpinBox* column, QSpinBox* row)
 
 } // namespace
 
-StudyDialog::StudyDialog(QWidget* parent, ScanShape shape, bool hasFinger)
+StudyDialog::StudyDialog(QWidget* parent, ScanShape shape, const PatternGridData& layout)
     : QDialog(parent)
     , shape_(shape)
     , layoutFinger_(new QRadioButton(QStringLiteral("The layout's finger")))
@@ -45,6 +47,8 @@ StudyDialog::StudyDialog(QWidget* parent, ScanShape shape, bool hasFinger)
     setWindowTitle(shape == ScanShape::Line ? QStringLiteral("Slider Linearity")
                                             : QStringLiteral("Finger Scan"));
     auto* form = new QFormLayout(this);
+    const bool hasFinger
+        = std::find(layout.cells.begin(), layout.cells.end(), Finger) != layout.cells.end();
     layoutFinger_->setEnabled(hasFinger);
     (hasFinger ? layoutFinger_ : roundFinger_)->setChecked(true);
     auto* round = new QWidget;
@@ -57,7 +61,8 @@ StudyDialog::StudyDialog(QWidget* parent, ScanShape shape, bool hasFinger)
     form->addRow(QString(), round);
     form->addRow(QStringLiteral("Step (cells):"), step_);
     if (shape == ScanShape::Line) {
-        const int defaults[4] = { 10, 32, 70, 32 };
+        const CellRect line = SliderLine(layout).value_or(CellRect { 10, 32, 70, 32 });
+        const int defaults[4] = { line.c0, line.r0, line.c1, line.r1 };
         for (int k = 0; k < 4; ++k)
             ends_[k] = SpinBox(0, k % 2 == 0 ? GridColumns - 1 : VisibleRows - 1, defaults[k]);
         form->addRow(QStringLiteral("From:"), CellPicker(ends_[0], ends_[1]));

@@ -12,8 +12,9 @@ class QSpinBox;
 
 class StudyDialog : public QDialog {
 public:
-    // hasFinger: the layout holds Finger cells to use as the stamp.
-    StudyDialog(QWidget* parent, ScanShape shape, bool hasFinger);
+    // The layout offers its Finger cells as the stamp, if it has any, and
+    // for a line its slider's ends.
+    StudyDialog(QWidget* parent, ScanShape shape, const PatternGridData& layout);
 
     // The request as set; useLayoutFinger receives whether the layout's
     // finger is the stamp.

@@ -39,3 +39,26 @@ std::optional<LinearitySummary> SummariseErrors(const std::vector<double>& error
     summary.rmsError = std::sqrt(squares / static_cast<double>(errors.size()));
     return summary;
 }
+
+std::optional<CellRect> SliderLine(const PatternGridData& grid)
+{
+    std::optional<CellRect> box;
+    for (int row = 0; row < VisibleRows; ++row)
+        for (int column = 0; column < GridColumns; ++column) {
+            if (grid.At(column, row) != Cin)
+                continue;
+            if (!box)
+                box = CellRect { column, row, column, row };
+            box->c0 = std::min(box->c0, column);
+            box->c1 = std::max(box->c1, column);
+            box->r1 = row; // rows are visited in order
+        }
+    if (!box)
+        return std::nullopt;
+    if (box->c1 - box->c0 >= box->r1 - box->r0) {
+        const int middle = (box->r0 + box->r1) / 2;
+        return CellRect { box->c0, middle, box->c1, middle };
+    }
+    const int middle = (box->c0 + box->c1) / 2;
+    return CellRect { middle, box->r0, middle, box->r1 };
+}

@@ -21,6 +21,11 @@ double AlongLine(const CellRect& line, double column, double row);
 std::optional<double> ReportedAlong(
     const CellRect& line, const std::vector<Channel>& channels, const std::vector<double>& rates);
 
+// The line a slider is studied along by default: through the middle of the
+// visible Cin cells' bounding box, end to end along its longer side (along
+// the row when it is square); nullopt without a visible Cin cell.
+std::optional<CellRect> SliderLine(const PatternGridData& grid);
+
 struct LinearitySummary {
     double maxError = 0.0; // largest absolute error, in cells
     double rmsError = 0.0; // in cells

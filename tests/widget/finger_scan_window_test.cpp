@@ -131,6 +131,7 @@ TEST_F(FingerScanWindowTest, LinearityOpensItsPlot)
     const WindowScanResult result = studies->Run(request, true);
     ASSERT_TRUE(result.plan);
     EXPECT_EQ(result.rows.size(), 3u);
+    EXPECT_EQ(window->Form().Label25->Caption(), QStringLiteral("100%"));
     ASSERT_NE(studies->PlotWindow(), nullptr);
     EXPECT_TRUE(studies->PlotWindow()->isVisible());
     EXPECT_FALSE(studies->ColourBar()->isVisible());

@@ -83,6 +83,35 @@ PatternGridData ThreePadSlider()
     return grid;
 }
 
+struct SliderLineCase {
+    const char* name;
+    std::vector<std::pair<int, int>> cin; // (column, row)
+    std::optional<CellRect> line;
+};
+
+class SliderLineTest : public testing::TestWithParam<SliderLineCase> { };
+
+TEST_P(SliderLineTest, RunsThroughTheMiddleOfTheCinCellsAlongTheirLongerSide)
+{
+    PatternGridData grid;
+    for (const auto& [column, row] : GetParam().cin)
+        grid.At(column, row) = Cin;
+    grid.At(40, 40) = Cdrv; // other kinds do not count
+    EXPECT_EQ(SliderLine(grid), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SliderLineTest,
+    testing::Values(SliderLineCase { "NoCin", {}, std::nullopt },
+        SliderLineCase { "OneCell", { { 7, 9 } }, CellRect { 7, 9, 7, 9 } },
+        SliderLineCase { "Wide", { { 10, 20 }, { 30, 23 } }, CellRect { 10, 21, 30, 21 } },
+        SliderLineCase { "Tall", { { 5, 2 }, { 8, 50 } }, CellRect { 6, 2, 6, 50 } },
+        SliderLineCase {
+            "SquareGoesAlongTheRow", { { 0, 0 }, { 63, 63 } }, CellRect { 0, 31, 63, 31 } },
+        // A Cin cell among the hidden rows is not part of the layout studied.
+        SliderLineCase {
+            "HiddenRowsIgnored", { { 10, 5 }, { 20, 5 }, { 15, 70 } }, CellRect { 10, 5, 20, 5 } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(LinearityTest, SymmetricSliderReportsTheMiddleWhereItIs)
 {
     // Along row 23 from the first pad's centre column to the last's, every 3
