@@ -65,8 +65,11 @@ std::string CapacitanceText(const std::optional<CapacitanceFigures>& figures)
     char cp[64];
     std::snprintf(cp, sizeof cp, "%.3f pF", f.cp / 1000.0);
     std::string iterations;
-    for (int n : f.iterations)
-        iterations += (iterations.empty() ? "" : " ") + std::to_string(n);
+    for (int n : f.iterations) {
+        if (!iterations.empty())
+            iterations += ' ';
+        iterations += std::to_string(n);
+    }
     char solve[160];
     std::snprintf(solve, sizeof solve, "%zu nodes, iterations %s, %.1f s", f.nodes,
         iterations.c_str(), f.seconds);

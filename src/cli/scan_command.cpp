@@ -192,8 +192,11 @@ int RunMapCommand(const std::vector<std::string>& args)
     std::size_t missing = 0, duplicates = 0;
     std::string missingList, duplicateList;
     const auto note = [](std::string& list, int index) {
-        if (list.size() < 60)
-            list += (list.empty() ? "" : " ") + std::to_string(index);
+        if (list.size() >= 60)
+            return;
+        if (!list.empty())
+            list += ' ';
+        list += std::to_string(index);
     };
     for (std::size_t k = 0; k < seen.size(); ++k) {
         if (seen[k] == 0) {
