@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,22 @@ namespace {
 // Every double is a finite binary fraction, so its decimal expansion is
 // finite too: at most 767 significant digits.
 constexpr int ExactSignificantDigits = 770;
+
+// Enough significant digits for the whole expansion of this magnitude, and
+// usually far fewer than the most any double needs: asking for all of those
+// every time made the formatting of the window's progress a tenth of a run.
+// With magnitude = f * 2^e, f in [0.5, 1): the first digit stands at most at
+// 10^floor(e log10 2); the 53-bit f puts the lowest bit at 2^(e - 53) or
+// above, and the expansion of 2^-k ends at 10^-k. Too many only appends
+// zeros, so the first digit's bound is rounded up generously.
+int SignificantDigitsBound(double magnitude)
+{
+    int e = 0;
+    std::frexp(magnitude, &e);
+    const int first = static_cast<int>(std::floor(e * 0.30103)) + 1;
+    const int last = std::min(0, e - 53);
+    return std::clamp(first - last + 1, 1, ExactSignificantDigits);
+}
 
 struct Decimal {
     std::string digits; // significant digits, first one non-zero
@@ -22,7 +39,7 @@ Decimal ExactDecimal(double magnitude)
 {
     char buffer[ExactSignificantDigits + 16];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-        std::chars_format::scientific, ExactSignificantDigits - 1);
+        std::chars_format::scientific, SignificantDigitsBound(magnitude) - 1);
     const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
     const std::size_t e = text.find('e');
     Decimal decimal;
@@ -99,6 +116,31 @@ std::string Fixed(const Decimal& d, int digits)
     return text;
 }
 
+// Below 10^15 a double's integer part and its fraction are both exact, and
+// the tenth power is too.
+constexpr int MaxUnitsPrecision = 15;
+
+// No decimals and fewer integer digits than `precision` (the progress, once
+// per candidate): the rounding falls on the units and the half is decided
+// exactly without the expansion. Empty when the result is not a whole number
+// of at most `precision` digits.
+std::optional<std::string> RoundedToUnits(double value, int precision)
+{
+    const double magnitude = std::fabs(value);
+    double limit = 1.0;
+    for (int i = 0; i < precision; ++i)
+        limit *= 10.0;
+    if (!(magnitude < limit))
+        return std::nullopt;
+    const double whole = std::floor(magnitude);
+    const double units = magnitude - whole >= 0.5 ? whole + 1.0 : whole;
+    if (units >= limit)
+        return std::nullopt;
+    std::string text = value < 0 && units != 0.0 ? "-" : "";
+    text += std::to_string(static_cast<long long>(units));
+    return text;
+}
+
 } // namespace
 
 std::string FormatFixed(double value, int precision, int digits)
@@ -109,6 +151,11 @@ std::string FormatFixed(double value, int precision, int digits)
         return "NAN";
     if (std::isinf(value))
         return value < 0 ? "-INF" : "INF";
+
+    if (digits == 0 && precision <= MaxUnitsPrecision) {
+        if (const auto text = RoundedToUnits(value, precision))
+            return *text;
+    }
 
     Decimal rounded;
     if (value != 0.0) {

@@ -8,6 +8,7 @@ Canvas::Canvas(int width, int height)
     : width_(width)
     , height_(height)
     , pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), clWhite.Rgb32())
+    , changed_ { 0, 0, width, height }
 { }
 
 TColor Canvas::Pixel(int x, int y) const
@@ -56,7 +57,13 @@ void Canvas::Damage(int left, int top, int right, int bottom)
 {
     PixelRect r { std::max(left, 0), std::max(top, 0), std::min(right, width_),
         std::min(bottom, height_) };
-    if (!r.Empty() && damage_)
+    if (r.Empty())
+        return;
+    changed_ = changed_.Empty()
+        ? r
+        : PixelRect { std::min(changed_.left, r.left), std::min(changed_.top, r.top),
+              std::max(changed_.right, r.right), std::max(changed_.bottom, r.bottom) };
+    if (damage_)
         damage_(r);
 }
 
@@ -111,27 +118,11 @@ void Canvas::LineTo(int x1, int y1)
         std::max(y0, y1) + 1 + (xMajor ? extra : 0));
 }
 
-void Canvas::Polygon(std::span<const TPoint> points)
+void Canvas::FillEvenOdd(std::span<const TPoint> points, int yBegin, int yEnd)
 {
-    if (points.empty())
-        return;
-
-    int minY = points[0].y;
-    int maxY = points[0].y;
-    int minX = points[0].x;
-    int maxX = points[0].x;
-    for (const TPoint& p : points) {
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-    }
-
     // Even-odd scanline fill sampled at pixel centres.
     const std::uint32_t fill = brushColor_.Rgb32();
     std::vector<double> crossings;
-    const int yBegin = std::max(minY, 0);
-    const int yEnd = std::min(maxY, height_);
     for (int y = yBegin; y < yEnd; ++y) {
         const double cy = y + 0.5;
         crossings.clear();
@@ -149,6 +140,55 @@ void Canvas::Polygon(std::span<const TPoint> points)
             std::fill(pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_ + xa,
                 pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_ + std::max(xa, xb), fill);
         }
+    }
+}
+
+namespace {
+
+// Four corners joined by edges that alternate between upright and level.
+bool IsUprightRectangle(std::span<const TPoint> p)
+{
+    if (p.size() != 4)
+        return false;
+    const bool uprightFirst
+        = p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y;
+    const bool levelFirst
+        = p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
+    return uprightFirst || levelFirst;
+}
+
+} // namespace
+
+void Canvas::Polygon(std::span<const TPoint> points)
+{
+    if (points.empty())
+        return;
+
+    int minY = points[0].y;
+    int maxY = points[0].y;
+    int minX = points[0].x;
+    int maxX = points[0].x;
+    for (const TPoint& p : points) {
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+    }
+
+    const int yBegin = std::max(minY, 0);
+    const int yEnd = std::min(maxY, height_);
+    if (IsUprightRectangle(points)) {
+        // Every row between top and bottom crosses just the two upright
+        // edges, at whole coordinates: the even-odd fill's pixels without
+        // its search for crossings (every cell of the grid is one).
+        const int xBegin = std::max(minX, 0);
+        const int xEnd = std::min(maxX, width_);
+        for (int y = yBegin; y < yEnd && xBegin < xEnd; ++y) {
+            std::uint32_t* row = pixels_.data() + static_cast<std::ptrdiff_t>(y) * width_;
+            std::fill(row + xBegin, row + xEnd, brushColor_.Rgb32());
+        }
+    } else {
+        FillEvenOdd(points, yBegin, yEnd);
     }
     Damage(minX, minY, maxX + 1, maxY + 1);
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <utility>
 #include <vector>
 
 struct TColor {
@@ -85,8 +86,19 @@ public:
 
     TColor Pixel(int x, int y) const;
     const std::uint32_t* Bits() const { return pixels_.data(); }
-    std::uint32_t* Bits() { return pixels_.data(); }
+    // Writable pixels: whatever is done with them counts as a change of all.
+    std::uint32_t* Bits()
+    {
+        changed_ = { 0, 0, width_, height_ };
+        return pixels_.data();
+    }
     int BytesPerLine() const { return width_ * 4; }
+
+    // The bounding rectangle of the pixels changed since the last call (the
+    // whole surface before the first call), and a fresh start. A drawing that
+    // each pixel's old value cannot change, such as the grid, need only be
+    // repeated there.
+    PixelRect TakeChangedArea() { return std::exchange(changed_, PixelRect {}); }
 
     // Called with the rectangle that an operation changed (already clipped).
     void SetDamageListener(std::function<void(const PixelRect&)> listener)
@@ -101,6 +113,8 @@ private:
     void PlotRun(
         bool horizontal, int across, int from, int to, bool dotted, int width, std::uint32_t rgb);
     void Damage(int left, int top, int right, int bottom);
+    // The polygon's inside, rows yBegin..yEnd - 1, by the even-odd rule.
+    void FillEvenOdd(std::span<const TPoint> points, int yBegin, int yEnd);
 
     int width_;
     int height_;
@@ -111,4 +125,5 @@ private:
     TColor brushColor_ = clWhite;
     TPoint penPos_ {};
     std::function<void(const PixelRect&)> damage_;
+    PixelRect changed_;
 };

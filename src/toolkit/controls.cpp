@@ -21,11 +21,16 @@ TLabel::TLabel(QWidget* parent, int left, int top, const QString& caption, int p
     setMargin(0);
     setIndent(0);
     move(left, top);
-    SetCaption(caption);
+    setText(caption);
+    adjustSize();
 }
 
 void TLabel::SetCaption(const QString& caption)
 {
+    // The same text again changes nothing, as with the label this one models;
+    // the run sets its progress once per candidate, the same text mostly.
+    if (caption == text())
+        return;
     setText(caption);
     adjustSize();
 }

@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <utility>
 
 namespace {
 
@@ -46,8 +47,13 @@ Canvas& TImage::GetCanvas()
         // gathered into one bounding rectangle: a region of the hundreds of
         // small rectangles one grid redraw makes costs more to maintain than
         // the pixels cost to paint.
+        // A change inside what is already waiting to be painted needs no
+        // new request: most of a cell's outline lies inside its fill.
         canvas_->SetDamageListener([this](const PixelRect& r) {
-            damaged_ |= QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+            const QRect changed(r.left, r.top, r.right - r.left, r.bottom - r.top);
+            if (damaged_.contains(changed))
+                return;
+            damaged_ |= changed;
             update(damaged_);
         });
     }
@@ -77,8 +83,8 @@ void TImage::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     if (canvas_) {
         // Wraps the canvas's pixels without copying them.
-        const QImage bits(reinterpret_cast<const uchar*>(canvas_->Bits()), canvas_->Width(),
-            canvas_->Height(), canvas_->BytesPerLine(), QImage::Format_RGB32);
+        const QImage bits(reinterpret_cast<const uchar*>(std::as_const(*canvas_).Bits()),
+            canvas_->Width(), canvas_->Height(), canvas_->BytesPerLine(), QImage::Format_RGB32);
         const QRect dirty = event->rect();
         painter.drawImage(dirty, bits, dirty);
         damaged_ = QRect();

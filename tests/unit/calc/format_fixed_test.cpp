@@ -1,8 +1,10 @@
 #include "calc/format_fixed.h"
 
+#include <cfloat>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <string>
 
 namespace {
 
@@ -58,6 +60,27 @@ INSTANTIATE_TEST_SUITE_P(Progress, FormatFixedTest,
         // Decided after rounding: 999.5 becomes 1000, one digit too many.
         FormatCase { 999.5, 3, 0, "1E3" }, FormatCase { 999.4, 3, 0, "999" },
         FormatCase { 1234.0, 3, 0, "1.23E3" }));
+
+// The digit after the cut comes from the exact expansion however deep it
+// lies: just below a half, at the far end of the smallest subnormal, and in
+// the longest integer.
+TEST(FormatFixedExactExpansion, ReachesItsLastDigit)
+{
+    EXPECT_EQ(FormatFixed(std::nextafter(0.5, 0.0), 3, 0), "0");
+    EXPECT_EQ(FormatFixed(std::nextafter(2.5, 0.0), 3, 0), "2");
+    EXPECT_EQ(FormatFixed(std::nextafter(2.5, 3.0), 3, 0), "3");
+    EXPECT_EQ(FormatFixed(std::nextafter(0.125, 0.0), 20, 3), "0.125");
+    EXPECT_EQ(FormatFixed(std::nextafter(0.125, 0.0), 20, 30), "0.124999999999999986120000000000");
+    const double smallest = std::nextafter(0.0, 1.0); // 4.9406564584124654...e-324
+    EXPECT_EQ(FormatFixed(smallest, 3, 330), "0." + std::string(323, '0') + "4940000");
+    EXPECT_EQ(FormatFixed(smallest, 17, 340), "0." + std::string(323, '0') + "49406564584124654");
+    EXPECT_EQ(FormatFixed(DBL_MAX, 7, 2), "1.797693E308");
+    EXPECT_EQ(FormatFixed(DBL_MAX, 400, 0),
+        "179769313486231570814527423731704356798070567525844996598917476803157260780028538760589558"
+        "632766878171540458953514382464234321326889464182768467546703537516986049910576551282076245"
+        "490090389328944075868508455133942304583236903222948165808559332123348274797826204144723168"
+        "738177180919299881250404026184124858368");
+}
 
 TEST(FormatFixedSpecialValues, AreNamed)
 {

@@ -1,7 +1,10 @@
 #include "pattern/drawing.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -126,6 +129,62 @@ TEST_F(DrawingTest, AnEditDuringThePumpShowsInTheRowsThatFollow)
             grid.At(3, 5) = GND; // a later row: drawn from the grid as it is then
     });
     EXPECT_EQ(canvas.Pixel(35, 55), clGreen);
+}
+
+// The grid is drawn again only where something changed since it was drawn
+// last. A twin surface that asks for its writable pixels (a change of all of
+// them) before every grid redraw gets the grid in full; after the same
+// random cells, field-line segments in every pen, and pixels changed
+// directly, both must hold the same pixels and leave the pen in one place.
+TEST(GridRedraw, WhereChangedEqualsTheWholeGridAfterAnyDrawing)
+{
+    Canvas partial(SurfaceWidth, SurfaceHeight);
+    Canvas whole(SurfaceWidth, SurfaceHeight);
+    std::mt19937 random(15);
+    const auto pick = [&](int below) { return static_cast<int>(random() % below); };
+    const auto both = [&](const auto& draw) {
+        draw(partial);
+        draw(whole);
+    };
+    both([](Canvas& c) { DrawGridLines(c); });
+    for (int round = 0; round < 1000; ++round) {
+        for (int op = pick(4); op >= 0; --op) {
+            const int kind = pick(3);
+            // Often right beside a grid line, where a wide line's second
+            // pixel row or column is easily missed; lines often tiny.
+            const auto place = [&](int extent) {
+                return pick(2) ? pick(extent + 20) - 10 : CellPixels * pick(80) + pick(4) - 1;
+            };
+            const int a = place(SurfaceWidth), b = place(SurfaceHeight);
+            const int reach = pick(2) ? 2 : 20;
+            const int c = a + pick(2 * reach + 1) - reach, d = b + pick(2 * reach + 1) - reach;
+            const TColor colour = pick(2) ? clRed : clBlue;
+            const TPenStyle style = pick(2) ? TPenStyle::psDot : TPenStyle::psSolid;
+            const int width = 1 + pick(2);
+            const int shape = pick(3); // along a row, along a column, or slanted
+            const int toX = shape == 1 ? a : c, toY = shape == 0 ? b : d;
+            both([&](Canvas& canvas) {
+                if (kind == 0) {
+                    DrawCellSquare(
+                        canvas, a / CellPixels, b / CellPixels, static_cast<CellKind>(c & 3));
+                } else if (kind == 1) {
+                    SetGridPen(canvas, colour, style, width);
+                    canvas.MoveTo(a, b);
+                    canvas.LineTo(toX, toY);
+                } else if (a >= 0 && a < SurfaceWidth && b >= 0 && b < SurfaceHeight) {
+                    canvas.Bits()[b * SurfaceWidth + a] = colour.Rgb32();
+                }
+            });
+        }
+        whole.Bits(); // the whole surface counts as changed
+        both([](Canvas& c) { DrawGridLines(c); });
+        ASSERT_TRUE(std::equal(std::as_const(partial).Bits(),
+            std::as_const(partial).Bits() + SurfaceWidth * SurfaceHeight,
+            std::as_const(whole).Bits()))
+            << "round " << round;
+        ASSERT_EQ(partial.PenPos().x, whole.PenPos().x);
+        ASSERT_EQ(partial.PenPos().y, whole.PenPos().y);
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -156,6 +157,39 @@ TEST(CanvasTest, PolygonFillsHalfOpenRectangleThenOutlinesIt)
             const TColor expected = onOutline ? clRed : inside ? clBlue : clWhite;
             EXPECT_EQ(canvas.Pixel(x, y), expected) << x << "," << y;
         }
+    }
+}
+
+// An upright rectangle (every cell of the grid) is filled without searching
+// for crossings. The same rectangle with a fifth corner in the middle of an
+// edge takes the even-odd search and must come out the same, at the edges of
+// the surface, beyond them and with no inside at all.
+TEST(CanvasTest, UprightRectanglesFillAsTheEvenOddSearchFillsThem)
+{
+    std::mt19937 rng(15);
+    std::uniform_int_distribution<int> coordinate(-6, 26);
+    for (int k = 0; k < 2000; ++k) {
+        const int left = coordinate(rng), top = coordinate(rng);
+        const int right = k % 7 == 0 ? left : coordinate(rng);
+        const int bottom = coordinate(rng);
+        const std::vector<TPoint> corners = k % 2 == 0
+            ? std::vector<TPoint> { { left, top }, { left, bottom }, { right, bottom },
+                  { right, top } }
+            : std::vector<TPoint> { { left, top }, { right, top }, { right, bottom },
+                  { left, bottom } };
+        std::vector<TPoint> withMiddle = corners;
+        withMiddle.insert(withMiddle.begin() + 1,
+            { (corners[0].x + corners[1].x) / 2, (corners[0].y + corners[1].y) / 2 });
+        Canvas fast(20, 17), searched(20, 17);
+        for (Canvas* canvas : { &fast, &searched }) {
+            canvas->SetPenColor(clRed);
+            canvas->SetBrushColor(clBlue);
+        }
+        fast.Polygon(corners);
+        searched.Polygon(withMiddle);
+        ASSERT_TRUE(std::equal(std::as_const(fast).Bits(), std::as_const(fast).Bits() + 20 * 17,
+            std::as_const(searched).Bits()))
+            << "(" << left << "," << top << ") to (" << right << "," << bottom << ")";
     }
 }
 
