@@ -1,8 +1,8 @@
 // The field of all charges at many points, one point per vector lane.
 //
 // This file is compiled once for every instruction set Highway targets
-// (foreach_target re-includes it), and FieldAtPointsSimd dispatches to the
-// best one the processor runs. Every lane performs exactly the scalar
+// (foreach_target re-includes it) into the vector kernel's module, whose
+// entries dispatch to the best one the processor runs. Every lane performs exactly the scalar
 // sequence of PointChargeField and the running sums, in charge order:
 // separate Mul and Add (never MulAdd, which would round once instead of
 // twice), true Div and Sqrt (never reciprocal approximations).
@@ -12,7 +12,8 @@
 // foreach_target.h to that header's own name.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE __BASE_FILE__
-#include "calc/field_kernel_simd.h"
+#include "calc/simd_kernel_module.h"
+#include "modules/on_demand_module.h"
 
 #include <hwy/foreach_target.h> // IWYU pragma: keep
 #include <hwy/highway.h>
@@ -99,23 +100,31 @@ HWY_AFTER_NAMESPACE();
 namespace field_kernel_simd {
 HWY_EXPORT(FieldAtPointsLanes);
 HWY_EXPORT(TargetName);
-} // namespace field_kernel_simd
 
-void FieldAtPointsSimd(const ChargeArrays& charges, const double* px, const double* py, double* ex,
-    double* ey, std::size_t count)
+void FieldAtPointsDispatched(const ChargeArrays& charges, const double* px, const double* py,
+    double* ex, double* ey, std::size_t count)
 {
-    HWY_DYNAMIC_DISPATCH(field_kernel_simd::FieldAtPointsLanes)(charges, px, py, ex, ey, count);
+    HWY_DYNAMIC_DISPATCH(FieldAtPointsLanes)(charges, px, py, ex, ey, count);
 }
 
-std::string_view SimdKernelTarget()
+std::string_view DispatchedTarget()
 {
-    return HWY_DYNAMIC_DISPATCH(field_kernel_simd::TargetName)();
+    return HWY_DYNAMIC_DISPATCH(TargetName)();
 }
 
-std::vector<std::int64_t> RunnableSimdTargets()
+std::vector<std::int64_t> RunnableTargets()
 {
     // Highway lists the best target in the lowest bit; keep that order.
     return hwy::SupportedAndGeneratedTargets();
+}
+
+} // namespace field_kernel_simd
+
+QUORVANE_MODULE_ENTRY const SimdKernelEntries* quorvane_simd_kernel_entries()
+{
+    static constexpr SimdKernelEntries entries { &field_kernel_simd::FieldAtPointsDispatched,
+        &field_kernel_simd::DispatchedTarget, &field_kernel_simd::RunnableTargets };
+    return &entries;
 }
 
 #endif // HWY_ONCE

@@ -1,56 +1,24 @@
 #include "study_picture_loader.h"
 
+#include "modules/on_demand_module.h"
 #include "render/study_picture_entry.h"
 
-#include <dlfcn.h>
-#include <filesystem>
+#include <stdexcept>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace {
 
-// Installed, the module sits in <prefix>/lib/quorvane beside <prefix>/bin;
-// in the build tree, at the path the build put it.
-std::vector<std::filesystem::path> ModuleCandidates()
-{
-    std::vector<std::filesystem::path> candidates;
-    std::error_code failed;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", failed);
-    if (!failed)
-        candidates.push_back(self.parent_path().parent_path() / QUORVANE_MODULE_SUBDIR
-            / QUORVANE_RENDER_MODULE_NAME);
-    candidates.emplace_back(QUORVANE_RENDER_MODULE_BUILD_PATH);
-    return candidates;
-}
-
 StudyPictureEntry LoadEntry(std::string& error)
 {
-    static StudyPictureEntry entry = nullptr;
-    static std::string loadError;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        for (const auto& candidate : ModuleCandidates()) {
-            if (!std::filesystem::exists(candidate))
-                continue;
-            void* module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (module == nullptr) {
-                loadError = dlerror();
-                continue;
-            }
-            entry = reinterpret_cast<StudyPictureEntry>(dlsym(module, StudyPictureEntryName));
-            if (entry != nullptr)
-                break;
-            loadError = candidate.string() + ": no picture entry";
-        }
-        if (entry == nullptr && loadError.empty())
-            loadError = std::string("the picture module ") + QUORVANE_RENDER_MODULE_NAME
-                + " was not found";
+    try {
+        static const auto entry = reinterpret_cast<StudyPictureEntry>(
+            OnDemandModuleSymbol(QUORVANE_RENDER_MODULE_NAME, StudyPictureEntryName));
+        return entry;
+    } catch (const std::runtime_error& failed) {
+        error = failed.what();
+        return nullptr;
     }
-    if (entry == nullptr)
-        error = loadError;
-    return entry;
 }
 
 } // namespace

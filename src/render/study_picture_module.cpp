@@ -1,14 +1,14 @@
 // The study-picture module's entry point: WriteStudyPicture under a name
 // that dlsym can find.
 
+#include "modules/on_demand_module.h"
 #include "study_picture_entry.h"
 #include "study_pictures.h"
 
 #include <type_traits>
 
-extern "C" __attribute__((visibility("default"))) bool quorvane_write_study_picture(
-    const ScanHeader& header, const std::vector<ScanRow>& rows, const std::string& path,
-    std::string& error)
+QUORVANE_MODULE_ENTRY bool quorvane_write_study_picture(const ScanHeader& header,
+    const std::vector<ScanRow>& rows, const std::string& path, std::string& error)
 {
     return WriteStudyPicture(header, rows, path, error);
 }
