@@ -53,7 +53,10 @@ QString CapacitanceStudy::StatusText() const
 
 void CapacitanceStudy::EditStackUp()
 {
-    StackUpDialog dialog(LoadStackUp(), &window_);
+    const SavedStackUp saved = LoadStackUp();
+    StackUpDialog dialog(saved.stackUp, &window_);
+    if (!saved.problem.isEmpty())
+        dialog.ShowProblem(QStringLiteral("The saved values were not used: ") + saved.problem);
     if (dialog.exec() == QDialog::Accepted)
         SaveStackUp(dialog.Values());
 }
@@ -68,7 +71,15 @@ void CapacitanceStudy::AfterRun()
         status_->setText(QStringLiteral("Capacitance: needs Cin and Cdrv"));
         return;
     }
-    CapacitanceRequest request { LoadStackUp(), false, [this] { return cancel_.load(); } };
+    // A saved stack-up that cannot be solved (the settings file edited by
+    // hand) is not replaced behind the user's back: nothing is solved.
+    const SavedStackUp saved = LoadStackUp();
+    if (!saved.problem.isEmpty()) {
+        status_->setText(QStringLiteral("Capacitance: not solved: ") + saved.problem
+            + QStringLiteral(" (Study > Stack-up…)"));
+        return;
+    }
+    CapacitanceRequest request { saved.stackUp, false, [this] { return cancel_.load(); } };
     cancel_ = false;
     figures_.reset();
     error_.clear();

@@ -67,12 +67,17 @@ QString StackUpDialog::Problem() const
     return QString::fromStdString(ValidateStackUp(Values(), SolveMemoryBudget()));
 }
 
+void StackUpDialog::ShowProblem(const QString& text)
+{
+    problem_->setText(text);
+}
+
 void StackUpDialog::accept()
 {
     // A stack-up that cannot be solved (a grid beyond memory) keeps the
     // dialog open with the reason below the values.
     const QString problem = Problem();
-    problem_->setText(problem);
+    ShowProblem(problem);
     if (problem.isEmpty())
         QDialog::accept();
 }

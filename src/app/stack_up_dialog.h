@@ -17,6 +17,8 @@ public:
     StackUp Values() const;
     // Why the values cannot be solved; empty when they can.
     QString Problem() const;
+    // Shows text below the values until OK is pressed.
+    void ShowProblem(const QString& text);
 
     void accept() override;
 

@@ -1,9 +1,18 @@
 #pragma once
 // The window's stack-up for the field solve, kept between sessions with
 // QSettings. Stored values go through the same check as quorvane-calc's
-// options: a stored stack-up that fails it is replaced by the defaults.
+// options; a value never saved is the default.
 
 #include "physics/stack_up.h"
 
-StackUp LoadStackUp();
+#include <QString>
+
+struct SavedStackUp {
+    StackUp stackUp; // the defaults when the saved values are refused
+    // Why the saved values are refused (a value that is not a number, or
+    // one ValidateStackUp refuses); empty when they can be solved.
+    QString problem;
+};
+
+SavedStackUp LoadStackUp();
 void SaveStackUp(const StackUp& stackUp);

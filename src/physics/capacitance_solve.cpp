@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <map>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -93,6 +94,11 @@ bool HasSenseAndDrive(const PatternGridData& pattern)
 std::optional<CapacitanceFigures> SolveCapacitance(
     const PatternGridData& pattern, const CapacitanceRequest& request)
 {
+    // The hosts check first and say why; this keeps a stack-up that slipped
+    // past them from building a grid it cannot hold.
+    if (const std::string problem = ValidateStackUp(request.stackUp, SolveMemoryBudget());
+        !problem.empty())
+        throw std::invalid_argument(problem);
     if (!HasSenseAndDrive(pattern))
         return std::nullopt;
     const auto start = std::chrono::steady_clock::now();

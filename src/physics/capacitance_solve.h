@@ -37,6 +37,8 @@ struct CapacitanceRequest {
 // there is no mutual capacitance to solve for.
 bool HasSenseAndDrive(const PatternGridData& pattern);
 
-// Empty when the layout lacks Cin or Cdrv, or when cancelled.
+// Empty when the layout lacks Cin or Cdrv, or when cancelled. Throws
+// std::invalid_argument with ValidateStackUp's sentence, before any grid is
+// built, for a stack-up it refuses.
 std::optional<CapacitanceFigures> SolveCapacitance(
     const PatternGridData& pattern, const CapacitanceRequest& request);

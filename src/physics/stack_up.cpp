@@ -47,22 +47,43 @@ std::size_t SolveMemoryBudget()
     return static_cast<std::size_t>(pages) / 2 * static_cast<std::size_t>(pageSize);
 }
 
+// A value as the program read it, in its shortest exact form ("nan", "inf",
+// "-0", "1e+300"), so the message shows what was wrong with it.
+static std::string Shown(double value)
+{
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
 static std::string CheckLength(const char* name, double mm)
 {
-    if (!std::isfinite(mm) || mm <= 0.0)
-        return std::string(name) + " must be a positive number of millimetres.";
+    const std::string tail = ", not " + Shown(mm) + ".";
+    if (std::isnan(mm))
+        return std::string(name) + " must be a number of millimetres" + tail;
+    if (mm <= 0.0)
+        return std::string(name) + " must be a positive number of millimetres" + tail;
     if (mm > 1000.0)
-        return std::string(name) + " must be at most 1000 mm.";
+        return std::string(name) + " must be at most 1000 mm" + tail;
     return {};
 }
 
 static std::string CheckPermittivity(const char* name, double er)
 {
-    if (!std::isfinite(er) || er < 1.0)
-        return std::string(name) + " relative permittivity must be a number of at least 1.";
+    const std::string tail = ", not " + Shown(er) + ".";
+    if (std::isnan(er) || er < 1.0)
+        return std::string(name) + " relative permittivity must be a number of at least 1" + tail;
     if (er > 1e6)
-        return std::string(name) + " relative permittivity must be at most 1e6.";
+        return std::string(name) + " relative permittivity must be at most 1e6" + tail;
     return {};
+}
+
+std::string RefinementProblem(double refinement)
+{
+    for (int r = MinRefinement; r <= MaxRefinement; ++r)
+        if (refinement == r)
+            return {};
+    return "The refinement must be 1, 2, 3 or 4, not " + Shown(refinement) + ".";
 }
 
 std::string ValidateStackUp(const StackUp& s, std::size_t memoryBudget)
@@ -72,12 +93,10 @@ std::string ValidateStackUp(const StackUp& s, std::size_t memoryBudget)
              CheckPermittivity("The substrate", s.substrate.relativePermittivity),
              CheckLength("The cover thickness", s.cover.thicknessMm),
              CheckPermittivity("The cover", s.cover.relativePermittivity),
-             CheckLength("The margin", s.marginMm) }) {
+             CheckLength("The margin", s.marginMm), RefinementProblem(s.refinement) }) {
         if (!problem.empty())
             return problem;
     }
-    if (s.refinement < MinRefinement || s.refinement > MaxRefinement)
-        return "The refinement must be 1, 2, 3 or 4.";
     const double bytes = EstimatedSolveBytes(s);
     if (!(bytes <= static_cast<double>(memoryBudget))) {
         const double megabytes = bytes / double(1u << 20);

@@ -39,8 +39,14 @@ double EstimatedSolveBytes(const StackUp& stackUp);
 // Half of this machine's physical memory: what one solve may take.
 std::size_t SolveMemoryBudget();
 
+// Empty when refinement is 1, 2, 3 or 4; otherwise the sentence saying so.
+// Takes a double so that a refinement read as a number (2.5, 1e9, nan) is
+// judged before it is turned into an int.
+std::string RefinementProblem(double refinement);
+
 // Empty when the values make a solvable problem; otherwise one sentence that
-// says which value is wrong and why. Non-finite values, thicknesses, pitch and
-// margin that are not positive, permittivities below 1, a refinement outside
-// 1-4 and a grid larger than memoryBudget bytes are refused.
+// says which value is wrong, why, and the value as read. Non-finite values,
+// thicknesses, pitch and margin that are not positive, permittivities below
+// 1, a refinement outside 1-4 and a grid larger than memoryBudget bytes are
+// refused.
 std::string ValidateStackUp(const StackUp& stackUp, std::size_t memoryBudget);

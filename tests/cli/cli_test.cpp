@@ -321,7 +321,8 @@ TEST(CliCapacitance, BadStackUpStopsBeforeAnyFileIsRun)
     const CliRun run = RunCli("--capacitance --substrate 1.6:0.5 " + Example("comb"));
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("The substrate relative permittivity must be a number of at least 1."),
+    EXPECT_NE(run.err.find(
+                  "The substrate relative permittivity must be a number of at least 1, not 0.5."),
         std::string::npos)
         << run.err;
 }

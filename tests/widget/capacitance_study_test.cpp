@@ -1,6 +1,6 @@
 // The field solve in the window: its menu entries, the solve after the
-// point-charge passes under the run's locking, "Skip Cal", and the status
-// bar's summary.
+// point-charge passes under the run's locking, "Skip Cal", the status bar's
+// summary, and saved stack-up values that cannot be solved.
 #include "app/capacitance_study.h"
 #include "app/interaction_state.h"
 #include "app/main_window.h"
@@ -9,13 +9,18 @@
 #include "toolkit/message_box.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -132,6 +137,100 @@ TEST_F(CapacitanceStudyTest, LayoutWithoutSenseOrDriveIsNotSolved)
     EXPECT_TRUE(window->Form().Button4->isEnabled());
     EXPECT_EQ(messages, QStringList { QStringLiteral("Cin or Cdrv Not Found.") });
     EXPECT_EQ(StatusText(), QStringLiteral("Capacitance: needs Cin and Cdrv"));
+}
+
+struct SavedValue {
+    const char* key;
+    const char* text;
+};
+
+struct BadSavedStackUp {
+    const char* name;
+    std::vector<SavedValue> saved; // written over the fixture's stack-up
+    const char* problem;
+};
+
+void PrintTo(const BadSavedStackUp& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class BadSavedStackUpTest : public CapacitanceStudyTest,
+                            public testing::WithParamInterface<BadSavedStackUp> {
+protected:
+    void SetUp() override
+    {
+        CapacitanceStudyTest::SetUp();
+        // As a hand edit of the settings file leaves them: text.
+        QSettings settings(QStringLiteral("Quorvane"), QStringLiteral("quorvane"));
+        for (const SavedValue& value : GetParam().saved)
+            settings.setValue(QLatin1String(value.key), QLatin1String(value.text));
+    }
+};
+
+// The saved values are refused with the reason, the defaults offered in
+// their place, and Start Cal solves nothing.
+TEST_P(BadSavedStackUpTest, IsNamedAndNothingIsSolved)
+{
+    // The whole sentence, or its start where it names this machine's memory.
+    const QString problem = QString::fromUtf8(GetParam().problem);
+    const SavedStackUp saved = LoadStackUp();
+    EXPECT_TRUE(saved.problem.startsWith(problem)) << saved.problem.toStdString();
+    EXPECT_EQ(saved.stackUp.pitchMm, StackUp {}.pitchMm);
+    EXPECT_EQ(saved.stackUp.marginMm, StackUp {}.marginMm);
+    EXPECT_EQ(saved.stackUp.refinement, StackUp {}.refinement);
+
+    Action(QStringLiteral("Capacitance"))->setChecked(true);
+    TForm1& form = window->Form();
+    form.Button4->click();
+    EXPECT_TRUE(form.Button4->isEnabled());
+    EXPECT_EQ(Calculating, 0);
+    EXPECT_EQ(form.Button5->text(), QStringLiteral("Clear EF"));
+    EXPECT_EQ(StatusText(),
+        QStringLiteral("Capacitance: not solved: ") + saved.problem
+            + QStringLiteral(" (Study > Stack-up…)"));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, BadSavedStackUpTest,
+    testing::Values(BadSavedStackUp { "negative_pitch", { { "stackUp/pitchMm", "-1" } },
+                        "The pitch must be a positive number of millimetres, not -1." },
+        BadSavedStackUp { "zero_cover", { { "stackUp/coverMm", "0" } },
+            "The cover thickness must be a positive number of millimetres, not 0." },
+        BadSavedStackUp { "nan_margin", { { "stackUp/marginMm", "nan" } },
+            "The margin must be a number of millimetres, not nan." },
+        BadSavedStackUp { "infinite_permittivity", { { "stackUp/coverEr", "inf" } },
+            "The cover relative permittivity must be at most 1e6, not inf." },
+        BadSavedStackUp { "words", { { "stackUp/substrateMm", "thin" } },
+            "The saved substrate thickness is not a number: \"thin\"." },
+        BadSavedStackUp { "fractional_refinement", { { "stackUp/refinement", "2.5" } },
+            "The refinement must be 1, 2, 3 or 4, not 2.5." },
+        BadSavedStackUp { "huge_refinement", { { "stackUp/refinement", "1e300" } },
+            "The refinement must be 1, 2, 3 or 4, not 1e+300." },
+        BadSavedStackUp { "nan_refinement", { { "stackUp/refinement", "nan" } },
+            "The refinement must be 1, 2, 3 or 4, not nan." },
+        BadSavedStackUp { "box_beyond_memory",
+            { { "stackUp/pitchMm", "0.001" }, { "stackUp/marginMm", "1000" } },
+            "The grid would need over 1e9 MB of memory" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CapacitanceStudyTest, StackUpDialogSaysWhyTheSavedValuesWereNotUsed)
+{
+    QSettings(QStringLiteral("Quorvane"), QStringLiteral("quorvane"))
+        .setValue(QStringLiteral("stackUp/pitchMm"), QStringLiteral("-1"));
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                shown << label->text();
+        dialog->reject();
+    });
+    Action(QStringLiteral("Stack-up…"))->trigger();
+    EXPECT_TRUE(shown.contains(QStringLiteral("The saved values were not used: The pitch must be "
+                                              "a positive number of millimetres, not -1.")))
+        << shown.join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace

@@ -1,8 +1,12 @@
+#include "physics/capacitance_solve.h"
 #include "physics/stack_up.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -72,6 +76,26 @@ TEST_P(ValidateCases, RefusesWhatCannotBeSolved)
         EXPECT_NE(message.find(c.messagePart), std::string::npos) << message;
 }
 
+// Whatever a host lets through, the solve itself refuses it with the same
+// sentence before it builds a grid (the layout has no Cin or Cdrv, so a
+// stack-up it accepted would return at once with nothing).
+TEST_P(ValidateCases, SolveRefusesTheSameBeforeAnyGrid)
+{
+    const std::string message = ValidateStackUp(GetParam().stackUp, SolveMemoryBudget());
+    const PatternGridData empty {};
+    const CapacitanceRequest request { GetParam().stackUp, false, {} };
+    if (message.empty()) {
+        EXPECT_FALSE(SolveCapacitance(empty, request).has_value());
+        return;
+    }
+    try {
+        SolveCapacitance(empty, request);
+        ADD_FAILURE() << "solved: " << message;
+    } catch (const std::invalid_argument& error) {
+        EXPECT_EQ(error.what(), message);
+    }
+}
+
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double Inf = std::numeric_limits<double>::infinity();
 
@@ -95,7 +119,52 @@ INSTANTIATE_TEST_SUITE_P(Values, ValidateCases,
         StackUpCase { "refinement_zero", With([](StackUp& s) { s.refinement = 0; }), "refinement" },
         StackUpCase { "refinement_five", With([](StackUp& s) { s.refinement = 5; }), "refinement" },
         StackUpCase { "grid_too_large", With([](StackUp& s) { s.refinement = 4; }), "memory" },
-        StackUpCase { "tiny_pitch", With([](StackUp& s) { s.pitchMm = 1e-300; }), "memory" }),
+        StackUpCase { "tiny_pitch", With([](StackUp& s) { s.pitchMm = 1e-300; }), "memory" },
+        // Each bad value is named with the value as read.
+        StackUpCase { "negative_pitch", With([](StackUp& s) { s.pitchMm = -0.5; }),
+            "The pitch must be a positive number of millimetres, not -0.5." },
+        StackUpCase { "negative_zero_margin", With([](StackUp& s) { s.marginMm = -0.0; }),
+            "The margin must be a positive number of millimetres, not -0." },
+        StackUpCase { "nan_pitch", With([](StackUp& s) { s.pitchMm = NaN; }),
+            "The pitch must be a number of millimetres, not nan." },
+        StackUpCase { "infinite_substrate", With([](StackUp& s) { s.substrate.thicknessMm = Inf; }),
+            "The substrate thickness must be at most 1000 mm, not inf." },
+        StackUpCase { "minus_infinite_cover", With([](StackUp& s) { s.cover.thicknessMm = -Inf; }),
+            "The cover thickness must be a positive number of millimetres, not -inf." },
+        StackUpCase { "huge_margin", With([](StackUp& s) { s.marginMm = 1e300; }),
+            "The margin must be at most 1000 mm, not 1e+300." },
+        StackUpCase { "nan_permittivity",
+            With([](StackUp& s) { s.substrate.relativePermittivity = NaN; }),
+            "The substrate relative permittivity must be a number of at least 1, not nan." },
+        StackUpCase { "zero_permittivity",
+            With([](StackUp& s) { s.cover.relativePermittivity = 0; }),
+            "The cover relative permittivity must be a number of at least 1, not 0." },
+        StackUpCase { "huge_permittivity",
+            With([](StackUp& s) { s.cover.relativePermittivity = 1e7; }),
+            "The cover relative permittivity must be at most 1e6, not 1e+07." },
+        StackUpCase { "negative_refinement", With([](StackUp& s) { s.refinement = -1; }),
+            "The refinement must be 1, 2, 3 or 4, not -1." },
+        StackUpCase { "huge_refinement",
+            With([](StackUp& s) { s.refinement = std::numeric_limits<int>::max(); }),
+            "The refinement must be 1, 2, 3 or 4, not 2147483647." },
+        StackUpCase { "box_beyond_any_memory", With([](StackUp& s) {
+                         s.pitchMm = 0.001;
+                         s.marginMm = 1000;
+                         s.refinement = 4;
+                     }),
+            "The grid would need over 1e9 MB of memory" }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A refinement read as a number (a saved setting) is judged before it is an
+// int: fractions and values no int holds are refused, not converted.
+TEST(RefinementProblem, OnlyOneToFourAsWholeNumbers)
+{
+    for (const double good : { 1.0, 2.0, 3.0, 4.0 })
+        EXPECT_EQ(RefinementProblem(good), "") << good;
+    for (const auto& [bad, shown] : std::vector<std::pair<double, const char*>> { { 0.0, "0" },
+             { 2.5, "2.5" }, { 5.0, "5" }, { 1e300, "1e+300" }, { NaN, "nan" }, { -Inf, "-inf" } })
+        EXPECT_EQ(RefinementProblem(bad),
+            std::string("The refinement must be 1, 2, 3 or 4, not ") + shown + ".");
+}
 
 } // namespace
