@@ -3,6 +3,7 @@
 #include "pattern/pattern_grid.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -34,9 +35,11 @@ std::vector<ScanPosition> ScanPositions(const ScanArea& area)
     const CellRect& a = area.cells;
     std::vector<ScanPosition> positions;
     if (area.shape == ScanShape::Rectangle) {
-        for (int r = a.r0; r <= a.r1; r += area.step)
-            for (int c = a.c0; c <= a.c1; c += area.step)
-                positions.push_back({ c, r });
+        // Counted in 64 bits: a corner plus a step near the largest int
+        // would overflow.
+        for (std::int64_t r = a.r0; r <= a.r1; r += area.step)
+            for (std::int64_t c = a.c0; c <= a.c1; c += area.step)
+                positions.push_back({ static_cast<int>(c), static_cast<int>(r) });
         return positions;
     }
     const double dc = a.c1 - a.c0, dr = a.r1 - a.r0;

@@ -1,11 +1,14 @@
 // Reading a scan's JSON Lines back: every field checked for its type and
-// range, so that a damaged or foreign file is refused with the line and the
-// field at fault rather than drawn wrongly.
+// range, the header's positions against its area, and each row against the
+// header (in its shard, once, at the cell its index names), so that a
+// damaged or foreign file is refused with the line and the field at fault
+// rather than drawn wrongly.
 
 #include "study/scan_json.h"
 
 #include <limits>
-#include <set>
+#include <optional>
+#include <vector>
 
 using Json = nlohmann::ordered_json;
 
@@ -23,6 +26,7 @@ const Json& Field(const Json& object, const char* key)
     return *it;
 }
 
+// Always finite: the parser refuses a number beyond a double's range.
 double Number(const Json& value, const std::string& what)
 {
     if (!value.is_number())
@@ -30,10 +34,20 @@ double Number(const Json& value, const std::string& what)
     return value.get<double>();
 }
 
+// Non-negative whole numbers are parsed as unsigned 64-bit values: compared
+// as such, since one beyond the signed range would wrap to a negative value.
+bool InRange(const Json& value, int low, int high)
+{
+    if (value.is_number_unsigned())
+        return high >= 0 && value.get<std::uint64_t>() <= static_cast<std::uint64_t>(high)
+            && (low <= 0 || value.get<std::uint64_t>() >= static_cast<std::uint64_t>(low));
+    const std::int64_t number = value.get<std::int64_t>();
+    return number >= low && number <= high;
+}
+
 int Integer(const Json& value, const std::string& what, int low, int high)
 {
-    if (!value.is_number_integer() || value.get<std::int64_t>() < low
-        || value.get<std::int64_t>() > high)
+    if (!value.is_number_integer() || !InRange(value, low, high))
         throw BadField { what + " must be a whole number from " + std::to_string(low) + " to "
             + std::to_string(high) };
     return value.get<int>();
@@ -108,6 +122,12 @@ ScanHeader ParseHeader(const Json& json)
     } else {
         header.area.cells = CellsOf(ArrayField(json, "rect", 4));
     }
+    if (const auto problem = AreaProblem(header.area))
+        throw BadField { "the scan area is wrong: " + *problem };
+    const std::size_t positions = ScanPositions(header.area).size();
+    if (static_cast<std::size_t>(header.positions) != positions)
+        throw BadField { "\"positions\" must be " + std::to_string(positions)
+            + ", the number of positions of this area" };
     const Json& layout = ArrayField(json, "layout", VisibleRows);
     for (int r = 0; r < VisibleRows; ++r) {
         const Json& row = layout[static_cast<std::size_t>(r)];
@@ -120,15 +140,37 @@ ScanHeader ParseHeader(const Json& json)
     return header;
 }
 
-ScanRow ParseRow(const Json& json, const ScanHeader& header)
+// The header a row is read against, with where each of its positions lies
+// and the line of each position's row read so far.
+struct ReadHeader {
+    ScanHeader header;
+    std::vector<ScanPosition> positions;
+    std::vector<int> lineOfPosition; // 0 while no row holds it
+
+    explicit ReadHeader(ScanHeader read)
+        : header(std::move(read))
+        , positions(ScanPositions(header.area))
+        , lineOfPosition(positions.size(), 0)
+    { }
+};
+
+ScanRow ParseRow(const Json& json, const ReadHeader& read)
 {
+    const ScanHeader& header = read.header;
     ScanRow row;
     row.index = IntegerField(json, "index", 0, header.positions - 1);
+    const std::string position = "position " + std::to_string(row.index);
     if (!header.shard.Holds(row.index))
-        throw BadField { "position " + std::to_string(row.index) + " is not in this shard" };
+        throw BadField { position + " is not in this shard" };
+    if (const int line = read.lineOfPosition[static_cast<std::size_t>(row.index)]; line != 0)
+        throw BadField { position + " is on line " + std::to_string(line) + " already" };
     row.column = IntegerField(json, "column", 0, GridColumns - 1);
     row.row = IntegerField(json, "row", 0, VisibleRows - 1);
-    row.placed = IntegerField(json, "placed", 0, GridCells);
+    const ScanPosition& at = read.positions[static_cast<std::size_t>(row.index)];
+    if (row.column != at.column || row.row != at.row)
+        throw BadField { position + " lies at column " + std::to_string(at.column) + ", row "
+            + std::to_string(at.row) + " of this scan" };
+    row.placed = IntegerField(json, "placed", 0, static_cast<int>(header.stamp.size()));
     row.passResult = NumberField(json, "pass_result");
     row.rateOfChange = NumberField(json, "rate_of_change");
     row.sensitivity = NumberField(json, "sensitivity");
@@ -153,7 +195,7 @@ ScanRow ParseRow(const Json& json, const ScanHeader& header)
 std::variant<ScanRowsText, ScanRowsError> ReadScanRows(std::string_view text)
 {
     ScanRowsText result;
-    bool haveHeader = false;
+    std::optional<ReadHeader> header;
     int lineNumber = 0;
     for (std::size_t start = 0; start < text.size();) {
         ++lineNumber;
@@ -172,16 +214,17 @@ std::variant<ScanRowsText, ScanRowsError> ReadScanRows(std::string_view text)
         if (json.is_discarded() || !json.is_object())
             return ScanRowsError { lineNumber, "not a JSON object" };
         try {
-            if (!haveHeader) {
-                result.header = ParseHeader(json);
-                haveHeader = true;
+            if (!header) {
+                header.emplace(ParseHeader(json));
                 result.rowsEnd = end;
             } else if (json.contains("linearity")) {
                 const Json& summary = Field(json, "linearity");
                 result.linearity = LinearitySummary { NumberField(summary, "max_error"),
                     NumberField(summary, "rms_error") };
             } else {
-                result.rows.push_back(ParseRow(json, result.header));
+                result.rows.push_back(ParseRow(json, *header));
+                header->lineOfPosition[static_cast<std::size_t>(result.rows.back().index)]
+                    = lineNumber;
                 result.rowsEnd = end;
             }
         } catch (const BadField& bad) {
@@ -190,7 +233,8 @@ std::variant<ScanRowsText, ScanRowsError> ReadScanRows(std::string_view text)
             return ScanRowsError { lineNumber, e.what() };
         }
     }
-    if (!haveHeader)
+    if (!header)
         return ScanRowsError { std::max(lineNumber, 1), "no scan header" };
+    result.header = std::move(header->header);
     return result;
 }

@@ -3,6 +3,7 @@
 #include "study/scan_area.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -12,6 +13,16 @@ TEST(ScanAreaTest, RectangleRunsRowByRowLeftToRight)
     EXPECT_EQ(ScanPositions(area),
         (std::vector<ScanPosition> { { 3, 5 }, { 5, 5 }, { 7, 5 }, { 3, 7 }, { 5, 7 }, { 7, 7 } }));
     EXPECT_EQ(ScanPositions(ScanArea {}).size(), 40u * 32u);
+}
+
+TEST(ScanAreaTest, StepPastTheGridGivesTheFirstCornerOnly)
+{
+    // A step near the largest int: the next anchor lies beyond any int.
+    const int huge = std::numeric_limits<int>::max();
+    EXPECT_EQ(ScanPositions({ ScanShape::Rectangle, { 1, 2, 79, 63 }, huge }),
+        (std::vector<ScanPosition> { { 1, 2 } }));
+    EXPECT_EQ(ScanPositions({ ScanShape::Line, { 1, 2, 79, 63 }, huge }),
+        (std::vector<ScanPosition> { { 1, 2 } }));
 }
 
 TEST(ScanAreaTest, LineSamplesRoundToCellsAndDropRepeats)

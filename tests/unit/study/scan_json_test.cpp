@@ -16,9 +16,9 @@ ScanHeader SmallHeader(ScanShape shape)
     header.stamp = { { -1, 0 }, { 0, 0 }, { 1, 2 } };
     header.channels = { { 6, 25.0, 30.5 }, { 6, 1.0 / 3.0, 30.5 } };
     header.channelPassResults = { 5000.25, 5445.121 };
-    header.positions = 7;
+    header.positions = 7; // columns 2, 4 ... 14 of row 3
     header.shard = { 1, 2 };
-    header.area = { shape, { 2, 3, 40, 30 }, 3 };
+    header.area = { shape, { 2, 3, 14, 3 }, 2 };
     header.layout.At(0, 0) = Cin;
     header.layout.At(79, 63) = -12345;
     return header;
@@ -26,7 +26,7 @@ ScanHeader SmallHeader(ScanShape shape)
 
 ScanRow SmallRow(int index, bool line)
 {
-    ScanRow row { index, 5, 6, 3, 8733.641289034895, -0.0, 1e-300,
+    ScanRow row { index, 2 + 2 * index, 3, 3, 8733.641289034895, -0.0, 1e-300,
         { { 1.0, 2.0, -50.0 }, { 0.0, 0.0, 0.0 } }, std::nullopt };
     if (line)
         row.line = LinePlacement { 4.5, std::nullopt, std::nullopt };
@@ -109,6 +109,22 @@ std::string RowWith(const char* key, nlohmann::ordered_json value)
     return HeaderLine() + "\n" + row.dump() + "\n";
 }
 
+// A JSON text with the string "@" in it replaced by raw text: numbers that
+// no double or 64-bit integer holds, written as a hand-edited file would.
+std::string Spliced(const nlohmann::ordered_json& json, const char* raw)
+{
+    std::string text = json.dump();
+    text.replace(text.find("\"@\""), 3, raw);
+    return text + "\n";
+}
+
+std::string HeaderWith(const char* key, nlohmann::ordered_json value)
+{
+    auto header = HeaderJson(SmallHeader(ScanShape::Rectangle));
+    header[key] = std::move(value);
+    return header.dump() + "\n";
+}
+
 class ScanJsonBadInputTest : public testing::TestWithParam<BadCase> { };
 
 TEST_P(ScanJsonBadInputTest, NamesTheLineAndWhatIsWrong)
@@ -154,7 +170,38 @@ INSTANTIATE_TEST_SUITE_P(Texts, ScanJsonBadInputTest,
                 row.erase("sensitivity");
                 return HeaderLine() + row.dump() + "\n";
             },
-            2, "\"sensitivity\" is missing" }),
+            2, "\"sensitivity\" is missing" },
+        BadCase { "SensitivityBeyondADouble",
+            [] {
+                auto row = RowJson(SmallRow(1, false));
+                row["sensitivity"] = "@";
+                return HeaderLine() + Spliced(row, "1e400");
+            },
+            2, "not a JSON object" },
+        BadCase { "LayoutCellBeyondInt64",
+            [] {
+                auto header = HeaderJson(SmallHeader(ScanShape::Rectangle));
+                header["layout"][0][1] = "@";
+                return Spliced(header, "18446744073709551615");
+            },
+            1, "a layout cell must be a whole number" },
+        BadCase { "AreaOutsideTheGrid",
+            [] {
+                return HeaderWith("rect", { 2, 3, 14, 64 });
+            },
+            1, "the scan area is wrong: the rectangle must lie in the visible grid" },
+        BadCase { "PositionsOfAnotherArea", [] { return HeaderWith("positions", 8); }, 1,
+            "\"positions\" must be 7" },
+        BadCase { "RowAtAnotherCell", [] { return RowWith("column", 6); }, 3,
+            "position 1 lies at column 4, row 3" },
+        BadCase { "PositionTwice",
+            [] {
+                const std::string row = RowJson(SmallRow(1, false)).dump() + "\n";
+                return HeaderLine() + row + row;
+            },
+            3, "position 1 is on line 2 already" },
+        BadCase { "PlacedBeyondTheStamp", [] { return RowWith("placed", 4); }, 3,
+            "\"placed\" must be a whole number from 0 to 3" }),
     [](const testing::TestParamInfo<BadCase>& info) { return info.param.name; });
 
 } // namespace
