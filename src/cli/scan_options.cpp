@@ -1,10 +1,12 @@
 #include "scan_options.h"
 
 #include "calc/line_source.h"
+#include "study/finger_stamp.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
+#include <string>
 
 const char* const StudiesUsageText
     = "Studies (each with --help for its options):\n"
@@ -112,8 +114,9 @@ std::variant<ScanCommand, CommandLineExit> ParseScanCommand(const std::vector<st
                 "--shard " + shard + ": needs K/N with 0 <= K < N, e.g. 0/4" };
         command.request.shard = *parsed;
     }
-    if (command.request.fingerSize < 1)
-        return CommandLineExit { false, "--finger-size must be at least 1" };
+    if (command.request.fingerSize < 1 || command.request.fingerSize > MaxFingerSize)
+        return CommandLineExit { false,
+            "--finger-size must be 1 to " + std::to_string(MaxFingerSize) + " cells" };
     return command;
 }
 

@@ -30,6 +30,10 @@ FingerStamp StampOfFingerCells(const PatternGridData& file);
 // box's centre, anchored at the box's cell (size / 2, size / 2).
 FingerStamp RoundStamp(int size);
 
+// The largest round finger: twice the grid across, so that from any anchor
+// it already covers every cell; beyond it the stamp would only grow.
+inline constexpr int MaxFingerSize = 2 * GridColumns;
+
 // Paints the stamp with its anchor at (column, row) on the cells it covers
 // that are Empty and lie in the visible grid; returns how many it painted.
 int PlaceStamp(PatternGridData& grid, const FingerStamp& stamp, int column, int row);

@@ -4,6 +4,7 @@
 #include "calc/headless_pass.h"
 
 #include <algorithm>
+#include <string>
 
 PatternGridData PositionLayout(const ScanHeader& header, const ScanPosition& at, int& placed)
 {
@@ -28,8 +29,9 @@ std::variant<ScanPlan, ScanProblem> PlanScan(
     header.layout = BaseLayout(fileLayout);
     header.stamp = StampOfFingerCells(fileLayout);
     if (header.stamp.empty()) {
-        if (request.fingerSize < 1)
-            return ScanProblem { "the finger size must be at least 1" };
+        if (request.fingerSize < 1 || request.fingerSize > MaxFingerSize)
+            return ScanProblem { "the finger size must be 1 to " + std::to_string(MaxFingerSize)
+                + " cells" };
         header.stamp = RoundStamp(request.fingerSize);
     }
     plan.positions = ScanPositions(request.area);

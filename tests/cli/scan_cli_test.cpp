@@ -112,6 +112,9 @@ INSTANTIATE_TEST_SUITE_P(Lines, ScanBadInputTest,
         BadCase { "ResumeWithoutOut", "$Q scan --resume" + Ring, "--out" },
         BadCase { "FingerSizeZero", "$Q scan --finger-size 0 " + Example("button_no_finger"),
             "finger-size" },
+        // Its stamp would be billions of cells.
+        BadCase { "FingerSizeHuge", "$Q scan --finger-size 50000 " + Example("button_no_finger"),
+            "finger-size" },
         // A single cell of the GND ring: no empty cell under a one-cell finger.
         BadCase { "StampNowhere",
             "$Q scan --rect 33,25,33,25 --finger-size 1 " + Example("button_no_finger"),
