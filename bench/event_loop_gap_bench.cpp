@@ -5,12 +5,10 @@
 // without handling events; the window must never go 50 ms without. The
 // plain single-thread run is measured beside the window's own for comparison.
 
-#include "app/main_form.h"
 #include "app/window_calculation_host.h"
 #include "calc/calculation_run.h"
+#include "offscreen_form.h"
 #include "pattern/pattern_file.h"
-#include "toolkit/application.h"
-#include "toolkit/message_box.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -49,16 +47,9 @@ double LargestGapMs(TForm1& form, const LineSourceOptions& options)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TApplication app(argc, argv);
-    SetMessageBoxHandler(
-        [](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
-    TForm1 form;
-    form.show();
-    std::vector<std::string> examples(argv + 1, argv + argc);
-    if (examples.empty())
-        examples = { "heavy_comb", "comb" };
+    OffscreenForm bench(argc, argv, { "heavy_comb", "comb" });
+    TForm1& form = bench.form;
+    const std::vector<std::string>& examples = bench.examples;
 
     const LineSourceOptions fast = AllCoresLineSourceOptions();
     std::printf(

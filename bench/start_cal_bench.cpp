@@ -2,10 +2,8 @@
 // the figures, with the window's row-by-row repaint and a pump per candidate,
 // for the small example layouts a user tries first. Medians of repeated runs.
 
-#include "app/main_form.h"
+#include "offscreen_form.h"
 #include "pattern/pattern_file.h"
-#include "toolkit/application.h"
-#include "toolkit/message_box.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -16,16 +14,9 @@
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TApplication app(argc, argv);
-    SetMessageBoxHandler(
-        [](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
-    TForm1 form;
-    form.show();
-    std::vector<std::string> examples(argv + 1, argv + argc);
-    if (examples.empty())
-        examples = { "button_ring", "slider" };
+    OffscreenForm bench(argc, argv, { "button_ring", "slider" });
+    TForm1& form = bench.form;
+    const std::vector<std::string>& examples = bench.examples;
 
     constexpr int Runs = 15;
     std::printf("\"Start Cal\" in the window, click to figures (median of %d runs):\n", Runs);
