@@ -3,11 +3,13 @@
 #include "headless_host.h"
 #include "json_line.h"
 #include "pattern/pattern_file.h"
+#include "replace_file.h"
 #include "scan_options.h"
 #include "study/scan_json.h"
 #include "study/scan_runner.h"
 #include "study_picture_loader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -96,6 +98,21 @@ int WritePicture(
     if (!WriteStudyPictureThroughModule(header, rows, path, error))
         return Fail(ExitFailed, path + ": " + error);
     return ExitOk;
+}
+
+// The shards' rows as the rows file of the whole scan: what one process
+// scanning everything with one thread writes, row for row.
+std::string MergedRowsText(ScanHeader header, std::vector<ScanRow> rows)
+{
+    header.shard = Shard {};
+    std::sort(rows.begin(), rows.end(),
+        [](const ScanRow& a, const ScanRow& b) { return a.index < b.index; });
+    std::string text = Line(HeaderJson(header));
+    for (const ScanRow& row : rows)
+        text += Line(RowJson(row));
+    if (const auto summary = LinearityOfRows(rows))
+        text += Line(LinearityJson(*summary));
+    return text;
 }
 
 } // namespace
@@ -218,5 +235,11 @@ int RunMapCommand(const std::vector<std::string>& args)
     if (duplicates > 0)
         std::fprintf(stderr, "quorvane-calc: %zu positions given more than once (first kept): %s\n",
             duplicates, duplicateList.c_str());
+    if (command.out) {
+        if (missing > 0)
+            return Fail(ExitFailed, *command.out + ": not written, positions are missing");
+        if (const auto error = ReplaceFile(*command.out, MergedRowsText(*header, rows)))
+            return Fail(ExitFailed, *command.out + ": " + *error);
+    }
     return command.png ? WritePicture(*header, rows, *command.png) : ExitOk;
 }

@@ -15,7 +15,7 @@ const char* const StudiesUsageText
       "      [--png MAP.png] [--threads N] FILE.pat\n"
       "                   finger scan: each position's figures as JSON Lines, a\n"
       "                   sensitivity map or a linearity plot\n"
-      "  quorvane-calc map [--png MAP.png] ROWS.jsonl...\n"
+      "  quorvane-calc map [--png MAP.png] [--out MERGED.jsonl] ROWS.jsonl...\n"
       "                   the map or plot of rows files (shards merged)\n";
 
 namespace {
@@ -126,6 +126,9 @@ std::variant<MapCommand, CommandLineExit> ParseMapCommand(const std::vector<std:
     CLI::App app("Draws the map or plot of a scan from its rows files (shards merged).",
         "quorvane-calc map");
     app.add_option("--png", command.png, "the picture to write");
+    app.add_option("--out", command.out,
+        "the merged rows: one rows file of the whole scan, positions in order (refused while "
+        "any is missing)");
     app.add_option("rows", command.rowsFiles, "rows files of one scan")->required();
     if (auto exit = Parse(app, args))
         return *exit;

@@ -25,6 +25,7 @@ struct ScanCommand {
 
 struct MapCommand {
     std::optional<std::string> png;
+    std::optional<std::string> out; // the merged rows, in the order of the positions
     std::vector<std::string> rowsFiles;
 };
 

@@ -190,6 +190,34 @@ TEST(ScanCliTest, TwoShardsThroughGnuParallelMergeToTheWholeScan)
         << alone.err;
 }
 
+// map --out, as the cluster recipes merge: the shards of a line study become
+// the bytes one single-threaded process writes, linearity line included; with
+// a shard missing nothing is written and an earlier merged file stays.
+TEST(ScanCliTest, MapOutWritesTheShardsAsTheWholeScanOrNothing)
+{
+    const std::string line = "scan --line 22,29,42,29 --step 4 --threads 1 " + Example("slider");
+    const std::string whole = Scratch("line_whole.jsonl").string();
+    const std::string shard = Scratch("line_shard").string();
+    const std::string merged = Scratch("line_merged.jsonl").string();
+    ASSERT_EQ(Shell("$Q " + line + " --out '" + whole + "'").status, 0);
+    for (const char* k : { "0", "1", "2" })
+        ASSERT_EQ(
+            Shell("$Q " + line + " --shard " + k + "/3 --out '" + shard + k + ".jsonl'").status, 0);
+
+    const ShellRun map = Shell("$Q map --out '" + merged + "' '" + shard + "2.jsonl' '" + shard
+        + "0.jsonl' '" + shard + "1.jsonl'");
+    ASSERT_EQ(map.status, 0) << map.err;
+    EXPECT_EQ(ReadAll(merged), ReadAll(whole));
+    EXPECT_NE(ReadAll(merged).find("{\"linearity\""), std::string::npos);
+
+    const ShellRun missing
+        = Shell("$Q map --out '" + merged + "' '" + shard + "0.jsonl' '" + shard + "1.jsonl'");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("not written, positions are missing"), std::string::npos)
+        << missing.err;
+    EXPECT_EQ(ReadAll(merged), ReadAll(whole));
+}
+
 TEST(ScanCliTest, MapColoursTheLowestAndHighestResponseAtTheEndsOfViridis)
 {
     // Row 29 of the slider lies between its drive bar and its pads: every

@@ -37,6 +37,7 @@ for f in \
     [ -s "$root/$f" ] || fail "missing $f"
 done
 [ -x "$root/usr/bin/quorvane-calc" ] || fail "quorvane-calc not executable"
+[ -x "$root/usr/share/quorvane/slurm-scan" ] || fail "the Slurm recipe is not installed"
 
 desktop-file-validate "$root/usr/share/applications/quorvane.desktop" || fail "desktop entry"
 xmllint --noout "$root/usr/share/mime/packages/quorvane.xml" \
