@@ -3,7 +3,7 @@
 //   quorvane-calc scan [--step N] [--rect c0,r0,c1,r1 | --line c0,r0,c1,r1]
 //       [--finger-size N] [--shard K/N] [--out ROWS.jsonl [--resume]]
 //       [--png MAP.png] [--threads N] FILE.pat
-//   quorvane-calc map [--png MAP.png] ROWS.jsonl...
+//   quorvane-calc map [--png MAP.png] [--out MERGED.jsonl] ROWS.jsonl...
 
 #include "study/scan_plan.h"
 
