@@ -5,7 +5,7 @@
 // without handling events; the window must never go 50 ms without. The
 // plain single-thread run is measured beside the window's own for comparison.
 
-#include "app/window_calculation_host.h"
+#include "app/form/window_calculation_host.h"
 #include "calc/calculation_run.h"
 #include "offscreen_form.h"
 #include "pattern/pattern_file.h"

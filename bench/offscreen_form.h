@@ -3,7 +3,7 @@
 // asked for), with messages on standard error, on the examples named on the
 // command line or on a default pair.
 
-#include "app/main_form.h"
+#include "app/form/main_form.h"
 #include "toolkit/application.h"
 #include "toolkit/message_box.h"
 

@@ -1,7 +1,7 @@
 // Start-up: the application object, the command line, the one window with
 // the pattern named on the command line, the message loop.
-#include "app/command_line.h"
-#include "app/main_window.h"
+#include "app/shell/command_line.h"
+#include "app/shell/main_window.h"
 #include "toolkit/application.h"
 
 int main(int argc, char* argv[])

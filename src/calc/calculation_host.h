@@ -3,8 +3,8 @@
 // it with its controls; quorvane-calc implements it headless. The run's logic
 // lives entirely in calc; a host only shows, pumps and answers.
 
+#include "canvas/canvas.h"
 #include "pattern/pattern_grid.h"
-#include "toolkit/canvas.h"
 
 #include <string_view>
 

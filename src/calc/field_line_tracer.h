@@ -6,7 +6,7 @@
 
 #include "calc/charge_model.h"
 #include "calc/field_kernel.h"
-#include "toolkit/canvas.h"
+#include "canvas/canvas.h"
 
 #include <cstdint>
 #include <span>

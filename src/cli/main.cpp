@@ -2,6 +2,7 @@
 // the window and prints the figures the window's labels would show.
 
 #include "calc/calculation_run.h"
+#include "canvas/canvas_png.h"
 #include "capacitance_report.h"
 #include "cli_options.h"
 #include "headless_host.h"
@@ -11,7 +12,6 @@
 #include "report_output.h"
 #include "scan_command.h"
 #include "scan_options.h"
-#include "toolkit/canvas_png.h"
 
 #include <chrono>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // 32-bit value because a pattern file may put any number there; values other
 // than 0-4 are kept as they are and drawn white.
 
-#include "toolkit/canvas.h"
+#include "canvas/canvas.h"
 
 #include <cstdint>
 

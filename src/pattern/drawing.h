@@ -2,8 +2,8 @@
 // Drawing the pattern on the drawing surface. Every helper leaves the brush
 // white; DrawGridLines leaves the pen black, dotted, 1 wide.
 
+#include "canvas/canvas.h"
 #include "pattern/pattern_grid.h"
-#include "toolkit/canvas.h"
 
 #include <functional>
 

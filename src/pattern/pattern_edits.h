@@ -5,8 +5,8 @@
 // clean-up at the start of a calculation. A finished step that changed
 // anything goes to the listener (the window's undo stack).
 
+#include "canvas/canvas.h"
 #include "pattern/pattern_grid.h"
-#include "toolkit/canvas.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,7 +4,7 @@
 // drawn), or a picture stretched to the control with the colour of the
 // picture's lower-left pixel transparent.
 
-#include "toolkit/canvas.h"
+#include "canvas/canvas.h"
 
 #include <QImage>
 #include <QWidget>

@@ -2,8 +2,8 @@
 // A fresh window for every test, shown on the (offscreen) screen, with the
 // message boxes recorded instead of shown.
 
-#include "app/interaction_state.h"
-#include "app/main_form.h"
+#include "app/form/interaction_state.h"
+#include "app/form/main_form.h"
 #include "pattern/pattern_grid.h"
 #include "toolkit/message_box.h"
 

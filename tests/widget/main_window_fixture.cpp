@@ -1,7 +1,7 @@
 #include "main_window_fixture.h"
 
-#include "app/pattern_save.h"
-#include "app/recent_files.h"
+#include "app/form/pattern_save.h"
+#include "app/shell/recent_files.h"
 #include "modal_answer.h"
 
 #include <QMessageBox>

@@ -4,8 +4,8 @@
 // recorded, a scratch directory for pattern files and an empty list of
 // recent files.
 
-#include "app/interaction_state.h"
-#include "app/main_window.h"
+#include "app/form/interaction_state.h"
+#include "app/shell/main_window.h"
 #include "toolkit/message_box.h"
 #include "user_pointer.h"
 

@@ -12,8 +12,8 @@
 // SOAK_ACTIONS=n runs n actions (default 200), SOAK_SEED=s another sequence;
 // a failure names the seed and the step, so it replays exactly.
 
-#include "app/interaction_state.h"
-#include "app/main_window.h"
+#include "app/form/interaction_state.h"
+#include "app/shell/main_window.h"
 #include "modal_answer.h"
 #include "pattern/drawing.h"
 #include "toolkit/message_box.h"

@@ -1,0 +1,107 @@
+#pragma once
+// The window as users know an editor: TForm1, the specified form, sits
+// unchanged in the middle; a menu bar above it (File, Edit, then menus that
+// others add, then Help) and a status bar below it. The window owns the undo
+// stack that every change to the pattern ends up on, the current file and
+// its modified state, and asks before unsaved changes are lost.
+//
+// For features added around the form: AddMenu places a menu before Help,
+// LockDuringRun makes an action follow the calculation's locking, Form()
+// and UndoStack() reach the form and the stack, statusBar() (QMainWindow's)
+// takes messages and widgets.
+
+#include "app/form/main_form.h"
+#include "app/form/pattern_document.h"
+#include "app/shell/recent_files.h"
+#include "toolkit/file_dialog.h"
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QUndoStack>
+#include <vector>
+
+class QMenu;
+class QAction;
+class WindowStatus;
+
+class MainWindow : public QMainWindow, private PatternDocument {
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    TForm1& Form() { return *form_; }
+    QUndoStack& UndoStack() { return undoStack_; }
+    WindowStatus& Status() { return *status_; }
+
+    // A menu of its own, placed before "Help".
+    QMenu* AddMenu(const QString& title);
+    // The action is disabled while a calculation runs ("Start Cal" locked)
+    // and enabled again after it.
+    void LockDuringRun(QAction* action);
+    bool RunLocked() const { return runLocked_; }
+
+    // Loads path as Open... does, asking about unsaved changes first. False
+    // when cancelled or not loaded.
+    bool OpenFile(const QString& path);
+    // To the current file without a dialog; through "Save Pat"'s dialog when
+    // there is none yet. False when cancelled or not saved.
+    bool Save();
+    QString CurrentFile() const { return currentFile_; }
+
+    // The menus' actions, for the shortcuts dialog and for tests.
+    struct MenuActions {
+        QAction* open = nullptr;
+        QAction* save = nullptr;
+        QAction* saveAs = nullptr;
+        QMenu* openRecent = nullptr;
+        QAction* exportPicture = nullptr;
+        QAction* quit = nullptr;
+        QAction* undo = nullptr;
+        QAction* redo = nullptr;
+        QAction* about = nullptr;
+        QAction* shortcuts = nullptr;
+    };
+    const MenuActions& Actions() const { return actions_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // PatternDocument
+    bool MayReplacePattern() override;
+    void PatternLoaded(const QString& path) override;
+    void PatternSaved(const QString& path) override;
+
+    void CreateFileMenu();
+    void CreateEditMenu();
+    void CreateHelpMenu();
+    void FillRecentMenu();
+    void ExportPicture();
+    void ShowAbout();
+    void ShowShortcuts();
+    void Undo();
+    void Redo();
+    void SetRunLocked(bool locked);
+    void UpdateUndoActions();
+    void UpdateTitle();
+    // The file a drop would open: one local .pat file; empty otherwise and
+    // while a calculation runs.
+    QString DroppedPattern(const QMimeData* data) const;
+
+    TForm1* form_;
+    QUndoStack undoStack_;
+    WindowStatus* status_ = nullptr;
+    RecentFiles recentFiles_;
+    TFileDialog exportDialog_ { TFileDialog::Mode::Save };
+    QString currentFile_;
+    MenuActions actions_;
+    QMenu* helpMenu_ = nullptr;
+    std::vector<QAction*> lockedDuringRun_;
+    bool runLocked_ = false;
+    QElapsedTimer runTimer_;
+    double lastRunSeconds_ = 0.0;
+};

@@ -1,0 +1,157 @@
+// The main window's file side: open, save, recent files, the picture export,
+// the unsaved-changes question on close and before a load, and opening a
+// pattern file dropped on the window.
+#include "app/shell/main_window.h"
+#include "canvas/canvas_png.h"
+#include "toolkit/form.h"
+#include "toolkit/message_box.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QTimer>
+
+bool MainWindow::OpenFile(const QString& path)
+{
+    if (!MayReplacePattern())
+        return false;
+    return form_->LoadPatternFrom(path);
+}
+
+bool MainWindow::Save()
+{
+    if (currentFile_.isEmpty())
+        return form_->SavePatternAs();
+    return form_->SavePatternTo(currentFile_);
+}
+
+bool MainWindow::MayReplacePattern()
+{
+    form_->Edits.Finish(form_->Edits.Mouse);
+    if (undoStack_.isClean())
+        return true;
+    QMessageBox box(QMessageBox::Warning, QString(), QStringLiteral("Save changes to the pattern?"),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return Save();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MainWindow::PatternLoaded(const QString& path)
+{
+    currentFile_ = QFileInfo(path).absoluteFilePath();
+    undoStack_.setClean();
+    recentFiles_.Add(currentFile_);
+    FillRecentMenu();
+    UpdateTitle();
+}
+
+void MainWindow::PatternSaved(const QString& path)
+{
+    // A stroke still under way is part of what was saved.
+    form_->Edits.Finish(form_->Edits.Mouse);
+    PatternLoaded(path);
+}
+
+void MainWindow::FillRecentMenu()
+{
+    QMenu* menu = actions_.openRecent;
+    menu->clear();
+    const QStringList paths = recentFiles_.Paths();
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString path = paths[i];
+        QAction* action
+            = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()),
+                this, [this, path] {
+                    if (!MayReplacePattern())
+                        return;
+                    // A file that can no longer be read leaves the list.
+                    if (!form_->LoadPatternFrom(path)) {
+                        recentFiles_.Remove(path);
+                        FillRecentMenu();
+                    }
+                });
+        action->setStatusTip(path);
+        action->setToolTip(path);
+    }
+    if (paths.isEmpty())
+        menu->addAction(QStringLiteral("No Recent Files"))->setEnabled(false);
+}
+
+void MainWindow::ExportPicture()
+{
+    exportDialog_.Title = QStringLiteral("Export Picture");
+    exportDialog_.Filter = QStringLiteral("PNG picture (*.png)");
+    exportDialog_.DefaultExt = QStringLiteral("png");
+    if (!exportDialog_.Execute(this))
+        return;
+    std::string error;
+    if (!WritePng(form_->Image1->GetCanvas(),
+            QFile::encodeName(exportDialog_.FileName).toStdString(), error))
+        MessageBox(QStringLiteral("The picture could not be saved to %1: %2")
+                       .arg(exportDialog_.FileName, QString::fromStdString(error)));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (DeferCloseWhilePumping(event))
+        return;
+    if (MayReplacePattern())
+        event->accept();
+    else
+        event->ignore();
+}
+
+QString MainWindow::DroppedPattern(const QMimeData* data) const
+{
+    if (runLocked_ || !data || !data->hasUrls() || data->urls().size() != 1)
+        return {};
+    const QUrl url = data->urls().constFirst();
+    if (!url.isLocalFile())
+        return {};
+    const QString path = url.toLocalFile();
+    if (QFileInfo(path).suffix().compare(QStringLiteral("pat"), Qt::CaseInsensitive) != 0)
+        return {};
+    return path;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (DroppedPattern(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (DroppedPattern(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    const QString path = DroppedPattern(event->mimeData());
+    if (path.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // Opened once the drop is over: the question and the load must not run
+    // inside the drag and drop exchange with the source.
+    QTimer::singleShot(0, this, [this, path] { OpenFile(path); });
+}

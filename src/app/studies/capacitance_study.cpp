@@ -1,0 +1,118 @@
+#include "app/studies/capacitance_study.h"
+
+#include "app/form/interaction_state.h"
+#include "app/form/run_lock.h"
+#include "app/shell/main_window.h"
+#include "app/studies/stack_up_dialog.h"
+#include "app/studies/stack_up_settings.h"
+#include "app/studies/study_menu.h"
+#include "physics/capacitance_summary.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QThread>
+
+CapacitanceStudy::CapacitanceStudy(MainWindow& window)
+    : QObject(&window)
+    , window_(window)
+    , status_(new QLabel)
+{
+    QMenu* menu = StudyMenu(window);
+    capacitance_ = menu->addAction(QStringLiteral("Capacitance"));
+    capacitance_->setCheckable(true);
+    capacitance_->setChecked(false);
+    capacitance_->setStatusTip(
+        QStringLiteral("Start Cal also solves the field in 3D for Cm, ΔCm and Cp"));
+    stackUp_ = menu->addAction(QStringLiteral("Stack-up…"));
+    window.LockDuringRun(stackUp_);
+    connect(stackUp_, &QAction::triggered, this, &CapacitanceStudy::EditStackUp);
+    window.statusBar()->addWidget(status_);
+
+    TForm1& form = window.Form();
+    // Connected after the form's own handlers: runs once the passes are over.
+    connect(form.Button4, &QPushButton::clicked, this, &CapacitanceStudy::AfterRun);
+    connect(form.Button5, &QPushButton::clicked, this, &CapacitanceStudy::SkipClicked);
+}
+
+CapacitanceStudy::~CapacitanceStudy()
+{
+    if (worker_) {
+        cancel_ = true;
+        worker_->wait();
+        delete worker_;
+    }
+}
+
+QString CapacitanceStudy::StatusText() const
+{
+    return status_->text();
+}
+
+void CapacitanceStudy::EditStackUp()
+{
+    const SavedStackUp saved = LoadStackUp();
+    StackUpDialog dialog(saved.stackUp, &window_);
+    if (!saved.problem.isEmpty())
+        dialog.ShowProblem(QStringLiteral("The saved values were not used: ") + saved.problem);
+    if (dialog.exec() == QDialog::Accepted)
+        SaveStackUp(dialog.Values());
+}
+
+void CapacitanceStudy::AfterRun()
+{
+    if (!capacitance_->isChecked() || worker_)
+        return;
+    // The worker solves its own copy of the layout.
+    const PatternGridData pattern = PatternGrid;
+    if (!HasSenseAndDrive(pattern)) {
+        status_->setText(QStringLiteral("Capacitance: needs Cin and Cdrv"));
+        return;
+    }
+    // A saved stack-up that cannot be solved (the settings file edited by
+    // hand) is not replaced behind the user's back: nothing is solved.
+    const SavedStackUp saved = LoadStackUp();
+    if (!saved.problem.isEmpty()) {
+        status_->setText(QStringLiteral("Capacitance: not solved: ") + saved.problem
+            + QStringLiteral(" (Study > Stack-up…)"));
+        return;
+    }
+    CapacitanceRequest request { saved.stackUp, false, [this] { return cancel_.load(); } };
+    cancel_ = false;
+    figures_.reset();
+    error_.clear();
+    status_->setText(QStringLiteral("Capacitance: solving…"));
+    LockLikeRun(window_.Form(), true);
+    worker_ = QThread::create([this, pattern, request] {
+        try {
+            figures_ = SolveCapacitance(pattern, request);
+        } catch (const std::exception& error) {
+            error_ = QString::fromUtf8(error.what());
+        }
+    });
+    connect(worker_, &QThread::finished, this, &CapacitanceStudy::Finished);
+    worker_->start();
+}
+
+void CapacitanceStudy::SkipClicked()
+{
+    // "Skip Cal" has already cleared the flag and restored the caption.
+    if (worker_ && !Calculating)
+        cancel_ = true;
+}
+
+void CapacitanceStudy::Finished()
+{
+    worker_->wait();
+    delete worker_;
+    worker_ = nullptr;
+    LockLikeRun(window_.Form(), false);
+    if (!error_.isEmpty())
+        status_->setText(QStringLiteral("Capacitance: ") + error_);
+    else if (figures_)
+        status_->setText(QString::fromStdString(CapacitanceSummary(*figures_)));
+    else
+        status_->setText(QStringLiteral("Capacitance: skipped"));
+}

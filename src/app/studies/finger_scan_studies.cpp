@@ -1,0 +1,117 @@
+#include "app/studies/finger_scan_studies.h"
+
+#include "app/shell/main_window.h"
+#include "app/studies/linearity_plot_window.h"
+#include "app/studies/study_dialog.h"
+#include "app/studies/study_menu.h"
+#include "render/map_painting.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStatusBar>
+
+namespace {
+
+// The colour map from left (lowest) to right (highest).
+QPixmap Gradient(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int x = 0; x < width; ++x) {
+        const Rgb c = Viridis(static_cast<double>(x) / (width - 1));
+        for (int y = 0; y < height; ++y)
+            image.setPixel(x, y, qRgb(c.r, c.g, c.b));
+    }
+    return QPixmap::fromImage(image);
+}
+
+} // namespace
+
+FingerScanStudies::FingerScanStudies(MainWindow& window)
+    : QObject(&window)
+    , window_(window)
+    , colourBar_(new QWidget)
+{
+    setObjectName(QStringLiteral("fingerScanStudies"));
+    QMenu* menu = StudyMenu(window);
+    menu->addSeparator();
+    window.LockDuringRun(menu->addAction(
+        QStringLiteral("&Finger Scan…"), this, [this] { Ask(ScanShape::Rectangle); }));
+    window.LockDuringRun(menu->addAction(
+        QStringLiteral("Slider &Linearity…"), this, [this] { Ask(ScanShape::Line); }));
+
+    auto* bar = new QHBoxLayout(colourBar_);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->addWidget(new QLabel);
+    auto* gradient = new QLabel;
+    gradient->setPixmap(Gradient(120, 12));
+    bar->addWidget(gradient);
+    bar->addWidget(new QLabel);
+    window.statusBar()->addPermanentWidget(colourBar_);
+    colourBar_->hide();
+
+    // The map lasts until the pattern is repainted: "Clear EF" or a run.
+    TForm1& form = window.Form();
+    const auto mapGone = [this] {
+        if (!running_)
+            colourBar_->hide();
+    };
+    connect(form.Button5, &QPushButton::clicked, this, mapGone);
+    connect(form.Button4, &QPushButton::clicked, this, mapGone);
+}
+
+void FingerScanStudies::Ask(ScanShape shape)
+{
+    StudyDialog dialog(&window_, shape, PatternGrid);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    bool useLayoutFinger = false;
+    const ScanRequest request = dialog.Request(useLayoutFinger);
+    Run(request, useLayoutFinger);
+}
+
+WindowScanResult FingerScanStudies::Run(const ScanRequest& settings, bool useLayoutFinger)
+{
+    ScanRequest request = settings;
+    request.file = window_.CurrentFile().isEmpty()
+        ? std::string("untitled")
+        : QFileInfo(window_.CurrentFile()).fileName().toStdString();
+    colourBar_->hide();
+    running_ = true;
+    WindowScanResult result = RunFingerScanInWindow(window_.Form(), request, useLayoutFinger);
+    running_ = false;
+    if (!result.plan || result.rows.empty())
+        return result;
+    window_.statusBar()->showMessage(
+        QStringLiteral("%1: %2 of %3 positions%4")
+            .arg(QString::fromStdString(request.file))
+            .arg(result.rows.size())
+            .arg(result.plan->header.positions)
+            .arg(result.stopped ? QStringLiteral(" (stopped)") : QString()));
+    if (request.area.shape == ScanShape::Line) {
+        ShowPlot(result.plan->header, result.rows);
+    } else {
+        DrawScanMap(window_.Form(), result.plan->header, result.rows);
+        ShowColourBar(result.rows);
+    }
+    return result;
+}
+
+void FingerScanStudies::ShowColourBar(const std::vector<ScanRow>& rows)
+{
+    const ColourScale scale = RateScale(rows);
+    const auto labels = colourBar_->findChildren<QLabel*>();
+    labels.front()->setText(QStringLiteral("Rate of change %1%").arg(scale.low, 0, 'f', 2));
+    labels.back()->setText(QStringLiteral("%1%").arg(scale.high, 0, 'f', 2));
+    colourBar_->show();
+}
+
+void FingerScanStudies::ShowPlot(const ScanHeader& header, const std::vector<ScanRow>& rows)
+{
+    if (plot_)
+        plot_->close();
+    plot_ = new LinearityPlotWindow(&window_, header, rows);
+    plot_->show();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The "Study" menu's finger scans: "Finger Scan…" draws a sensitivity map
+// over the drawing area with its colour bar in the status bar; "Slider
+// Linearity…" opens the plot of reported against true position.
+
+#include "app/studies/finger_scan_run.h"
+
+#include <QObject>
+#include <QPointer>
+
+class MainWindow;
+class QLabel;
+class QWidget;
+
+class FingerScanStudies : public QObject {
+public:
+    explicit FingerScanStudies(MainWindow& window);
+
+    // Runs a study with these settings, as the menu's dialogs do when
+    // confirmed, and shows its map or plot.
+    WindowScanResult Run(const ScanRequest& request, bool useLayoutFinger);
+
+    // The colour bar in the status bar while a map is shown, and the plot
+    // window of the last linearity study.
+    QWidget* ColourBar() const { return colourBar_; }
+    QWidget* PlotWindow() const { return plot_; }
+
+private:
+    void Ask(ScanShape shape);
+    void ShowColourBar(const std::vector<ScanRow>& rows);
+    void ShowPlot(const ScanHeader& header, const std::vector<ScanRow>& rows);
+
+    MainWindow& window_;
+    QWidget* colourBar_;
+    QPointer<QWidget> plot_;
+    bool running_ = false;
+};

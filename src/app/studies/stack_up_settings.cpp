@@ -1,0 +1,87 @@
+#include "app/studies/stack_up_settings.h"
+
+#include <QSettings>
+#include <array>
+
+namespace {
+
+QSettings Settings()
+{
+    return QSettings(QStringLiteral("Quorvane"), QStringLiteral("quorvane"));
+}
+
+struct SavedLength {
+    const char* key;
+    const char* name; // as the messages name it
+    double& (*field)(StackUp&);
+};
+
+const std::array<SavedLength, 6> SavedLengths { {
+    { "stackUp/pitchMm", "pitch", [](StackUp& s) -> double& { return s.pitchMm; } },
+    { "stackUp/substrateMm", "substrate thickness",
+        [](StackUp& s) -> double& { return s.substrate.thicknessMm; } },
+    { "stackUp/substrateEr", "substrate relative permittivity",
+        [](StackUp& s) -> double& { return s.substrate.relativePermittivity; } },
+    { "stackUp/coverMm", "cover thickness",
+        [](StackUp& s) -> double& { return s.cover.thicknessMm; } },
+    { "stackUp/coverEr", "cover relative permittivity",
+        [](StackUp& s) -> double& { return s.cover.relativePermittivity; } },
+    { "stackUp/marginMm", "margin", [](StackUp& s) -> double& { return s.marginMm; } },
+} };
+
+constexpr const char* RefinementKey = "stackUp/refinement";
+
+// The saved number under key into value, which keeps its default when
+// nothing is saved; false when something else is saved there (the settings
+// file is plain text that anyone may edit).
+bool Read(
+    const QSettings& settings, const char* key, const char* name, double& value, QString& problem)
+{
+    const QVariant saved = settings.value(QLatin1String(key));
+    if (!saved.isValid())
+        return true;
+    bool ok = false;
+    const double read = saved.toDouble(&ok);
+    if (!ok) {
+        problem = QStringLiteral("The saved %1 is not a number: \"%2\".")
+                      .arg(QLatin1String(name), saved.toString());
+        return false;
+    }
+    value = read;
+    return true;
+}
+
+} // namespace
+
+SavedStackUp LoadStackUp()
+{
+    const QSettings settings = Settings();
+    SavedStackUp saved;
+    StackUp s;
+    for (const SavedLength& length : SavedLengths)
+        if (!Read(settings, length.key, length.name, length.field(s), saved.problem))
+            return saved;
+    double refinement = s.refinement;
+    if (!Read(settings, RefinementKey, "refinement", refinement, saved.problem))
+        return saved;
+    // Judged as read, before it becomes an int: a saved 2.5, 1e300 or nan is
+    // refused rather than converted.
+    std::string problem = RefinementProblem(refinement);
+    if (problem.empty()) {
+        s.refinement = static_cast<int>(refinement);
+        problem = ValidateStackUp(s, SolveMemoryBudget());
+    }
+    saved.problem = QString::fromStdString(problem);
+    if (problem.empty())
+        saved.stackUp = s;
+    return saved;
+}
+
+void SaveStackUp(const StackUp& s)
+{
+    QSettings settings = Settings();
+    StackUp copy = s;
+    for (const SavedLength& length : SavedLengths)
+        settings.setValue(QLatin1String(length.key), length.field(copy));
+    settings.setValue(QLatin1String(RefinementKey), s.refinement);
+}

@@ -1,0 +1,141 @@
+// The menus' shortcuts and their locking during a run, the status bar's
+// cell under the pointer and its summary of the last run, and the room left
+// for menus added later.
+#include "app/shell/window_status.h"
+#include "main_window_fixture.h"
+
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+class MenuTest : public MainWindowTest { };
+
+TEST_F(MenuTest, TheMenusCarryThePlatformsStandardShortcuts)
+{
+    const MainWindow::MenuActions& a = window->Actions();
+    EXPECT_EQ(a.open->shortcuts(), QKeySequence::keyBindings(QKeySequence::Open));
+    EXPECT_EQ(a.save->shortcuts(), QKeySequence::keyBindings(QKeySequence::Save));
+    EXPECT_EQ(a.saveAs->shortcut(),
+        QKeySequence::keyBindings(QKeySequence::SaveAs)
+            .value(0, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)));
+    EXPECT_EQ(a.quit->shortcuts(), QKeySequence::keyBindings(QKeySequence::Quit));
+    EXPECT_EQ(a.undo->shortcuts(), QKeySequence::keyBindings(QKeySequence::Undo));
+    EXPECT_EQ(a.redo->shortcuts(), QKeySequence::keyBindings(QKeySequence::Redo));
+    EXPECT_EQ(a.undo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+}
+
+TEST_F(MenuTest, TheFormKeepsItsClientSizeBetweenTheBars)
+{
+    EXPECT_EQ(Form().size(), QSize(940, 666));
+    EXPECT_EQ(Form().mapTo(window.get(), QPoint(0, 0)), QPoint(0, window->menuBar()->height()));
+    EXPECT_EQ(window->width(), 940);
+    EXPECT_EQ(window->height(), window->menuBar()->height() + 666 + window->statusBar()->height());
+}
+
+TEST_F(MenuTest, AnAddedMenuStandsBeforeHelp)
+{
+    const qsizetype before = window->menuBar()->actions().size();
+    QMenu* added = window->AddMenu(QStringLiteral("&Added"));
+    const QList<QAction*> menus = window->menuBar()->actions();
+    ASSERT_EQ(menus.size(), before + 1);
+    EXPECT_EQ(menus[menus.size() - 2], added->menuAction());
+    EXPECT_EQ(menus.back()->text(), "&Help");
+}
+
+TEST_F(MenuTest, DuringARunFileMenuUndoRedoAndDropsAreLockedAndAfterItFreeAgain)
+{
+    PatternGrid.At(40, 30) = Cin;
+    PatternGrid.At(44, 30) = Cdrv;
+    // Something to undo and something to redo.
+    for (const int row : { 20, 21 }) {
+        pointer->Press(Qt::LeftButton, CellPoint(10, row));
+        pointer->Release(Qt::LeftButton, CellPoint(10, row));
+    }
+    window->Actions().undo->trigger();
+    QAction* study = window->AddMenu(QStringLiteral("Study"))->addAction(QStringLiteral("Scan"));
+    window->LockDuringRun(study);
+
+    const MainWindow::MenuActions& a = window->Actions();
+    const QList<QAction*> locked
+        = { a.open, a.save, a.saveAs, a.openRecent->menuAction(), a.undo, a.redo, study };
+    QList<bool> enabledDuringRun;
+    bool dropAccepted = true;
+    QTimer::singleShot(0, window.get(), [&] {
+        for (QAction* action : locked)
+            enabledDuringRun << action->isEnabled();
+        QMimeData data;
+        data.setUrls({ QUrl::fromLocalFile(PathOf("x.pat")) });
+        QDragEnterEvent enter(QPoint(400, 300), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(window.get(), &enter);
+        dropAccepted = enter.isAccepted();
+    });
+    Form().Button4->click();
+
+    EXPECT_EQ(enabledDuringRun, QList<bool>(locked.size(), false));
+    EXPECT_FALSE(dropAccepted);
+    for (QAction* action : locked)
+        EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+    EXPECT_TRUE(a.exportPicture->isEnabled());
+}
+
+TEST_F(MenuTest, TheStatusBarDescribesTheCellUnderThePointer)
+{
+    PatternGrid.At(40, 12) = Cin;
+    pointer->MoveTo(CellPoint(40, 12));
+    EXPECT_EQ(window->Status().CellText(), "Cell 40, 12 · Cin · x +0.25, y +13.75");
+    pointer->MoveTo(CellPoint(0, 63));
+    EXPECT_EQ(window->Status().CellText(), "Cell 0, 63 · Empty · x -19.75, y -11.75");
+    pointer->MoveTo(BackgroundPoint());
+    EXPECT_EQ(window->Status().CellText(), "");
+}
+
+TEST_F(MenuTest, DescribeCellNamesEveryKind)
+{
+    const struct {
+        CellKind kind;
+        const char* text;
+    } cases[] = { { Empty, "Empty" }, { Cin, "Cin" }, { Cdrv, "Cdrv" }, { GND, "GND" },
+        { Finger, "Finger" }, { 9, "value 9" }, { -3, "value -3" } };
+    for (const auto& c : cases)
+        EXPECT_EQ(DescribeCell(79, 0, c.kind),
+            QStringLiteral("Cell 79, 0 · %1 · x +19.75, y +19.75").arg(c.text));
+}
+
+TEST_F(MenuTest, TheStatusBarKeepsTheLastRunsFigures)
+{
+    PatternGrid.At(40, 30) = Cin;
+    PatternGrid.At(44, 30) = Cdrv;
+    PatternGrid.At(42, 27) = Finger;
+    Form().Button4->click();
+    const QString summary = window->Status().RunText();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1 · %2 · %3 in \\d+\\.\\d\\d s$")
+                                       .arg(QRegularExpression::escape(Form().Label17->Caption()),
+                                           QRegularExpression::escape(Form().Label28->Caption()),
+                                           QRegularExpression::escape(Form().Label29->Caption())))
+                    .match(summary)
+                    .hasMatch())
+        << summary.toStdString();
+    // Shown whole on the bar, beside the pointer's cell.
+    int shown = 0;
+    for (const QLabel* label : window->statusBar()->findChildren<QLabel*>())
+        shown += label->text() == summary && label->isVisible()
+            && window->statusBar()->rect().contains(label->geometry());
+    EXPECT_EQ(shown, 1);
+
+    // A refused run says why; the figures of the earlier run are gone from
+    // the labels but were readable until then.
+    PatternGrid.At(44, 30) = Empty;
+    Form().Button4->click();
+    EXPECT_EQ(window->Status().RunText(), "Cin or Cdrv Not Found.");
+}
+
+} // namespace

@@ -1,0 +1,236 @@
+// The field solve in the window: its menu entries, the solve after the
+// point-charge passes under the run's locking, "Skip Cal", the status bar's
+// summary, and saved stack-up values that cannot be solved.
+#include "app/form/interaction_state.h"
+#include "app/shell/main_window.h"
+#include "app/studies/capacitance_study.h"
+#include "app/studies/stack_up_settings.h"
+#include "app/studies/study_menu.h"
+#include "toolkit/message_box.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class CapacitanceStudyTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Calculating = 0;
+        oldHandler_ = SetMessageBoxHandler([this](const QString& t) { messages << t; });
+        // A small box keeps the solves quick.
+        StackUp stackUp;
+        stackUp.marginMm = 2.0;
+        SaveStackUp(stackUp);
+        window = std::make_unique<MainWindow>();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        PatternGrid.cells.fill(Empty);
+        // Drive and sense side by side, the finger on the cover above both.
+        for (int row = 20; row < 30; ++row) {
+            PatternGrid.At(30, row) = Cdrv;
+            PatternGrid.At(32, row) = Cin;
+            PatternGrid.At(31, row) = Finger;
+        }
+    }
+    void TearDown() override
+    {
+        window.reset();
+        SetMessageBoxHandler(oldHandler_);
+    }
+
+    QAction* Action(const QString& text) const
+    {
+        for (QAction* action : StudyMenu(*window)->actions())
+            if (action->text() == text)
+                return action;
+        return nullptr;
+    }
+
+    // The study's label: the status bar's label that is neither the cell's
+    // nor the run's text.
+    QString StatusText() const
+    {
+        for (QLabel* label : window->statusBar()->findChildren<QLabel*>())
+            if (label->text().startsWith(QStringLiteral("Cm "))
+                || label->text().startsWith(QStringLiteral("Capacitance")))
+                return label->text();
+        return {};
+    }
+
+    // Waits for the worker without a time limit of its own (ctest has one).
+    void WaitForSolve() const
+    {
+        while (!window->Form().Button4->isEnabled())
+            QTest::qWait(20);
+    }
+
+    std::unique_ptr<MainWindow> window;
+    QStringList messages;
+
+private:
+    BoxHandler oldHandler_;
+};
+
+TEST_F(CapacitanceStudyTest, MenuOffersCapacitanceOffAtStartAndStackUp)
+{
+    QAction* capacitance = Action(QStringLiteral("Capacitance"));
+    ASSERT_NE(capacitance, nullptr);
+    EXPECT_TRUE(capacitance->isCheckable());
+    EXPECT_FALSE(capacitance->isChecked());
+    EXPECT_NE(Action(QStringLiteral("Stack-up…")), nullptr);
+    // Off: Start Cal is the point-charge run and nothing more.
+    window->Form().Button4->click();
+    EXPECT_TRUE(window->Form().Button4->isEnabled());
+    EXPECT_EQ(StatusText(), QString());
+}
+
+TEST_F(CapacitanceStudyTest, StartCalSolvesUnderTheRunsLockingAndShowsTheChange)
+{
+    Action(QStringLiteral("Capacitance"))->setChecked(true);
+    TForm1& form = window->Form();
+    form.Button4->click();
+    // The passes are over; the solve holds the run's locks.
+    EXPECT_FALSE(form.Button4->isEnabled());
+    EXPECT_FALSE(form.Button3->isEnabled());
+    EXPECT_FALSE(Action(QStringLiteral("Stack-up…"))->isEnabled());
+    EXPECT_EQ(form.Button5->text(), QStringLiteral("Skip Cal"));
+    EXPECT_EQ(Calculating, 1);
+    WaitForSolve();
+    EXPECT_EQ(form.Button5->text(), QStringLiteral("Clear EF"));
+    EXPECT_EQ(Calculating, 0);
+    EXPECT_TRUE(Action(QStringLiteral("Stack-up…"))->isEnabled());
+    const QString text = StatusText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Cm "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(" pF (ΔC −"))) << text.toStdString();
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(CapacitanceStudyTest, SkipCalStopsTheSolve)
+{
+    Action(QStringLiteral("Capacitance"))->setChecked(true);
+    TForm1& form = window->Form();
+    form.Button4->click();
+    form.Button5->click(); // "Skip Cal"
+    WaitForSolve();
+    EXPECT_EQ(StatusText(), QStringLiteral("Capacitance: skipped"));
+    EXPECT_EQ(form.Button5->text(), QStringLiteral("Clear EF"));
+}
+
+TEST_F(CapacitanceStudyTest, LayoutWithoutSenseOrDriveIsNotSolved)
+{
+    Action(QStringLiteral("Capacitance"))->setChecked(true);
+    PatternGrid.cells.fill(Empty);
+    window->Form().Button4->click();
+    EXPECT_TRUE(window->Form().Button4->isEnabled());
+    EXPECT_EQ(messages, QStringList { QStringLiteral("Cin or Cdrv Not Found.") });
+    EXPECT_EQ(StatusText(), QStringLiteral("Capacitance: needs Cin and Cdrv"));
+}
+
+struct SavedValue {
+    const char* key;
+    const char* text;
+};
+
+struct BadSavedStackUp {
+    const char* name;
+    std::vector<SavedValue> saved; // written over the fixture's stack-up
+    const char* problem;
+};
+
+void PrintTo(const BadSavedStackUp& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class BadSavedStackUpTest : public CapacitanceStudyTest,
+                            public testing::WithParamInterface<BadSavedStackUp> {
+protected:
+    void SetUp() override
+    {
+        CapacitanceStudyTest::SetUp();
+        // As a hand edit of the settings file leaves them: text.
+        QSettings settings(QStringLiteral("Quorvane"), QStringLiteral("quorvane"));
+        for (const SavedValue& value : GetParam().saved)
+            settings.setValue(QLatin1String(value.key), QLatin1String(value.text));
+    }
+};
+
+// The saved values are refused with the reason, the defaults offered in
+// their place, and Start Cal solves nothing.
+TEST_P(BadSavedStackUpTest, IsNamedAndNothingIsSolved)
+{
+    // The whole sentence, or its start where it names this machine's memory.
+    const QString problem = QString::fromUtf8(GetParam().problem);
+    const SavedStackUp saved = LoadStackUp();
+    EXPECT_TRUE(saved.problem.startsWith(problem)) << saved.problem.toStdString();
+    EXPECT_EQ(saved.stackUp.pitchMm, StackUp {}.pitchMm);
+    EXPECT_EQ(saved.stackUp.marginMm, StackUp {}.marginMm);
+    EXPECT_EQ(saved.stackUp.refinement, StackUp {}.refinement);
+
+    Action(QStringLiteral("Capacitance"))->setChecked(true);
+    TForm1& form = window->Form();
+    form.Button4->click();
+    EXPECT_TRUE(form.Button4->isEnabled());
+    EXPECT_EQ(Calculating, 0);
+    EXPECT_EQ(form.Button5->text(), QStringLiteral("Clear EF"));
+    EXPECT_EQ(StatusText(),
+        QStringLiteral("Capacitance: not solved: ") + saved.problem
+            + QStringLiteral(" (Study > Stack-up…)"));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, BadSavedStackUpTest,
+    testing::Values(BadSavedStackUp { "negative_pitch", { { "stackUp/pitchMm", "-1" } },
+                        "The pitch must be a positive number of millimetres, not -1." },
+        BadSavedStackUp { "zero_cover", { { "stackUp/coverMm", "0" } },
+            "The cover thickness must be a positive number of millimetres, not 0." },
+        BadSavedStackUp { "nan_margin", { { "stackUp/marginMm", "nan" } },
+            "The margin must be a number of millimetres, not nan." },
+        BadSavedStackUp { "infinite_permittivity", { { "stackUp/coverEr", "inf" } },
+            "The cover relative permittivity must be at most 1e6, not inf." },
+        BadSavedStackUp { "words", { { "stackUp/substrateMm", "thin" } },
+            "The saved substrate thickness is not a number: \"thin\"." },
+        BadSavedStackUp { "fractional_refinement", { { "stackUp/refinement", "2.5" } },
+            "The refinement must be 1, 2, 3 or 4, not 2.5." },
+        BadSavedStackUp { "huge_refinement", { { "stackUp/refinement", "1e300" } },
+            "The refinement must be 1, 2, 3 or 4, not 1e+300." },
+        BadSavedStackUp { "nan_refinement", { { "stackUp/refinement", "nan" } },
+            "The refinement must be 1, 2, 3 or 4, not nan." },
+        BadSavedStackUp { "box_beyond_memory",
+            { { "stackUp/pitchMm", "0.001" }, { "stackUp/marginMm", "1000" } },
+            "The grid would need over 1e9 MB of memory" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CapacitanceStudyTest, StackUpDialogSaysWhyTheSavedValuesWereNotUsed)
+{
+    QSettings(QStringLiteral("Quorvane"), QStringLiteral("quorvane"))
+        .setValue(QStringLiteral("stackUp/pitchMm"), QStringLiteral("-1"));
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                shown << label->text();
+        dialog->reject();
+    });
+    Action(QStringLiteral("Stack-up…"))->trigger();
+    EXPECT_TRUE(shown.contains(QStringLiteral("The saved values were not used: The pitch must be "
+                                              "a positive number of millimetres, not -1.")))
+        << shown.join(QLatin1Char('|')).toStdString();
+}
+
+} // namespace
