@@ -1,10 +1,13 @@
 #include "render/map_painting.h"
 
 #include "pattern/drawing.h"
+#include "render/round_ticks.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 ColourScale RateScale(const std::vector<ScanRow>& rows)
@@ -19,16 +22,36 @@ ColourScale RateScale(const std::vector<ScanRow>& rows)
     return scale;
 }
 
+namespace {
+
+// The pixels [from, to) on one axis of the square of the anchor at cell at,
+// among anchors every step cells from first to last: centred on the anchor,
+// meeting its neighbours half way, the outer squares reaching the area's
+// edges so that nothing of the area is left uncovered.
+std::pair<int, int> SquareSpan(int at, int first, int last, int step)
+{
+    const int centre = CellPixels * at + CellPixels / 2;
+    const int half = CellPixels * step / 2;
+    const int from = at == first ? CellPixels * first : centre - half;
+    const int to = at + step > last ? CellPixels * (last + 1) : centre - half + CellPixels * step;
+    return { from, to };
+}
+
+} // namespace
+
+QRect ScanSquare(const ScanArea& area, int column, int row)
+{
+    const auto [x0, x1] = SquareSpan(column, area.cells.c0, area.cells.c1, area.step);
+    const auto [y0, y1] = SquareSpan(row, area.cells.r0, area.cells.r1, area.step);
+    return QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1));
+}
+
 void PaintScanSquares(QImage& drawingArea, const ScanHeader& header,
     const std::vector<ScanRow>& rows, const ColourScale& scale)
 {
-    const int half = CellPixels * header.area.step / 2;
-    const int side = CellPixels * header.area.step;
     const QRect bounds = drawingArea.rect();
     for (const ScanRow& row : rows) {
-        const int x = CellPixels * row.column + CellPixels / 2 - half;
-        const int y = CellPixels * row.row + CellPixels / 2 - half;
-        const QRect square = QRect(x, y, side, side) & bounds;
+        const QRect square = ScanSquare(header.area, row.column, row.row) & bounds;
         const Rgb colour = scale.At(row.rateOfChange);
         for (int py = square.top(); py <= square.bottom(); ++py)
             for (int px = square.left(); px <= square.right(); ++px) {
@@ -68,8 +91,8 @@ void PaintElectrodeOutlines(QImage& drawingArea, const PatternGridData& layout)
         }
 }
 
-void PaintColourBar(
-    QPainter& painter, const QRect& rect, const ColourScale& scale, const QString& caption)
+void PaintColourBar(QPainter& painter, const QRect& rect, const ColourScale& scale,
+    const QString& caption, const QString& unit)
 {
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
         const double t = rect.height() > 1
@@ -79,17 +102,33 @@ void PaintColourBar(
         painter.fillRect(QRect(rect.left(), y, rect.width(), 1), QColor(c.r, c.g, c.b));
     }
     painter.setPen(Qt::black);
+    painter.setBrush(Qt::NoBrush);
     painter.drawRect(rect.adjusted(0, 0, -1, -1));
-    const int ticks = 5;
     const QFontMetrics metrics = painter.fontMetrics();
-    for (int k = 0; k <= ticks; ++k) {
-        const int y = rect.bottom() - (rect.height() - 1) * k / ticks;
-        const double value = scale.low + (scale.high - scale.low) * k / ticks;
+    const auto yOf = [&](double value) {
+        return rect.bottom()
+            - static_cast<int>(std::lround(scale.Fraction(value) * (rect.height() - 1)));
+    };
+    // Round values only: a reader compares them with other pictures' bars.
+    for (const double value : RoundTicks(scale.low, scale.high, rect.height() / 40)) {
+        const int y = yOf(value);
         painter.drawLine(rect.right(), y, rect.right() + 4, y);
         painter.drawText(
-            QPoint(rect.right() + 7, y + metrics.ascent() / 2), QString::number(value, 'f', 2));
+            QPoint(rect.right() + 7, y + metrics.ascent() / 2), QString::number(value));
     }
-    painter.drawText(QPoint(rect.left(), rect.top() - metrics.descent() - 4), caption);
+    painter.drawText(QPoint(rect.left(), rect.top() - metrics.descent() - 4),
+        QStringLiteral("%1 (%2)").arg(caption, unit));
+    // The ends as measured, below the bar.
+    painter.drawText(QPoint(rect.left(), rect.bottom() + metrics.height() + 4),
+        QStringLiteral("max %1 %2").arg(scale.high, 0, 'f', 2).arg(unit));
+    painter.drawText(QPoint(rect.left(), rect.bottom() + 2 * metrics.height() + 4),
+        QStringLiteral("min %1 %2").arg(scale.low, 0, 'f', 2).arg(unit));
+}
+
+QString StudyTitle(const ScanHeader& header, const QString& shows)
+{
+    return QFileInfo(QString::fromStdString(header.file)).fileName() + QStringLiteral(" — ")
+        + shows;
 }
 
 QImage LayoutImage(const PatternGridData& layout)

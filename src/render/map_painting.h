@@ -15,6 +15,12 @@ inline constexpr double MapOpacity = 0.7;
 // Lowest to highest rate of change of the rows.
 ColourScale RateScale(const std::vector<ScanRow>& rows);
 
+// The drawing area's pixels of the square of the position anchored at
+// (column, row): centred on the anchor cell, the squares of a rectangle scan
+// meet half way between anchors and reach the rectangle's edges, covering
+// it completely.
+QRect ScanSquare(const ScanArea& area, int column, int row);
+
 // Lays each row's square over the drawing area's pixels (origin at the
 // drawing area's top left), blended with MapOpacity.
 void PaintScanSquares(QImage& drawingArea, const ScanHeader& header,
@@ -25,9 +31,14 @@ void PaintScanSquares(QImage& drawingArea, const ScanHeader& header,
 void PaintElectrodeOutlines(QImage& drawingArea, const PatternGridData& layout);
 
 // A vertical bar from the lowest value (bottom) to the highest (top) in rect,
-// with ticks and values on its right and a caption above.
-void PaintColourBar(
-    QPainter& painter, const QRect& rect, const ColourScale& scale, const QString& caption);
+// with ticks at round values on its right, "caption (unit)" above
+// and the measured highest and lowest values below.
+void PaintColourBar(QPainter& painter, const QRect& rect, const ColourScale& scale,
+    const QString& caption, const QString& unit);
+
+// A picture's title: the pattern file's name without its folder, then what
+// the picture shows.
+QString StudyTitle(const ScanHeader& header, const QString& shows);
 
 // The base layout drawn as the window draws it.
 QImage LayoutImage(const PatternGridData& layout);

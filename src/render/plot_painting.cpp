@@ -1,11 +1,12 @@
 #include "render/plot_painting.h"
 
 #include "render/colour_scale.h"
+#include "render/map_painting.h"
+#include "render/round_ticks.h"
 #include "study/linearity.h"
 
 #include <QPainterPath>
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -17,16 +18,6 @@ struct Axis {
     double to = 1.0; // pixel of high
 
     double Pixel(double value) const { return from + (value - low) / (high - low) * (to - from); }
-
-    double TickStep() const
-    {
-        const double raw = (high - low) / 6.0;
-        const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-        for (const double m : { 1.0, 2.0, 5.0 })
-            if (m * magnitude >= raw)
-                return m * magnitude;
-        return 10.0 * magnitude;
-    }
 };
 
 Axis Padded(double low, double high)
@@ -53,10 +44,9 @@ void PaintFrame(QPainter& painter, const Axis& x, const Axis& y, const QString& 
     const QFontMetrics metrics = painter.fontMetrics();
     painter.setPen(QPen(QColor(225, 225, 225), 1));
     for (const Axis* axis : { &x, &y }) {
-        const double step = axis->TickStep();
-        for (double v = std::ceil(axis->low / step) * step; v <= axis->high; v += step) {
+        for (const double v : RoundTicks(axis->low, axis->high, 6)) {
             const double p = axis->Pixel(v);
-            const QString label = QString::number(std::fabs(v) < step / 1e6 ? 0.0 : v);
+            const QString label = QString::number(v);
             painter.setPen(QPen(QColor(225, 225, 225), 1));
             if (axis == &x) {
                 painter.drawLine(QPointF(p, frame.top()), QPointF(p, frame.bottom()));
@@ -111,13 +101,14 @@ void PaintSeries(QPainter& painter, const Axis& x, const Axis& y,
 
 } // namespace
 
-QString LinearityFiguresText(const std::vector<ScanRow>& rows)
+QString LinearityFiguresText(const std::vector<ScanRow>& rows, double pitchMm)
 {
     const auto summary = LinearityOfRows(rows);
     if (!summary)
         return QStringLiteral("No position was reported: no channel responded to the finger.");
-    const auto figure = [](double cells) {
-        return QStringLiteral("%1 cells (%2 scale units)")
+    const auto figure = [pitchMm](double cells) {
+        return QStringLiteral("%1 mm (%2 cells, %3 scale units)")
+            .arg(cells * pitchMm, 0, 'f', 3)
             .arg(cells, 0, 'f', 3)
             .arg(cells * ScaleUnitsPerCell, 0, 'f', 3);
     };
@@ -125,11 +116,19 @@ QString LinearityFiguresText(const std::vector<ScanRow>& rows)
         .arg(figure(summary->maxError), figure(summary->rmsError));
 }
 
-void PaintLinearityPlot(QPainter& painter, const QRect& rect, const ScanHeader& header,
-    const std::vector<ScanRow>& unordered)
+QString ChannelLegendText(const Channel& channel, std::size_t k)
 {
-    const QString title
-        = QString::fromStdString(header.file) + QStringLiteral(" — slider linearity");
+    return QStringLiteral("channel %1: %2 cells, (%3, %4)")
+        .arg(k)
+        .arg(channel.cells)
+        .arg(channel.column, 0, 'f', 1)
+        .arg(channel.row, 0, 'f', 1);
+}
+
+void PaintLinearityPlot(QPainter& painter, const QRect& rect, const ScanHeader& header,
+    const std::vector<ScanRow>& unordered, double pitchMm)
+{
+    const QString title = StudyTitle(header, QStringLiteral("slider linearity"));
     std::vector<ScanRow> rows = unordered;
     std::sort(rows.begin(), rows.end(),
         [](const ScanRow& a, const ScanRow& b) { return a.index < b.index; });
@@ -157,7 +156,7 @@ void PaintLinearityPlot(QPainter& painter, const QRect& rect, const ScanHeader& 
         }
     }
 
-    const double left = rect.left() + 80, right = rect.right() - 150;
+    const double left = rect.left() + 80, right = rect.right() - 250;
     const double top = rect.top() + 60;
     const double height = rect.height() - 170;
     Axis x = Padded(low, high);
@@ -203,7 +202,7 @@ void PaintLinearityPlot(QPainter& painter, const QRect& rect, const ScanHeader& 
         painter.setPen(QPen(colour, 3));
         painter.drawLine(QPointF(right + 16, ly), QPointF(right + 40, ly));
         painter.setPen(Qt::black);
-        painter.drawText(QPointF(right + 46, ly + 4), QStringLiteral("channel %1").arg(k));
+        painter.drawText(QPointF(right + 46, ly + 4), ChannelLegendText(header.channels[k], k));
     }
     painter.setPen(QPen(QColor(40, 60, 160), 3));
     painter.drawLine(QPointF(right + 16, y.to + 16), QPointF(right + 40, y.to + 16));
@@ -213,5 +212,15 @@ void PaintLinearityPlot(QPainter& painter, const QRect& rect, const ScanHeader& 
     painter.drawText(QPointF(right + 46, y.to + 20), QStringLiteral("reported"));
     painter.drawText(QPointF(right + 46, y.to + 40), QStringLiteral("ideal"));
 
-    painter.drawText(QPointF(left, rect.bottom() - 16), LinearityFiguresText(rows));
+    const CellRect& line = header.area.cells;
+    painter.drawText(QPointF(left, rect.bottom() - 34),
+        QStringLiteral("Line (%1, %2) to (%3, %4), step %5, finger of %6 cells, %7 mm a cell")
+            .arg(line.c0)
+            .arg(line.r0)
+            .arg(line.c1)
+            .arg(line.r1)
+            .arg(header.area.step)
+            .arg(header.stamp.size())
+            .arg(QString::number(pitchMm)));
+    painter.drawText(QPointF(left, rect.bottom() - 16), LinearityFiguresText(rows, pitchMm));
 }

@@ -8,10 +8,18 @@
 #include <QPainter>
 #include <vector>
 
-// Paints the whole plot into rect, on white.
-void PaintLinearityPlot(QPainter& painter, const QRect& rect, const ScanHeader& header,
-    const std::vector<ScanRow>& rows);
+// The size the plot is drawn at for a file.
+inline constexpr QSize LinearityPlotSize { 1040, 720 };
 
-// "max error ... cells (... scale units), RMS error ...", or a note that no
-// position was reported.
-QString LinearityFiguresText(const std::vector<ScanRow>& rows);
+// Paints the whole plot into rect, on white: the charts, a legend naming
+// each channel's cells, the line's settings and the error figures in mm at
+// pitchMm a cell.
+void PaintLinearityPlot(QPainter& painter, const QRect& rect, const ScanHeader& header,
+    const std::vector<ScanRow>& rows, double pitchMm);
+
+// "Max error ... mm (... cells, ... scale units), RMS error ...", or a note
+// that no position was reported.
+QString LinearityFiguresText(const std::vector<ScanRow>& rows, double pitchMm);
+
+// "channel k: N cells, (column, row)", the centroid in cells.
+QString ChannelLegendText(const Channel& channel, std::size_t k);

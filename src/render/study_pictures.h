@@ -9,13 +9,11 @@
 #include <string>
 #include <vector>
 
-// Where the drawing area's top left pixel sits in the map picture.
-inline constexpr int MapAreaLeft = 16;
-inline constexpr int MapAreaTop = 34;
-
-// The layout as the window draws it, each position's rate of change as a
-// square of step x step cells around its anchor in viridis, a colour bar
-// with its scale, and the file name. False with a reason when the file
+// The layout as the window draws it over the scanned rectangle, each
+// position's rate of change as a square of about step x step cells around
+// its anchor in viridis, scale labels in mm at the default pitch, a colour
+// bar with its scale and unit, and the file name with the scan's settings.
+// PNG, or SVG for a name ending in .svg. False with a reason when the file
 // cannot be written.
 bool WriteSensitivityMap(const ScanHeader& header, const std::vector<ScanRow>& rows,
     const std::string& path, std::string& error);

@@ -5,7 +5,7 @@
 
 #include "render/colour_scale.h"
 #include "render/map_painting.h"
-#include "render/study_pictures.h"
+#include "render/map_picture.h"
 #include "shell_run.h"
 #include "study/scan_json.h"
 
@@ -233,11 +233,12 @@ TEST(ScanCliTest, MapColoursTheLowestAndHighestResponseAtTheEndsOfViridis)
 
     const QImage map(QString::fromStdString(png.string()));
     ASSERT_FALSE(map.isNull());
+    const MapPictureLayout layout = LayOutMapPicture(scan.header);
+    EXPECT_EQ(map.size(), layout.size);
     const Rgb white { 255, 255, 255 };
     for (const auto& [row, t] : { std::pair { *lowest, 0.0 }, std::pair { *highest, 1.0 } }) {
         SCOPED_TRACE(row.index);
-        const QRgb pixel
-            = map.pixel(MapAreaLeft + 10 * row.column + 5, MapAreaTop + 10 * row.row + 5);
+        const QRgb pixel = map.pixel(layout.CellCentre(row.column, row.row));
         const Rgb expected = BlendOver(white, Viridis(t), MapOpacity);
         EXPECT_EQ(
             (Rgb { static_cast<std::uint8_t>(qRed(pixel)), static_cast<std::uint8_t>(qGreen(pixel)),

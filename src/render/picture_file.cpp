@@ -1,0 +1,54 @@
+#include "render/picture_file.h"
+
+#include "render/map_painting.h"
+
+#include <QBuffer>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+namespace {
+
+bool IsSvgName(const std::string& path)
+{
+    return QString::fromStdString(path).endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive);
+}
+
+bool WriteSvg(const QSize& size, const PaintPicture& paint, const QString& title,
+    const std::string& path, std::string& error)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(size);
+    generator.setViewBox(QRect(QPoint(0, 0), size));
+    generator.setTitle(title);
+    {
+        QPainter painter(&generator);
+        paint(painter);
+    }
+    // QSaveFile writes beside the target and renames it into place on commit.
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly) || file.write(buffer.data()) != buffer.size()
+        || !file.commit()) {
+        error = file.errorString().toStdString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool WritePicture(const QSize& size, const PaintPicture& paint, const QString& title,
+    const std::string& path, std::string& error)
+{
+    if (IsSvgName(path))
+        return WriteSvg(size, paint, title, path, error);
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        paint(painter);
+    }
+    return WritePngPicture(picture, path, error);
+}
