@@ -16,4 +16,5 @@ protected:
 private:
     ScanHeader header_;
     std::vector<ScanRow> rows_;
+    double pitchMm_; // the stack-up's, for the errors in mm
 };
