@@ -8,6 +8,9 @@
 # test with the daemons' logs.
 
 cluster_templates=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# Each daemon runs under timeout(1): killed with the test before its clean-up
+# could run (a ctest timeout), no daemon outlives this by much.
+cluster_lifetime=${CLUSTER_LIFETIME:-600}
 cluster_dir=
 cluster_pids=()
 
@@ -68,16 +71,16 @@ start_slurm_cluster() {
 
     head -c 1024 /dev/urandom >"$cluster_dir/munge.key"
     chmod 400 "$cluster_dir/munge.key"
-    munged --foreground --force --socket="$cluster_dir/munge.socket" \
+    timeout "$cluster_lifetime" munged --foreground --force --socket="$cluster_dir/munge.socket" \
         --key-file="$cluster_dir/munge.key" --pid-file="$cluster_dir/munged.pid" \
         --log-file="$cluster_dir/munged.log" --seed-file="$cluster_dir/munged.seed" \
         >>"$cluster_dir/munged.log" 2>&1 &
     cluster_pids+=($!)
     wait_for 20 test -S "$cluster_dir/munge.socket" || cluster_fail "munged did not start"
 
-    slurmctld -D -f "$SLURM_CONF" >>"$cluster_dir/slurmctld.out" 2>&1 &
+    timeout "$cluster_lifetime" slurmctld -D -f "$SLURM_CONF" >>"$cluster_dir/slurmctld.out" 2>&1 &
     cluster_pids+=($!)
-    slurmd -D -N localhost -f "$SLURM_CONF" >>"$cluster_dir/slurmd.out" 2>&1 &
+    timeout "$cluster_lifetime" slurmd -D -N localhost -f "$SLURM_CONF" >>"$cluster_dir/slurmd.out" 2>&1 &
     cluster_pids+=($!)
     wait_for 60 node_idle || cluster_fail "the node is not idle: $(sinfo 2>&1)"
 }
