@@ -1,7 +1,8 @@
 // Start-up: the application object, the command line, the one window with
-// the pattern named on the command line, the message loop.
+// its studies and the pattern named on the command line, the message loop.
 #include "app/shell/command_line.h"
 #include "app/shell/main_window.h"
+#include "app/studies/studies.h"
 #include "toolkit/application.h"
 
 int main(int argc, char* argv[])
@@ -9,7 +10,7 @@ int main(int argc, char* argv[])
     TApplication application(argc, argv);
     const WindowArguments arguments = ParseWindowArguments(QApplication::arguments());
     return RunGuarded([&arguments] {
-        MainWindow window;
+        MainWindow window(AddStudies);
         window.show();
         if (!arguments.patternFile.isEmpty())
             window.OpenFile(arguments.patternFile);

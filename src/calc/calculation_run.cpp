@@ -2,6 +2,7 @@
 
 #include "calc/charge_model.h"
 #include "calc/conductor_census.h"
+#include "calc/run_locking.h"
 #include "pattern/drawing.h"
 
 #include <new>
@@ -34,10 +35,7 @@ RunReport RunCalculation(CalculationHost& host, const LineSourceOptions& options
     host.SetCaption(RunControl::Label17, "--------%");
     host.SetCaption(RunControl::Label28, "--------");
     host.SetCaption(RunControl::Label29, ".");
-    host.SetEnabled(RunControl::Button2, false);
-    host.SetEnabled(RunControl::Button3, false);
-    host.SetEnabled(RunControl::Button4, false);
-    host.SetCalculating(true);
+    LockRunControls(host);
 
     bool validationFailed = false;
 
@@ -96,10 +94,6 @@ RunReport RunCalculation(CalculationHost& host, const LineSourceOptions& options
 
     report.figures
         = ShowFigures(host, report.passResult[0], report.passResult[1], report.driveCoupling);
-    host.SetCaption(RunControl::Button5, "Clear EF");
-    host.SetCalculating(false);
-    host.SetEnabled(RunControl::Button2, true);
-    host.SetEnabled(RunControl::Button3, true);
-    host.SetEnabled(RunControl::Button4, true);
+    UnlockRunControls(host);
     return report;
 }

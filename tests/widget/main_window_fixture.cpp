@@ -2,6 +2,7 @@
 
 #include "app/form/pattern_save.h"
 #include "app/shell/recent_files.h"
+#include "app/studies/studies.h"
 #include "modal_answer.h"
 
 #include <QMessageBox>
@@ -15,7 +16,7 @@ void MainWindowTest::SetUp()
     for (const QString& path : RecentFiles().Paths())
         RecentFiles().Remove(path);
     oldMessageHandler_ = SetMessageBoxHandler([this](const QString& t) { messages << t; });
-    window = std::make_unique<MainWindow>();
+    window = std::make_unique<MainWindow>(AddStudies);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     pointer = std::make_unique<UserPointer>(window.get());

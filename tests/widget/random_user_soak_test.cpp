@@ -14,6 +14,7 @@
 
 #include "app/form/interaction_state.h"
 #include "app/shell/main_window.h"
+#include "app/studies/studies.h"
 #include "modal_answer.h"
 #include "pattern/drawing.h"
 #include "toolkit/message_box.h"
@@ -212,7 +213,7 @@ TEST(RandomUserSoak, InvariantsHoldAfterEveryActionAndUndoingAllRestoresTheStart
     Calculating = 0;
     EraseSelecting = 0;
     {
-        MainWindow window;
+        MainWindow window(AddStudies);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         const PatternGridData start = PatternGrid;

@@ -42,10 +42,15 @@ void TForm1::Button3Click()
 {
     if (Document && !Document->MayReplacePattern())
         return;
+    LoadPatternWithDialog();
+}
+
+bool TForm1::LoadPatternWithDialog()
+{
     OpenDialog1.Title = QStringLiteral("Load Pattern Data");
     if (!OpenDialog1.Execute(this))
-        return;
-    LoadPatternFrom(OpenDialog1.FileName);
+        return false;
+    return LoadPatternFrom(OpenDialog1.FileName);
 }
 
 bool TForm1::LoadPatternFrom(const QString& path)

@@ -86,6 +86,9 @@ public:
     // PatternGrid, drawing row by row, as one undoable step. Shows "File Not
     // Found." and returns false when the file cannot be read.
     bool LoadPatternFrom(const QString& path);
+    // "Load Pat" once the document agreed: the dialog, then LoadPatternFrom.
+    // False when cancelled or not loaded.
+    bool LoadPatternWithDialog();
     // "Save Pat": the dialog, then SavePatternTo. False when cancelled or
     // not saved.
     bool SavePatternAs();

@@ -4,8 +4,6 @@
 
 #include "app/shell/edit_step_command.h"
 #include "app/shell/window_status.h"
-#include "app/studies/capacitance_study.h"
-#include "app/studies/finger_scan_studies.h"
 #include "toolkit/application.h"
 
 #include <QAction>
@@ -15,7 +13,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 
-MainWindow::MainWindow()
+MainWindow::MainWindow(const std::function<void(MainWindow&)>& addFeatures)
     : form_(new TForm1)
 {
     setWindowTitle(form_->windowTitle());
@@ -44,8 +42,8 @@ MainWindow::MainWindow()
         connect(&undoStack_, signal, this, [this] { UpdateUndoActions(); });
     UpdateUndoActions();
 
-    new CapacitanceStudy(*this);
-    new FingerScanStudies(*this);
+    if (addFeatures)
+        addFeatures(*this);
 
     setAcceptDrops(true);
     setFixedSize(sizeHint());
@@ -84,8 +82,7 @@ void MainWindow::LockDuringRun(QAction* action)
 void MainWindow::CreateFileMenu()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    actions_.open
-        = file->addAction(QStringLiteral("&Open…"), this, [this] { form_->Button3Click(); });
+    actions_.open = file->addAction(QStringLiteral("&Open…"), this, [this] { Open(); });
     actions_.open->setShortcuts(QKeySequence::Open);
     actions_.save = file->addAction(QStringLiteral("&Save"), this, [this] { Save(); });
     actions_.save->setShortcuts(QKeySequence::Save);

@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QUndoStack>
+#include <functional>
 #include <vector>
 
 class QMenu;
@@ -26,7 +27,9 @@ class WindowStatus;
 
 class MainWindow : public QMainWindow, private PatternDocument {
 public:
-    MainWindow();
+    // addFeatures adds what lives around the form (the studies) once the
+    // window's own menus and status bar are there.
+    explicit MainWindow(const std::function<void(MainWindow&)>& addFeatures = {});
     ~MainWindow() override;
 
     TForm1& Form() { return *form_; }
@@ -40,6 +43,9 @@ public:
     void LockDuringRun(QAction* action);
     bool RunLocked() const { return runLocked_; }
 
+    // File > Open…: asks about unsaved changes, then "Load Pat"'s dialog.
+    // False when cancelled or not loaded.
+    bool Open();
     // Loads path as Open... does, asking about unsaved changes first. False
     // when cancelled or not loaded.
     bool OpenFile(const QString& path);

@@ -16,6 +16,13 @@
 #include <QMimeData>
 #include <QTimer>
 
+bool MainWindow::Open()
+{
+    if (!MayReplacePattern())
+        return false;
+    return form_->LoadPatternWithDialog();
+}
+
 bool MainWindow::OpenFile(const QString& path)
 {
     if (!MayReplacePattern())

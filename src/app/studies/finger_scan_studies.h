@@ -7,10 +7,10 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 class MainWindow;
 class QLabel;
-class QWidget;
 
 class FingerScanStudies : public QObject {
 public:

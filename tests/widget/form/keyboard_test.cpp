@@ -1,6 +1,7 @@
 // The window by keyboard: where the focus starts, Enter on a button, and the
 // focus around a calculation run.
 #include "app/shell/main_window.h"
+#include "app/studies/studies.h"
 #include "form_fixture.h"
 
 #include <QAbstractButton>
@@ -22,7 +23,7 @@ QWidget* CheckedPaletteItem(const TForm1& form)
 
 TEST(Keyboard, FocusStartsOnThePaletteSoSpaceOpensNoDialog)
 {
-    MainWindow window;
+    MainWindow window(AddStudies);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QWidget* palette = CheckedPaletteItem(window.Form());

@@ -5,6 +5,7 @@
 #include "app/shell/main_window.h"
 #include "app/studies/capacitance_study.h"
 #include "app/studies/stack_up_settings.h"
+#include "app/studies/studies.h"
 #include "app/studies/study_menu.h"
 #include "toolkit/message_box.h"
 
@@ -34,7 +35,7 @@ protected:
         StackUp stackUp;
         stackUp.marginMm = 2.0;
         SaveStackUp(stackUp);
-        window = std::make_unique<MainWindow>();
+        window = std::make_unique<MainWindow>(AddStudies);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         PatternGrid.cells.fill(Empty);

@@ -5,6 +5,7 @@
 #include "app/form/interaction_state.h"
 #include "app/shell/main_window.h"
 #include "app/studies/finger_scan_studies.h"
+#include "app/studies/studies.h"
 #include "app/studies/study_menu.h"
 #include "pattern/pattern_file.h"
 #include "render/colour_scale.h"
@@ -23,7 +24,7 @@ protected:
     void SetUp() override
     {
         oldHandler_ = SetMessageBoxHandler([this](const QString& text) { messages << text; });
-        window = std::make_unique<MainWindow>();
+        window = std::make_unique<MainWindow>(AddStudies);
         studies = static_cast<FingerScanStudies*>(
             window->findChild<QObject*>(QStringLiteral("fingerScanStudies")));
         ASSERT_NE(studies, nullptr);
