@@ -12,8 +12,12 @@ const char* const CapacitanceUsageText
       "    --substrate MM:ER  layer below the electrodes (default 1.6:4.4)\n"
       "    --cover MM:ER      layer above, the finger rests on it (default 1:3)\n"
       "    --margin MM        grounded box this far around (default 10)\n"
-      "    --refine R         grid nodes per cell side, 1-4 (default 1)\n"
-      "    --matrix           also the Maxwell capacitance matrix\n";
+      "    --refine R         mesh level, 1-4 (default 1): each level splits every\n"
+      "                       mesh interval of level 1 into R\n"
+      "    --matrix           also the Maxwell capacitance matrix\n"
+      "    --mesh             also the mesh: nodes per axis, smallest and largest step\n"
+      "                   Figures are extrapolated from the level's mesh and two\n"
+      "                   coarser ones, each with its estimated error (±).\n";
 
 namespace {
 
@@ -67,6 +71,7 @@ void AddCapacitanceOptions(CLI::App& app, CapacitanceRawValues& raw)
 {
     app.add_flag("--capacitance", raw.enabled);
     app.add_flag("--matrix", raw.matrix);
+    app.add_flag("--mesh", raw.mesh);
     for (const StackUpText& option : StackUpOptions)
         app.add_option(option.name, raw.*option.text)
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -77,9 +82,12 @@ std::optional<std::string> ApplyCapacitanceOptions(
 {
     options.enabled = raw.enabled;
     options.matrix = raw.matrix;
+    options.mesh = raw.mesh;
     if (!raw.enabled) {
         if (raw.matrix)
             return std::string("--matrix goes with --capacitance");
+        if (raw.mesh)
+            return std::string("--mesh goes with --capacitance");
         for (const StackUpText& option : StackUpOptions)
             if (app.count(option.name) > 0)
                 return std::string(option.name) + " goes with --capacitance";

@@ -1,7 +1,7 @@
 #pragma once
 // quorvane-calc's options of the physical field solve:
 //   --capacitance [--pitch MM] [--substrate MM:ER] [--cover MM:ER]
-//   [--margin MM] [--refine R] [--matrix]
+//   [--margin MM] [--refine R] [--matrix] [--mesh]
 // The stack-up values are judged by the physics library's own check, the
 // same one the window's stack-up dialog uses.
 
@@ -17,6 +17,7 @@ class App;
 struct CapacitanceOptions {
     bool enabled = false;
     bool matrix = false;
+    bool mesh = false;
     StackUp stackUp;
 };
 
@@ -24,6 +25,7 @@ struct CapacitanceOptions {
 struct CapacitanceRawValues {
     bool enabled = false;
     bool matrix = false;
+    bool mesh = false;
     std::string pitch, substrate, cover, margin, refine;
 };
 

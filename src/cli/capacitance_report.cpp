@@ -39,14 +39,67 @@ std::string Header(const std::vector<std::string>& conductors)
 
 } // namespace
 
+namespace {
+
+Json ErrorJson(const FigureError& e)
+{
+    return { { "relative", e.relative }, { "order", e.order },
+        { "observed_order", e.observedOrder } };
+}
+
+Json OptionalError(const std::optional<FigureError>& e)
+{
+    return e ? ErrorJson(*e) : Json(nullptr);
+}
+
+Json MeshJson(const MeshSummary& mesh)
+{
+    return { { "nodes_per_axis", mesh.nodes }, { "smallest_step_mm", mesh.smallestStepMm },
+        { "largest_step_mm", mesh.largestStepMm } };
+}
+
+Json LevelJson(const MeshLevelFigures& level)
+{
+    return { { "density", level.density }, { "nodes", level.nodes },
+        { "cm_ff", { level.cm0, Optional(level.cm1) } }, { "cp_ff", level.cp },
+        { "iterations", level.iterations }, { "seconds", level.seconds } };
+}
+
+std::string MeshText(const MeshSummary& mesh)
+{
+    char text[160];
+    std::snprintf(text, sizeof text,
+        "  mesh            %d x %d x %d nodes, steps %.4g to %.4g mm\n", mesh.nodes[0],
+        mesh.nodes[1], mesh.nodes[2], mesh.smallestStepMm, mesh.largestStepMm);
+    return text;
+}
+
+std::string Joined(const std::vector<int>& values)
+{
+    std::string text;
+    for (int n : values)
+        text += (text.empty() ? "" : " ") + std::to_string(n);
+    return text;
+}
+
+} // namespace
+
 Json CapacitanceJson(const std::optional<CapacitanceFigures>& figures)
 {
     if (!figures)
         return nullptr;
     const CapacitanceFigures& f = *figures;
+    Json levels = Json::array();
+    for (const MeshLevelFigures& level : f.levels)
+        levels.push_back(LevelJson(level));
     Json json = { { "cm_ff", { f.cm0, Optional(f.cm1) } }, { "delta_ff", Optional(f.delta) },
-        { "ratio", Optional(f.ratio) }, { "cp_ff", f.cp }, { "nodes", f.nodes },
-        { "iterations", f.iterations }, { "seconds", f.seconds } };
+        { "ratio", Optional(f.ratio) }, { "cp_ff", f.cp },
+        { "error",
+            { { "cm", { ErrorJson(f.cm0Error), OptionalError(f.cm1Error) } },
+                { "delta", OptionalError(f.deltaError) }, { "cp", ErrorJson(f.cpError) },
+                { "warning", f.LargestError() > ErrorWarningThreshold } } },
+        { "nodes", f.nodes }, { "iterations", f.iterations }, { "seconds", f.seconds },
+        { "mesh", MeshJson(f.mesh) }, { "levels", levels } };
     if (f.maxwell) {
         json["maxwell_ff"]
             = { { "conductors", f.maxwell->conductors }, { "matrix", f.maxwell->matrix } };
@@ -57,24 +110,24 @@ Json CapacitanceJson(const std::optional<CapacitanceFigures>& figures)
     return json;
 }
 
-std::string CapacitanceText(const std::optional<CapacitanceFigures>& figures)
+std::string CapacitanceText(const std::optional<CapacitanceFigures>& figures, bool showMesh)
 {
     if (!figures)
         return "  capacitance     not solved: the layout needs Cin and Cdrv\n";
     const CapacitanceFigures& f = *figures;
     char cp[64];
-    std::snprintf(cp, sizeof cp, "%.3f pF", f.cp / 1000.0);
-    std::string iterations;
-    for (int n : f.iterations) {
-        if (!iterations.empty())
-            iterations += ' ';
-        iterations += std::to_string(n);
-    }
-    char solve[160];
-    std::snprintf(solve, sizeof solve, "%zu nodes, iterations %s, %.1f s", f.nodes,
-        iterations.c_str(), f.seconds);
+    std::snprintf(cp, sizeof cp, "%.3f pF ", f.cp / 1000.0);
+    std::string solves;
+    for (const MeshLevelFigures& level : f.levels)
+        solves += (solves.empty() ? "" : ", ") + std::to_string(level.nodes) + " nodes ("
+            + Joined(level.iterations) + ")";
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, ", %.1f s", f.seconds);
     std::string text = "  capacitance     " + CapacitanceSummary(f) + "\n" + "  Cp              "
-        + cp + "\n" + "  field solve     " + solve + "\n";
+        + cp + ErrorText(f.cpError.relative) + "\n" + "  field solve     " + solves + seconds
+        + "\n";
+    if (showMesh)
+        text += MeshText(f.mesh);
     if (f.maxwell) {
         text += "  Maxwell capacitance matrix (fF; row i: charge on i, column j at 1 V):\n";
         text += Header(f.maxwell->conductors);

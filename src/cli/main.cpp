@@ -76,7 +76,7 @@ bool RunFile(const std::string& path, const CliOptions& options)
     } else {
         out = TextReport(path, report);
         if (options.capacitance.enabled)
-            out += CapacitanceText(capacitance);
+            out += CapacitanceText(capacitance, options.capacitance.mesh);
     }
     std::fputs(out.c_str(), stdout);
     std::fflush(stdout);

@@ -1,10 +1,14 @@
 #include "physics/capacitance_solve.h"
 
+#include "physics/extrapolation.h"
 #include "physics/layout_grid.h"
 #include "physics/potential_solve.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <stdexcept>
 #include <utility>
@@ -20,13 +24,22 @@ bool HasKind(const PatternGridData& pattern, CellKind kind)
     return false;
 }
 
-// Runs each (geometry, driven conductor) solve once and keeps its charges:
-// the figures and the Maxwell matrix share solves.
+// The error estimate's meshes: the level's own and two coarser ones, each
+// about twice as coarse as the one before.
+constexpr std::array<double, 3> LevelDensityFactors { 1.0, 0.5, 0.25 };
+
+// The order of the mesh error when the solves do not show a credible one:
+// the field's edge singularities leave the charges first order in the step.
+constexpr double FormalOrder = 1.0;
+
+// Runs each (geometry, driven conductor) solve on one mesh once and keeps
+// its charges: the figures and the Maxwell matrix share solves.
 class SolveCache {
 public:
-    SolveCache(const PatternGridData& pattern, const CapacitanceRequest& request)
+    SolveCache(const PatternGridData& pattern, const CapacitanceRequest& request, double density)
         : pattern_(pattern)
         , request_(request)
+        , density_(density)
     { }
 
     // Charges on every conductor with `driven` at 1 V and the rest at 0 V;
@@ -46,20 +59,20 @@ public:
         return &(charges_[key] = ConductorCharges(grid, solution.potential, LayoutConductorCount));
     }
 
-    std::size_t Nodes() { return Grid(false).NodeCount(); }
-    const std::vector<int>& Iterations() const { return iterations_; }
-
-private:
     const FieldGrid& Grid(bool withFinger)
     {
         std::optional<FieldGrid>& grid = grids_[withFinger ? 1 : 0];
         if (!grid)
-            grid = BuildLayoutGrid(pattern_, request_.stackUp, withFinger);
+            grid = BuildLayoutGrid(pattern_, request_.stackUp, withFinger, density_);
         return *grid;
     }
+    const std::vector<int>& Iterations() const { return iterations_; }
+    double Density() const { return density_; }
 
+private:
     const PatternGridData& pattern_;
     const CapacitanceRequest& request_;
+    double density_;
     std::array<std::optional<FieldGrid>, 2> grids_;
     std::map<std::pair<bool, int>, std::vector<double>> charges_;
     std::vector<int> iterations_;
@@ -84,7 +97,94 @@ std::optional<MaxwellMatrix> SolveMaxwell(
     return maxwell;
 }
 
+struct LevelSolve {
+    MeshLevelFigures figures;
+    std::optional<MaxwellMatrix> maxwell;
+};
+
+// The figures of one mesh; empty when cancelled.
+std::optional<LevelSolve> SolveLevel(const PatternGridData& pattern,
+    const CapacitanceRequest& request, double density, bool hasFinger)
+{
+    const auto start = std::chrono::steady_clock::now();
+    SolveCache cache(pattern, request, density);
+    LevelSolve level;
+    MeshLevelFigures& f = level.figures;
+    f.density = density;
+    f.nodes = cache.Grid(false).NodeCount();
+    const std::vector<double>* driven = cache.Charges(false, CdrvConductor);
+    if (!driven)
+        return std::nullopt;
+    f.cm0 = -(*driven)[CinConductor];
+    if (hasFinger) {
+        const std::vector<double>* touched = cache.Charges(true, CdrvConductor);
+        if (!touched)
+            return std::nullopt;
+        f.cm1 = -(*touched)[CinConductor];
+    }
+    const std::vector<double>* sensed = cache.Charges(false, CinConductor);
+    if (!sensed)
+        return std::nullopt;
+    f.cp = (*sensed)[CinConductor];
+
+    if (request.maxwellMatrix) {
+        std::vector<int> present { CinConductor, CdrvConductor };
+        if (HasKind(pattern, GND))
+            present.push_back(GndConductor);
+        if (hasFinger)
+            present.push_back(FingerConductor);
+        level.maxwell = SolveMaxwell(cache, present, hasFinger);
+        if (!level.maxwell)
+            return std::nullopt;
+    }
+    f.iterations = cache.Iterations();
+    f.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return level;
+}
+
+MeshSummary Summarise(const LayoutMesh& mesh)
+{
+    MeshSummary summary;
+    summary.smallestStepMm = std::numeric_limits<double>::infinity();
+    const std::array<const std::vector<double>*, 3> axes { &mesh.x, &mesh.y, &mesh.z };
+    for (std::size_t a = 0; a < axes.size(); ++a) {
+        const std::vector<double>& axis = *axes[a];
+        summary.nodes[a] = static_cast<int>(axis.size()) - 2;
+        for (std::size_t n = 1; n < axis.size(); ++n) {
+            summary.smallestStepMm = std::min(summary.smallestStepMm, axis[n] - axis[n - 1]);
+            summary.largestStepMm = std::max(summary.largestStepMm, axis[n] - axis[n - 1]);
+        }
+    }
+    return summary;
+}
+
+// One figure from its values on the three meshes, finest first.
+Extrapolated Limit(const std::array<double, 3>& values, const std::array<double, 2>& ratios)
+{
+    return ExtrapolateFromThree(values[0], values[1], values[2], ratios[0], ratios[1], FormalOrder);
+}
+
+FigureError ErrorOf(const Extrapolated& e)
+{
+    return { e.relativeError, e.order, e.observedOrder };
+}
+
+template <typename Field>
+std::array<double, 3> Across(const std::vector<LevelSolve>& levels, Field field)
+{
+    return { field(levels[0]), field(levels[1]), field(levels[2]) };
+}
+
 } // namespace
+
+double CapacitanceFigures::LargestError() const
+{
+    double largest = std::max(cm0Error.relative, cpError.relative);
+    for (const auto& e : { cm1Error, deltaError })
+        if (e)
+            largest = std::max(largest, e->relative);
+    return largest;
+}
 
 bool HasSenseAndDrive(const PatternGridData& pattern)
 {
@@ -96,46 +196,63 @@ std::optional<CapacitanceFigures> SolveCapacitance(
 {
     // The hosts check first and say why; this keeps a stack-up that slipped
     // past them from building a grid it cannot hold.
-    if (const std::string problem = ValidateStackUp(request.stackUp, SolveMemoryBudget());
+    if (const std::string problem = ValidateStackUp(request.stackUp, SolveMemoryBudget(), pattern);
         !problem.empty())
         throw std::invalid_argument(problem);
     if (!HasSenseAndDrive(pattern))
         return std::nullopt;
-    const auto start = std::chrono::steady_clock::now();
     const bool hasFinger = HasKind(pattern, Finger);
-    SolveCache cache(pattern, request);
-    CapacitanceFigures figures;
-    figures.nodes = cache.Nodes();
-
-    const std::vector<double>* driven = cache.Charges(false, CdrvConductor);
-    if (!driven)
-        return std::nullopt;
-    figures.cm0 = -(*driven)[CinConductor];
-    if (hasFinger) {
-        const std::vector<double>* touched = cache.Charges(true, CdrvConductor);
-        if (!touched)
+    std::vector<LevelSolve> levels;
+    for (double factor : LevelDensityFactors) {
+        auto level = SolveLevel(pattern, request, factor * request.stackUp.refinement, hasFinger);
+        if (!level)
             return std::nullopt;
-        figures.cm1 = -(*touched)[CinConductor];
+        levels.push_back(std::move(*level));
+    }
+    // Typical steps grow as the cube root of the node counts shrink.
+    const auto ratio = [&](std::size_t a) {
+        return std::cbrt(static_cast<double>(levels[a].figures.nodes)
+            / static_cast<double>(levels[a + 1].figures.nodes));
+    };
+    const std::array<double, 2> ratios { ratio(0), ratio(1) };
+
+    CapacitanceFigures figures;
+    const Extrapolated cm0
+        = Limit(Across(levels, [](const LevelSolve& l) { return l.figures.cm0; }), ratios);
+    const Extrapolated cp
+        = Limit(Across(levels, [](const LevelSolve& l) { return l.figures.cp; }), ratios);
+    figures.cm0 = cm0.value;
+    figures.cm0Error = ErrorOf(cm0);
+    figures.cp = cp.value;
+    figures.cpError = ErrorOf(cp);
+    if (hasFinger) {
+        const Extrapolated cm1
+            = Limit(Across(levels, [](const LevelSolve& l) { return *l.figures.cm1; }), ratios);
+        const Extrapolated delta = Limit(
+            Across(levels, [](const LevelSolve& l) { return *l.figures.cm1 - l.figures.cm0; }),
+            ratios);
+        figures.cm1 = cm1.value;
+        figures.cm1Error = ErrorOf(cm1);
         figures.delta = *figures.cm1 - figures.cm0;
+        figures.deltaError = ErrorOf(delta);
         figures.ratio = *figures.delta / figures.cm0;
     }
-    const std::vector<double>* sensed = cache.Charges(false, CinConductor);
-    if (!sensed)
-        return std::nullopt;
-    figures.cp = (*sensed)[CinConductor];
-
     if (request.maxwellMatrix) {
-        std::vector<int> present { CinConductor, CdrvConductor };
-        if (HasKind(pattern, GND))
-            present.push_back(GndConductor);
-        if (hasFinger)
-            present.push_back(FingerConductor);
-        figures.maxwell = SolveMaxwell(cache, present, hasFinger);
-        if (!figures.maxwell)
-            return std::nullopt;
+        MaxwellMatrix maxwell = *levels[0].maxwell;
+        for (std::size_t i = 0; i < maxwell.matrix.size(); ++i)
+            for (std::size_t j = 0; j < maxwell.matrix.size(); ++j)
+                maxwell.matrix[i][j] = Limit(
+                    Across(levels, [&](const LevelSolve& l) { return l.maxwell->matrix[i][j]; }),
+                    ratios)
+                                           .value;
+        figures.maxwell = std::move(maxwell);
     }
-    figures.iterations = cache.Iterations();
-    figures.seconds
-        = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    figures.nodes = levels[0].figures.nodes;
+    figures.iterations = levels[0].figures.iterations;
+    for (LevelSolve& level : levels) {
+        figures.seconds += level.figures.seconds;
+        figures.levels.push_back(std::move(level.figures));
+    }
+    figures.mesh = Summarise(BuildLayoutMesh(pattern, request.stackUp, request.stackUp.refinement));
     return figures;
 }

@@ -9,21 +9,59 @@
 #include "physics/capacitance_matrix.h"
 #include "physics/stack_up.h"
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <vector>
 
+// The estimated relative error of one figure (see ExtrapolateFromThree).
+struct FigureError {
+    double relative = 0.0;
+    double order = 0.0;
+    bool observedOrder = false;
+};
+
+// Above this estimated error the figures come with a warning.
+inline constexpr double ErrorWarningThreshold = 0.02;
+
+// One mesh's own figures, before extrapolation.
+struct MeshLevelFigures {
+    double density = 1.0; // 1 = level 1's mesh; 0.5 about twice as coarse
+    std::size_t nodes = 0;
+    double cm0 = 0.0;
+    std::optional<double> cm1;
+    double cp = 0.0;
+    std::vector<int> iterations;
+    double seconds = 0.0;
+};
+
+// The level's mesh: nodes per axis, smallest and largest step (mm).
+struct MeshSummary {
+    std::array<int, 3> nodes {};
+    double smallestStepMm = 0.0;
+    double largestStepMm = 0.0;
+};
+
+// The figures are the limits extrapolated from the level's mesh and two
+// coarser ones, each with its estimated error.
 struct CapacitanceFigures {
     double cm0 = 0.0; // fF, Cdrv at 1 V, charge induced on Cin, no finger
     std::optional<double> cm1; // fF, the same with the finger; absent without Finger cells
     std::optional<double> delta; // cm1 - cm0, negative when the finger steals field
     std::optional<double> ratio; // delta / cm0
     double cp = 0.0; // fF, Cin at 1 V, its charge: capacitance to everything else, no finger
-    std::size_t nodes = 0; // nodes of one solve's grid
-    std::vector<int> iterations; // conjugate-gradient iterations of each solve, in order
-    double seconds = 0.0;
+    FigureError cm0Error, cpError;
+    std::optional<FigureError> cm1Error, deltaError; // ΔC extrapolated on its own
+    std::size_t nodes = 0; // nodes of one solve's grid on the level's mesh
+    std::vector<int> iterations; // conjugate-gradient iterations of the level's solves, in order
+    double seconds = 0.0; // all solves
+    std::vector<MeshLevelFigures> levels; // the level's mesh first, then the coarser ones
+    MeshSummary mesh;
     std::optional<MaxwellMatrix> maxwell; // with the finger when the layout has one
+
+    // The largest estimated error of Cm, ΔC and Cp.
+    double LargestError() const;
 };
 
 struct CapacitanceRequest {

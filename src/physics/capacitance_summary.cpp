@@ -1,5 +1,6 @@
 #include "physics/capacitance_summary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -24,10 +25,30 @@ std::string PicoFarads(double femtoFarads)
 
 } // namespace
 
+std::string ErrorText(double relative)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "\u00b1 %.1f %%", 100.0 * relative);
+    return text;
+}
+
+std::string ErrorWarning(const CapacitanceFigures& f)
+{
+    if (!(f.LargestError() > ErrorWarningThreshold))
+        return {};
+    return "error above " + Fixed(100.0 * ErrorWarningThreshold, 0)
+        + " %: refine the mesh for a trustworthy figure";
+}
+
 std::string CapacitanceSummary(const CapacitanceFigures& f)
 {
+    const std::string warning = ErrorWarning(f);
+    const std::string tail = warning.empty() ? "" : "; " + warning;
     if (!f.cm1)
-        return "Cm " + PicoFarads(f.cm0) + " pF (no finger)";
-    return "Cm " + PicoFarads(f.cm0) + " \u2192 " + PicoFarads(*f.cm1) + " pF (\u0394C "
-        + PicoFarads(*f.delta) + " pF, " + Fixed(100.0 * *f.ratio, 1) + " %)";
+        return "Cm " + PicoFarads(f.cm0) + " pF " + ErrorText(f.cm0Error.relative) + " (no finger"
+            + tail + ")";
+    const double cmError = std::max(f.cm0Error.relative, f.cm1Error->relative);
+    return "Cm " + PicoFarads(f.cm0) + " \u2192 " + PicoFarads(*f.cm1) + " pF " + ErrorText(cmError)
+        + " (\u0394C " + PicoFarads(*f.delta) + " pF " + ErrorText(f.deltaError->relative) + ", "
+        + Fixed(100.0 * *f.ratio, 1) + " %" + tail + ")";
 }

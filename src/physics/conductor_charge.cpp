@@ -4,14 +4,7 @@ std::vector<double> ConductorCharges(
     const FieldGrid& g, const std::vector<double>& phi, int conductorCount)
 {
     std::vector<double> flux(static_cast<std::size_t>(conductorCount), 0.0);
-    const auto potentialAt = [&](int i, int j, int k) {
-        const bool inside = i >= 0 && j >= 0 && k >= 0 && i < g.nx && j < g.ny && k < g.nz;
-        return inside ? phi[g.Index(i, j, k)] : 0.0; // walls are grounded
-    };
     for (int k = 0; k < g.nz; ++k) {
-        const double side = g.HorizontalEdge(k);
-        const double below = g.VerticalEdgeBelow(k);
-        const double above = g.VerticalEdgeBelow(k + 1);
         for (int j = 0; j < g.ny; ++j) {
             for (int i = 0; i < g.nx; ++i) {
                 const std::size_t n = g.Index(i, j, k);
@@ -19,16 +12,17 @@ std::vector<double> ConductorCharges(
                 if (c == FreeNode || c >= conductorCount)
                     continue;
                 const double v = phi[n];
-                const double out = side
-                        * ((v - potentialAt(i - 1, j, k)) + (v - potentialAt(i + 1, j, k))
-                            + (v - potentialAt(i, j - 1, k)) + (v - potentialAt(i, j + 1, k)))
-                    + below * (v - potentialAt(i, j, k - 1))
-                    + above * (v - potentialAt(i, j, k + 1));
+                double out = 0.0;
+                for (const NodeCoupling& to : g.Couplings(i, j, k)) {
+                    // Walls are grounded.
+                    const double neighbour = to.inside ? phi[g.Index(to.i, to.j, to.k)] : 0.0;
+                    out += to.weight * (v - neighbour);
+                }
                 flux[static_cast<std::size_t>(c)] += out;
             }
         }
     }
     for (double& q : flux)
-        q *= VacuumPermittivityFemtofaradPerMm * g.spacingMm;
+        q *= VacuumPermittivityFemtofaradPerMm;
     return flux;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Limits of a sequence of solves: the grid step halved (Richardson) and the
-// grounded box moved away. Used by the validation of the solver and by the
-// grid-convergence figures of the examples.
+// Limits of a sequence of solves: the grid refined (Richardson) and the
+// grounded box moved away. Used by every field solve's error estimate, by
+// the validation of the solver and by the grid-convergence figures.
 
 // Observed order p of convergence from three solves on grids halved each
 // time: (f1 - f2) / (f2 - f3) = 2^p.
@@ -14,3 +14,24 @@ double RichardsonLimit(double coarse, double fine, double order);
 // the walls at distances d1, d2: the box's image charge adds a term in 1/d
 // to 1/C, so 1/C is extrapolated linearly in 1/d to 1/d = 0.
 double BoxLimit(double c1, double d1, double c2, double d2);
+
+// A figure extrapolated from three meshes with its estimated error.
+struct Extrapolated {
+    double value = 0.0;
+    double relativeError = 0.0; // estimated |error| / |value|
+    double order = 0.0; // the order the extrapolation used
+    bool observedOrder = false; // false: the formal order, the observed one was not credible
+};
+
+// Orders outside this range (or solves that do not converge monotonically)
+// are not taken from the solves.
+inline constexpr double LowestCredibleOrder = 0.5;
+inline constexpr double HighestCredibleOrder = 3.0;
+
+// From solves on a fine, a medium and a coarse mesh whose typical steps grow
+// by the ratios r21 = h2 / h1 and r32 = h3 / h2 (both above 1): Richardson's
+// limit with the order the three solves show, or formalOrder when that is
+// not credible. The error is the distance from the finest solve to the limit
+// with a safety factor, 1.25 with an observed order and 3 with the formal.
+Extrapolated ExtrapolateFromThree(
+    double fine, double medium, double coarse, double r21, double r32, double formalOrder);

@@ -1,23 +1,39 @@
 #pragma once
-// A box of nodes for the electrostatic solve: a regular grid of nx x ny x nz
-// free or conductor nodes inside grounded walls (one step beyond the outer
-// nodes, potential 0). Permittivity is uniform in each horizontal layer of
-// voxels; layerPermittivity[k] is the layer between node planes k - 1 and k,
-// so index 0 touches the bottom wall and index nz the top wall.
+// A box of nodes for the electrostatic solve: a tensor-product grid of
+// nx x ny x nz free or conductor nodes inside grounded walls (potential 0).
+// Each axis has its own node coordinates, so steps may vary along it.
+// Permittivity is uniform in each horizontal layer between two node planes:
+// layerPermittivity[k] is the layer between node planes k - 1 and k, so
+// index 0 touches the bottom wall and index nz the top wall.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 inline constexpr std::int8_t FreeNode = -1;
 
+// The coupling of a node to one of its six neighbours: the neighbour's
+// indices, whether it is a node (false: a wall) and its weight in mm (times
+// eps0 a capacitance).
+struct NodeCoupling {
+    int i, j, k;
+    bool inside;
+    double weight;
+};
+
 struct FieldGrid {
     int nx = 0, ny = 0, nz = 0;
-    double spacingMm = 1.0;
+    // Coordinates in mm with a wall at each end: x[0] and x[nx + 1] are the
+    // walls and x[i + 1] is node i; likewise y and z.
+    std::vector<double> x, y, z;
     std::vector<double> layerPermittivity; // nz + 1 relative permittivities
     std::vector<std::int8_t> conductor; // per node: FreeNode or a conductor number
 
     FieldGrid() = default;
+    // Coordinates with the walls included; at least one node per axis.
+    FieldGrid(std::vector<double> x, std::vector<double> y, std::vector<double> z);
+    // Evenly spaced nodes, the walls one step beyond the outer ones.
     FieldGrid(int nx, int ny, int nz, double spacingMm);
 
     std::size_t NodeCount() const { return conductor.size(); }
@@ -28,13 +44,39 @@ struct FieldGrid {
             * (static_cast<std::size_t>(j)
                 + static_cast<std::size_t>(ny) * static_cast<std::size_t>(k));
     }
-    // Box integration: an edge's coefficient is the mean permittivity of the
-    // four voxels around it. Horizontal edges in plane k see the layers below
-    // and above; a vertical edge lies inside one layer.
-    double HorizontalEdge(int k) const
+
+    // Box integration on the dual cells (each node's box reaches half way
+    // to its neighbours): the coupling across a dual face is the face's
+    // permittivity-weighted area over the edge's length. A face normal to x
+    // or y spans the layers below and above its node plane; a face normal to
+    // z lies inside one layer. Order: -x, -y, -z, +x, +y, +z; a neighbour
+    // beyond the outer nodes is a wall.
+    std::array<NodeCoupling, 6> Couplings(int i, int j, int k) const
     {
-        return 0.5 * (layerPermittivity[k] + layerPermittivity[k + 1]);
+        const double wx = DualWidth(x, i), wy = DualWidth(y, j);
+        const double side = 0.5
+            * (layerPermittivity[static_cast<std::size_t>(k)] * Step(z, k)
+                + layerPermittivity[static_cast<std::size_t>(k) + 1] * Step(z, k + 1));
+        const auto below = [&](int kk) {
+            return layerPermittivity[static_cast<std::size_t>(kk)] * wx * wy / Step(z, kk);
+        };
+        return { { { i - 1, j, k, i > 0, wy * side / Step(x, i) },
+            { i, j - 1, k, j > 0, wx * side / Step(y, j) }, { i, j, k - 1, k > 0, below(k) },
+            { i + 1, j, k, i + 1 < nx, wy * side / Step(x, i + 1) },
+            { i, j + 1, k, j + 1 < ny, wx * side / Step(y, j + 1) },
+            { i, j, k + 1, k + 1 < nz, below(k + 1) } } };
     }
-    double VerticalEdgeBelow(int k) const { return layerPermittivity[k]; }
+
     int ConductorCount() const; // highest conductor number + 1
+
+private:
+    // Step from node n - 1 (or the wall) to node n (or the wall, n = count).
+    static double Step(const std::vector<double>& axis, int n)
+    {
+        return axis[static_cast<std::size_t>(n) + 1] - axis[static_cast<std::size_t>(n)];
+    }
+    static double DualWidth(const std::vector<double>& axis, int n)
+    {
+        return 0.5 * (axis[static_cast<std::size_t>(n) + 2] - axis[static_cast<std::size_t>(n)]);
+    }
 };

@@ -1,36 +1,40 @@
 // The potential solve on hypre, in the field solve's module with hypre and
 // Open MPI (hypre_solve_module.h).
+//
+// The graded mesh stretches cells up to tens of times longer than wide and
+// in a different direction from place to place; hypre's structured
+// multigrids either lose their grid-independent convergence on it (PFMG's
+// point smoothers) or pay for robustness with plane solves (SMG). BoomerAMG
+// coarsens along the strong couplings wherever they point, so conjugate
+// gradients with one of its V-cycles converge in a steady 15-20 iterations.
 
 #include "modules/on_demand_module.h"
 #include "physics/hypre_solve_module.h"
 #include "physics/mpi_session.h"
 
-#include <HYPRE_struct_ls.h>
-#include <array>
+#include <HYPRE.h>
+#include <HYPRE_IJ_mv.h>
+#include <HYPRE_krylov.h>
+#include <HYPRE_parcsr_ls.h>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
-// Symmetric storage: the centre and the three lower neighbours; hypre mirrors
-// each lower coupling to the upper one.
-constexpr int StencilSize = 4;
-constexpr std::array<std::array<HYPRE_Int, 3>, StencilSize> StencilOffsets { { { 0, 0, 0 },
-    { -1, 0, 0 }, { 0, -1, 0 }, { 0, 0, -1 } } };
 constexpr int MaxIterations = 1000;
+constexpr int StencilPoints = 7;
 
 // hypre keeps global state: one solve at a time in this process.
 std::mutex HypreMutex;
 
 // Owns the hypre objects of one solve and releases them however it ends.
 struct HypreProblem {
-    HYPRE_StructGrid grid = nullptr;
-    HYPRE_StructStencil stencil = nullptr;
-    HYPRE_StructMatrix matrix = nullptr;
-    HYPRE_StructVector rhs = nullptr;
-    HYPRE_StructVector solution = nullptr;
-    HYPRE_StructSolver cg = nullptr;
-    HYPRE_StructSolver multigrid = nullptr;
+    HYPRE_IJMatrix matrix = nullptr;
+    HYPRE_IJVector rhs = nullptr;
+    HYPRE_IJVector solution = nullptr;
+    HYPRE_Solver cg = nullptr;
+    HYPRE_Solver multigrid = nullptr;
 
     HypreProblem() = default;
     HypreProblem(const HypreProblem&) = delete;
@@ -38,81 +42,78 @@ struct HypreProblem {
     ~HypreProblem()
     {
         if (multigrid)
-            HYPRE_StructPFMGDestroy(multigrid);
+            HYPRE_BoomerAMGDestroy(multigrid);
         if (cg)
-            HYPRE_StructPCGDestroy(cg);
+            HYPRE_ParCSRPCGDestroy(cg);
         if (solution)
-            HYPRE_StructVectorDestroy(solution);
+            HYPRE_IJVectorDestroy(solution);
         if (rhs)
-            HYPRE_StructVectorDestroy(rhs);
+            HYPRE_IJVectorDestroy(rhs);
         if (matrix)
-            HYPRE_StructMatrixDestroy(matrix);
-        if (stencil)
-            HYPRE_StructStencilDestroy(stencil);
-        if (grid)
-            HYPRE_StructGridDestroy(grid);
+            HYPRE_IJMatrixDestroy(matrix);
     }
 };
-
-struct PlaneValues {
-    std::vector<double> stencil; // StencilSize values per node
-    std::vector<double> rhs;
-    std::vector<double> guess;
-};
-
-// One horizontal plane of the operator: a free node couples to its six
-// neighbours by the edge permittivities (walls included in its diagonal);
-// a coupling to a conductor node moves to the right-hand side, so the
-// conductor's row is the identity and the matrix stays symmetric.
-PlaneValues AssemblePlane(const FieldGrid& g, int k, std::span<const double> volts)
-{
-    const std::size_t planeNodes = static_cast<std::size_t>(g.nx) * static_cast<std::size_t>(g.ny);
-    PlaneValues plane { std::vector<double>(planeNodes * StencilSize, 0.0),
-        std::vector<double>(planeNodes, 0.0), std::vector<double>(planeNodes, 0.0) };
-    const double side = g.HorizontalEdge(k);
-    const double below = g.VerticalEdgeBelow(k);
-    const double above = g.VerticalEdgeBelow(k + 1);
-    const auto conductorAt = [&](int i, int j, int kk) { return g.conductor[g.Index(i, j, kk)]; };
-    std::size_t n = 0;
-    for (int j = 0; j < g.ny; ++j) {
-        for (int i = 0; i < g.nx; ++i, ++n) {
-            double* entry = &plane.stencil[n * StencilSize];
-            const std::int8_t self = conductorAt(i, j, k);
-            if (self != FreeNode) {
-                entry[0] = 1.0;
-                plane.rhs[n] = volts[static_cast<std::size_t>(self)];
-                plane.guess[n] = plane.rhs[n];
-                continue;
-            }
-            entry[0] = 4.0 * side + below + above;
-            double& rhs = plane.rhs[n];
-            // Lower neighbours: stored couplings. Upper neighbours: only
-            // their conductor voltages reach this row.
-            const auto couple
-                = [&](bool inside, int ni, int nj, int nk, double weight, double* stored) {
-                      if (!inside)
-                          return;
-                      const std::int8_t other = conductorAt(ni, nj, nk);
-                      if (other != FreeNode)
-                          rhs += weight * volts[static_cast<std::size_t>(other)];
-                      else if (stored)
-                          *stored = -weight;
-                  };
-            couple(i > 0, i - 1, j, k, side, &entry[1]);
-            couple(j > 0, i, j - 1, k, side, &entry[2]);
-            couple(k > 0, i, j, k - 1, below, &entry[3]);
-            couple(i + 1 < g.nx, i + 1, j, k, side, nullptr);
-            couple(j + 1 < g.ny, i, j + 1, k, side, nullptr);
-            couple(k + 1 < g.nz, i, j, k + 1, above, nullptr);
-        }
-    }
-    return plane;
-}
 
 void Check(HYPRE_Int status, const char* what)
 {
     if (status != 0 && !HYPRE_CheckError(status, HYPRE_ERROR_CONV))
         throw std::runtime_error(std::string("hypre failed in ") + what);
+}
+
+// The rows of one horizontal plane: a free node couples to its six
+// neighbours by the dual cells' face weights (walls included in its
+// diagonal); a coupling to a conductor node moves to the right-hand side,
+// so the conductor's row is the identity and the matrix stays symmetric.
+struct PlaneRows {
+    std::vector<HYPRE_BigInt> rows, columns;
+    std::vector<HYPRE_Int> counts;
+    std::vector<double> values, rhs, guess;
+};
+
+PlaneRows AssemblePlane(const FieldGrid& g, int k, std::span<const double> volts)
+{
+    const std::size_t planeNodes = static_cast<std::size_t>(g.nx) * static_cast<std::size_t>(g.ny);
+    PlaneRows plane;
+    plane.rows.reserve(planeNodes);
+    plane.counts.reserve(planeNodes);
+    plane.columns.reserve(planeNodes * StencilPoints);
+    plane.values.reserve(planeNodes * StencilPoints);
+    plane.rhs.assign(planeNodes, 0.0);
+    plane.guess.assign(planeNodes, 0.0);
+    std::size_t p = 0;
+    for (int j = 0; j < g.ny; ++j) {
+        for (int i = 0; i < g.nx; ++i, ++p) {
+            const std::size_t n = g.Index(i, j, k);
+            plane.rows.push_back(static_cast<HYPRE_BigInt>(n));
+            plane.columns.push_back(static_cast<HYPRE_BigInt>(n));
+            const std::int8_t self = g.conductor[n];
+            if (self != FreeNode) {
+                plane.counts.push_back(1);
+                plane.values.push_back(1.0);
+                plane.rhs[p] = plane.guess[p] = volts[static_cast<std::size_t>(self)];
+                continue;
+            }
+            const std::size_t diagonal = plane.values.size();
+            plane.values.push_back(0.0);
+            HYPRE_Int count = 1;
+            for (const NodeCoupling& to : g.Couplings(i, j, k)) {
+                plane.values[diagonal] += to.weight;
+                if (!to.inside)
+                    continue;
+                const std::size_t m = g.Index(to.i, to.j, to.k);
+                const std::int8_t other = g.conductor[m];
+                if (other != FreeNode) {
+                    plane.rhs[p] += to.weight * volts[static_cast<std::size_t>(other)];
+                    continue;
+                }
+                plane.columns.push_back(static_cast<HYPRE_BigInt>(m));
+                plane.values.push_back(-to.weight);
+                ++count;
+            }
+            plane.counts.push_back(count);
+        }
+    }
+    return plane;
 }
 
 PotentialSolution SolveWithHypre(const FieldGrid& g, std::span<const double> volts)
@@ -121,66 +122,72 @@ PotentialSolution SolveWithHypre(const FieldGrid& g, std::span<const double> vol
     const std::lock_guard lock(HypreMutex);
     HypreProblem p;
     const MPI_Comm comm = MPI_COMM_SELF;
-    std::array<HYPRE_Int, 3> lower { 0, 0, 0 };
-    std::array<HYPRE_Int, 3> upper { g.nx - 1, g.ny - 1, g.nz - 1 };
+    const auto nodes = static_cast<HYPRE_Int>(g.NodeCount());
+    const HYPRE_BigInt last = nodes - 1;
 
-    Check(HYPRE_StructGridCreate(comm, 3, &p.grid), "grid");
-    HYPRE_StructGridSetExtents(p.grid, lower.data(), upper.data());
-    Check(HYPRE_StructGridAssemble(p.grid), "grid");
-    HYPRE_StructStencilCreate(3, StencilSize, &p.stencil);
-    for (int e = 0; e < StencilSize; ++e) {
-        auto offset = StencilOffsets[static_cast<std::size_t>(e)];
-        HYPRE_StructStencilSetElement(p.stencil, e, offset.data());
+    Check(HYPRE_IJMatrixCreate(comm, 0, last, 0, last, &p.matrix), "matrix");
+    HYPRE_IJMatrixSetObjectType(p.matrix, HYPRE_PARCSR);
+    Check(HYPRE_IJMatrixSetMaxOffProcElmts(p.matrix, 0), "matrix");
+    const std::vector<HYPRE_Int> rowSizes(g.NodeCount(), StencilPoints);
+    HYPRE_IJMatrixSetRowSizes(p.matrix, rowSizes.data());
+    Check(HYPRE_IJMatrixInitialize(p.matrix), "matrix");
+    for (HYPRE_IJVector* v : { &p.rhs, &p.solution }) {
+        Check(HYPRE_IJVectorCreate(comm, 0, last, v), "vector");
+        HYPRE_IJVectorSetObjectType(*v, HYPRE_PARCSR);
+        Check(HYPRE_IJVectorInitialize(*v), "vector");
     }
-    HYPRE_StructMatrixCreate(comm, p.grid, p.stencil, &p.matrix);
-    HYPRE_StructMatrixSetSymmetric(p.matrix, 1);
-    Check(HYPRE_StructMatrixInitialize(p.matrix), "matrix");
-    HYPRE_StructVectorCreate(comm, p.grid, &p.rhs);
-    HYPRE_StructVectorCreate(comm, p.grid, &p.solution);
-    HYPRE_StructVectorInitialize(p.rhs);
-    HYPRE_StructVectorInitialize(p.solution);
-
-    std::array<HYPRE_Int, StencilSize> entries { 0, 1, 2, 3 };
     for (int k = 0; k < g.nz; ++k) {
-        PlaneValues plane = AssemblePlane(g, k, volts);
-        std::array<HYPRE_Int, 3> planeLower { 0, 0, k };
-        std::array<HYPRE_Int, 3> planeUpper { g.nx - 1, g.ny - 1, k };
-        HYPRE_StructMatrixSetBoxValues(p.matrix, planeLower.data(), planeUpper.data(), StencilSize,
-            entries.data(), plane.stencil.data());
-        HYPRE_StructVectorSetBoxValues(
-            p.rhs, planeLower.data(), planeUpper.data(), plane.rhs.data());
-        HYPRE_StructVectorSetBoxValues(
-            p.solution, planeLower.data(), planeUpper.data(), plane.guess.data());
+        const PlaneRows plane = AssemblePlane(g, k, volts);
+        const auto count = static_cast<HYPRE_Int>(plane.rows.size());
+        Check(HYPRE_IJMatrixSetValues(p.matrix, count, const_cast<HYPRE_Int*>(plane.counts.data()),
+                  plane.rows.data(), plane.columns.data(), plane.values.data()),
+            "matrix");
+        HYPRE_IJVectorSetValues(p.rhs, count, plane.rows.data(), plane.rhs.data());
+        HYPRE_IJVectorSetValues(p.solution, count, plane.rows.data(), plane.guess.data());
     }
-    Check(HYPRE_StructMatrixAssemble(p.matrix), "matrix");
-    HYPRE_StructVectorAssemble(p.rhs);
-    HYPRE_StructVectorAssemble(p.solution);
+    Check(HYPRE_IJMatrixAssemble(p.matrix), "matrix");
+    HYPRE_IJVectorAssemble(p.rhs);
+    HYPRE_IJVectorAssemble(p.solution);
+    HYPRE_ParCSRMatrix matrix = nullptr;
+    HYPRE_ParVector rhs = nullptr, solution = nullptr;
+    HYPRE_IJMatrixGetObject(p.matrix, reinterpret_cast<void**>(&matrix));
+    HYPRE_IJVectorGetObject(p.rhs, reinterpret_cast<void**>(&rhs));
+    HYPRE_IJVectorGetObject(p.solution, reinterpret_cast<void**>(&solution));
 
-    HYPRE_StructPCGCreate(comm, &p.cg);
-    HYPRE_StructPCGSetMaxIter(p.cg, MaxIterations);
-    HYPRE_StructPCGSetTol(p.cg, SolveTolerance);
-    HYPRE_StructPCGSetTwoNorm(p.cg, 1);
-    HYPRE_StructPCGSetRelChange(p.cg, 0);
-    HYPRE_StructPCGSetLogging(p.cg, 1);
-    // One V-cycle per iteration, symmetric so that CG sees an SPD preconditioner.
-    HYPRE_StructPFMGCreate(comm, &p.multigrid);
-    HYPRE_StructPFMGSetMaxIter(p.multigrid, 1);
-    HYPRE_StructPFMGSetTol(p.multigrid, 0.0);
-    HYPRE_StructPFMGSetZeroGuess(p.multigrid);
-    HYPRE_StructPFMGSetRelaxType(p.multigrid, 1);
-    HYPRE_StructPFMGSetNumPreRelax(p.multigrid, 1);
-    HYPRE_StructPFMGSetNumPostRelax(p.multigrid, 1);
-    HYPRE_StructPCGSetPrecond(p.cg, HYPRE_StructPFMGSolve, HYPRE_StructPFMGSetup, p.multigrid);
-    Check(HYPRE_StructPCGSetup(p.cg, p.matrix, p.rhs, p.solution), "solver setup");
-    Check(HYPRE_StructPCGSolve(p.cg, p.matrix, p.rhs, p.solution), "solve");
+    HYPRE_ParCSRPCGCreate(comm, &p.cg);
+    HYPRE_PCGSetMaxIter(p.cg, MaxIterations);
+    HYPRE_PCGSetTol(p.cg, SolveTolerance);
+    HYPRE_PCGSetTwoNorm(p.cg, 1);
+    HYPRE_PCGSetRelChange(p.cg, 0);
+    HYPRE_PCGSetLogging(p.cg, 1);
+    // One V-cycle per iteration with a symmetric smoother, so that CG sees
+    // an SPD preconditioner; HMIS coarsening with one level of aggressive
+    // coarsening and truncated interpolation keeps the hierarchy small.
+    HYPRE_BoomerAMGCreate(&p.multigrid);
+    HYPRE_BoomerAMGSetMaxIter(p.multigrid, 1);
+    HYPRE_BoomerAMGSetTol(p.multigrid, 0.0);
+    HYPRE_BoomerAMGSetCoarsenType(p.multigrid, 8);
+    HYPRE_BoomerAMGSetAggNumLevels(p.multigrid, 1);
+    HYPRE_BoomerAMGSetInterpType(p.multigrid, 6);
+    HYPRE_BoomerAMGSetPMaxElmts(p.multigrid, 4);
+    HYPRE_BoomerAMGSetStrongThreshold(p.multigrid, 0.25);
+    HYPRE_BoomerAMGSetRelaxType(p.multigrid, 6);
+    HYPRE_BoomerAMGSetNumSweeps(p.multigrid, 1);
+    HYPRE_PCGSetPrecond(p.cg, reinterpret_cast<HYPRE_PtrToSolverFcn>(HYPRE_BoomerAMGSolve),
+        reinterpret_cast<HYPRE_PtrToSolverFcn>(HYPRE_BoomerAMGSetup), p.multigrid);
+    Check(HYPRE_ParCSRPCGSetup(p.cg, matrix, rhs, solution), "solver setup");
+    Check(HYPRE_ParCSRPCGSolve(p.cg, matrix, rhs, solution), "solve");
 
     PotentialSolution result;
     HYPRE_Int iterations = 0;
-    HYPRE_StructPCGGetNumIterations(p.cg, &iterations);
-    HYPRE_StructPCGGetFinalRelativeResidualNorm(p.cg, &result.relativeResidual);
+    HYPRE_PCGGetNumIterations(p.cg, &iterations);
+    HYPRE_PCGGetFinalRelativeResidualNorm(p.cg, &result.relativeResidual);
     result.iterations = iterations;
     result.potential.assign(g.NodeCount(), 0.0);
-    HYPRE_StructVectorGetBoxValues(p.solution, lower.data(), upper.data(), result.potential.data());
+    std::vector<HYPRE_BigInt> all(g.NodeCount());
+    for (std::size_t n = 0; n < all.size(); ++n)
+        all[n] = static_cast<HYPRE_BigInt>(n);
+    HYPRE_IJVectorGetValues(p.solution, nodes, all.data(), result.potential.data());
     HYPRE_ClearAllErrors();
     if (!(result.relativeResidual <= SolveTolerance))
         throw std::runtime_error("the field solve did not converge");

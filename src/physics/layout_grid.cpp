@@ -1,30 +1,94 @@
 #include "physics/layout_grid.h"
 
+#include "physics/graded_axis.h"
+
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
-double Spacing(const StackUp& s)
+bool IsConductor(CellKind kind)
 {
-    return s.pitchMm / s.refinement;
+    return kind == Cin || kind == Cdrv || kind == GND || kind == Finger;
 }
 
-// Free nodes beside the layout: the wall stands half a step beyond the last
-// one, so it lies as close to the margin as the grid allows.
-double SideMarginNodes(const StackUp& s)
+CellKind KindAt(const PatternGridData& pattern, int column, int row)
 {
-    return std::max(0.0, std::round(s.marginMm / Spacing(s) - 0.5));
+    if (column < 0 || row < 0 || column >= GridColumns || row >= VisibleRows)
+        return 0;
+    const CellKind kind = pattern.At(column, row);
+    return IsConductor(kind) ? kind : CellKind { 0 };
 }
 
-// Steps from the layout plane to the bottom and the top wall.
-double StepsDown(const StackUp& s)
+// Cell boundaries (in cells) where the conductor kind changes along an
+// axis: the electrode and finger edges.
+std::vector<int> Edges(const PatternGridData& pattern, bool alongColumns)
 {
-    return std::max(1.0, std::round((s.substrate.thicknessMm + s.marginMm) / Spacing(s)));
+    const int count = alongColumns ? GridColumns : VisibleRows;
+    const int across = alongColumns ? VisibleRows : GridColumns;
+    std::vector<int> edges;
+    for (int b = 0; b <= count; ++b) {
+        for (int a = 0; a < across; ++a) {
+            const CellKind before
+                = alongColumns ? KindAt(pattern, b - 1, a) : KindAt(pattern, a, b - 1);
+            const CellKind after = alongColumns ? KindAt(pattern, b, a) : KindAt(pattern, a, b);
+            if (before != after) {
+                edges.push_back(b);
+                break;
+            }
+        }
+    }
+    return edges;
 }
-double StepsUp(const StackUp& s)
+
+std::vector<double> LateralAxis(
+    const std::vector<int>& edges, int cells, const StackUp& s, double density)
 {
-    return std::max(1.0, std::round((s.cover.thicknessMm + s.marginMm) / Spacing(s)));
+    AxisPlan plan;
+    plan.low = -s.marginMm;
+    plan.high = cells * s.pitchMm + s.marginMm;
+    for (int e : edges)
+        plan.fine.push_back(e * s.pitchMm);
+    // The layout's border keeps nodes over an empty layout.
+    plan.fixed = plan.fine;
+    plan.fixed.push_back(0.0);
+    plan.fixed.push_back(cells * s.pitchMm);
+    plan.fineStep = FineStepPitches * s.pitchMm;
+    plan.fineReach = FineReachPitches * s.pitchMm;
+    plan.growth = MeshGrowth;
+    return GradedAxis(plan, density);
+}
+
+std::vector<double> VerticalAxis(const StackUp& s, double density)
+{
+    AxisPlan plan;
+    plan.low = -(s.substrate.thicknessMm + s.marginMm);
+    plan.high = s.cover.thicknessMm + s.marginMm;
+    plan.fixed = { -s.substrate.thicknessMm, 0.0, s.cover.thicknessMm };
+    plan.fine = { 0.0, s.cover.thicknessMm };
+    plan.fineStep = FineStepPitches * s.pitchMm;
+    plan.fineReach = FineReachPitches * s.pitchMm;
+    plan.growth = MeshGrowth;
+    return GradedAxis(plan, density);
+}
+
+int NodeIndexOf(const std::vector<double>& axis, double coordinate)
+{
+    const auto at = std::find(axis.begin(), axis.end(), coordinate);
+    return static_cast<int>(at - axis.begin()) - 1;
+}
+
+// The cells whose closed extent holds a node: both neighbours for a node on
+// a cell boundary, one cell otherwise. Out-of-layout cells count as empty.
+std::pair<int, int> CellsAt(double coordinate, double pitch)
+{
+    const double cells = coordinate / pitch;
+    const double boundary = std::round(cells);
+    if (std::abs(cells - boundary) < 1e-9)
+        return { static_cast<int>(boundary) - 1, static_cast<int>(boundary) };
+    const int cell = static_cast<int>(std::floor(cells));
+    return { cell, cell };
 }
 
 double Overlap(double a0, double a1, double b0, double b1)
@@ -32,8 +96,8 @@ double Overlap(double a0, double a1, double b0, double b1)
     return std::max(0.0, std::min(a1, b1) - std::max(a0, b0));
 }
 
-// Mean relative permittivity of the stack between heights z0 and z1: layers
-// that share a voxel are weighted by the thickness each fills.
+// Mean relative permittivity of the stack between heights z0 and z1 (one
+// material whenever the interfaces lie on node planes).
 double MeanPermittivity(const StackUp& s, double z0, double z1)
 {
     const double substrate = Overlap(z0, z1, -s.substrate.thicknessMm, 0.0);
@@ -44,63 +108,68 @@ double MeanPermittivity(const StackUp& s, double z0, double z1)
         / (z1 - z0);
 }
 
-} // namespace
-
-double LayoutNodeCount(const StackUp& s)
+// The conductor a node of the layout plane (or, for the finger, above the
+// cover) belongs to: the kind of the cells around it. A node where two
+// different conductors' cells meet belongs to neither, so touching cells
+// never short two conductors.
+std::int8_t NodeConductor(const PatternGridData& pattern, std::pair<int, int> columns,
+    std::pair<int, int> rows, bool finger)
 {
-    const double r = s.refinement;
-    const double m = SideMarginNodes(s);
-    return (GridColumns * r + 2 * m) * (VisibleRows * r + 2 * m) * (StepsDown(s) + StepsUp(s) - 1);
+    CellKind found = 0;
+    for (int column : { columns.first, columns.second }) {
+        for (int row : { rows.first, rows.second }) {
+            const CellKind kind = KindAt(pattern, column, row);
+            if (kind == 0 || (kind == Finger) != finger)
+                continue;
+            if (found != 0 && found != kind)
+                return FreeNode;
+            found = kind;
+        }
+    }
+    // Cell kinds 1-4 are conductors 0-3.
+    return found == 0 ? FreeNode : static_cast<std::int8_t>(found - 1);
 }
 
-GridExtent LayoutGridExtent(const StackUp& s)
+} // namespace
+
+LayoutMesh BuildLayoutMesh(const PatternGridData& pattern, const StackUp& s, double density)
 {
-    GridExtent e;
-    e.spacingMm = Spacing(s);
-    e.marginNodes = static_cast<int>(SideMarginNodes(s));
-    e.nx = GridColumns * s.refinement + 2 * e.marginNodes;
-    e.ny = VisibleRows * s.refinement + 2 * e.marginNodes;
-    const int down = static_cast<int>(StepsDown(s));
-    e.nz = down + static_cast<int>(StepsUp(s)) - 1;
-    e.planeK = down - 1;
-    // The finger stands on the cover: its lowest node is the first one at or
-    // above the cover's top.
-    e.fingerK = e.planeK + static_cast<int>(std::ceil(s.cover.thicknessMm / e.spacingMm - 1e-9));
-    return e;
+    LayoutMesh mesh;
+    mesh.x = LateralAxis(Edges(pattern, true), GridColumns, s, density);
+    mesh.y = LateralAxis(Edges(pattern, false), VisibleRows, s, density);
+    mesh.z = VerticalAxis(s, density);
+    mesh.planeK = NodeIndexOf(mesh.z, 0.0);
+    mesh.fingerK = NodeIndexOf(mesh.z, s.cover.thicknessMm);
+    return mesh;
+}
+
+FieldGrid BuildLayoutGrid(
+    const PatternGridData& pattern, const StackUp& s, bool withFinger, double density)
+{
+    const LayoutMesh mesh = BuildLayoutMesh(pattern, s, density);
+    FieldGrid grid(mesh.x, mesh.y, mesh.z);
+    for (int layer = 0; layer <= grid.nz; ++layer) {
+        const auto l = static_cast<std::size_t>(layer);
+        grid.layerPermittivity[l] = MeanPermittivity(s, grid.z[l], grid.z[l + 1]);
+    }
+    for (int j = 0; j < grid.ny; ++j) {
+        const auto rows = CellsAt(grid.y[static_cast<std::size_t>(j) + 1], s.pitchMm);
+        for (int i = 0; i < grid.nx; ++i) {
+            const auto columns = CellsAt(grid.x[static_cast<std::size_t>(i) + 1], s.pitchMm);
+            grid.conductor[grid.Index(i, j, mesh.planeK)]
+                = NodeConductor(pattern, columns, rows, false);
+            if (!withFinger)
+                continue;
+            const std::int8_t finger = NodeConductor(pattern, columns, rows, true);
+            if (finger != FreeNode)
+                for (int k = mesh.fingerK; k < grid.nz; ++k)
+                    grid.conductor[grid.Index(i, j, k)] = finger;
+        }
+    }
+    return grid;
 }
 
 FieldGrid BuildLayoutGrid(const PatternGridData& pattern, const StackUp& s, bool withFinger)
 {
-    const GridExtent e = LayoutGridExtent(s);
-    FieldGrid grid(e.nx, e.ny, e.nz, e.spacingMm);
-    for (int layer = 0; layer <= e.nz; ++layer) {
-        const double top = (layer - e.planeK) * e.spacingMm;
-        grid.layerPermittivity[static_cast<std::size_t>(layer)]
-            = MeanPermittivity(s, top - e.spacingMm, top);
-    }
-    const int r = s.refinement;
-    for (int column = 0; column < GridColumns; ++column) {
-        for (int row = 0; row < VisibleRows; ++row) {
-            const CellKind kind = pattern.At(column, row);
-            int kFirst = e.planeK;
-            int kLast = e.planeK;
-            if (kind == Finger) {
-                if (!withFinger)
-                    continue;
-                kFirst = e.fingerK;
-                kLast = e.nz - 1;
-            } else if (kind != Cin && kind != Cdrv && kind != GND) {
-                continue;
-            }
-            // Cell kinds 1-4 are conductors 0-3.
-            const auto label = static_cast<std::int8_t>(kind - 1);
-            for (int k = kFirst; k <= kLast; ++k)
-                for (int b = 0; b < r; ++b)
-                    for (int a = 0; a < r; ++a)
-                        grid.conductor[grid.Index(
-                            e.marginNodes + column * r + a, e.marginNodes + row * r + b, k)]
-                            = label;
-        }
-    }
-    return grid;
+    return BuildLayoutGrid(pattern, s, withFinger, s.refinement);
 }

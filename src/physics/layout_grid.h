@@ -1,15 +1,21 @@
 #pragma once
 // Turns a layout and its stack-up into the solve's grid. The layout plane is
-// z = 0 and holds the visible rows; each cell becomes r x r nodes of spacing
-// h = pitch / r, never shared with a neighbouring cell. Dielectric layers lie
-// below (substrate) and above (cover); the finger is a grounded column from
-// the top of the cover to the top of the box over the Finger cells.
+// z = 0 and holds the visible rows, cell (column, row) covering
+// [column, column + 1] x [row, row + 1] pitches. The mesh is a graded tensor
+// product: every electrode edge, the layout plane, the substrate's bottom
+// and the cover's top lie on node planes, so each conductor has its true
+// size; steps are finest near the edges, the layout plane and the cover's
+// top and grow toward the grounded walls, which stand the margin beyond the
+// layout and the stack. Dielectric layers lie below (substrate) and above
+// (cover); the finger is a grounded column standing on the cover, from its
+// top to the top wall, over the Finger cells.
 
 #include "pattern/pattern_grid.h"
 #include "physics/field_grid.h"
 #include "physics/stack_up.h"
 
 #include <array>
+#include <vector>
 
 // Conductor numbers in the grid, in the order the figures list them.
 enum LayoutConductor : int { CinConductor = 0, CdrvConductor, GndConductor, FingerConductor };
@@ -17,19 +23,29 @@ inline constexpr int LayoutConductorCount = 4;
 inline constexpr std::array<const char*, LayoutConductorCount> LayoutConductorNames { "Cin", "Cdrv",
     "GND", "finger" };
 
-struct GridExtent {
-    int nx = 0, ny = 0, nz = 0;
-    int marginNodes = 0; // free nodes between the layout and the side walls
+// Mesh steps near the edges and planes, in pitches at level 1, and the ratio
+// of neighbouring steps away from them.
+inline constexpr double FineStepPitches = 0.25;
+inline constexpr double FineReachPitches = 1.0;
+inline constexpr double MeshGrowth = 1.5;
+
+// The mesh of a layout: coordinates with the walls at both ends (as in
+// FieldGrid), and the node planes of the layout and of the cover's top.
+struct LayoutMesh {
+    std::vector<double> x, y, z;
     int planeK = 0; // z index of the layout plane
-    int fingerK = 0; // first z index of the finger column
-    double spacingMm = 0.0;
+    int fingerK = 0; // z index of the cover's top, the finger's lowest nodes
+    std::size_t NodeCount() const { return (x.size() - 2) * (y.size() - 2) * (z.size() - 2); }
 };
 
-// Number of nodes of the layout's grid, computed in doubles so that
-// unreasonable values give a large number rather than an overflow.
-double LayoutNodeCount(const StackUp& stackUp);
-
+// The mesh at a density: the level (StackUp::refinement) refines every
+// interval of level 1 that many times; the error estimate's companion
+// meshes use densities below 1, coarser by about that factor.
 // Only for stack-ups ValidateStackUp accepts.
-GridExtent LayoutGridExtent(const StackUp& stackUp);
+LayoutMesh BuildLayoutMesh(const PatternGridData& pattern, const StackUp& stackUp, double density);
 
+FieldGrid BuildLayoutGrid(
+    const PatternGridData& pattern, const StackUp& stackUp, bool withFinger, double density);
+
+// The level's own mesh, density = stackUp.refinement.
 FieldGrid BuildLayoutGrid(const PatternGridData& pattern, const StackUp& stackUp, bool withFinger);

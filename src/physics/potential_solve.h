@@ -1,8 +1,8 @@
 #pragma once
 // The electrostatic potential on a FieldGrid with each conductor held at a
-// given voltage: the 7-point box-integration operator, conductor nodes fixed
-// and eliminated symmetrically, solved by conjugate gradients preconditioned
-// with hypre's PFMG multigrid to a relative residual of 1e-9.
+// given voltage: the 7-point box-integration operator on the grid's dual cells, conductor nodes
+// fixed and eliminated symmetrically, solved by conjugate gradients preconditioned with hypre's
+// BoomerAMG to a relative residual of 1e-9.
 
 #include "physics/field_grid.h"
 
@@ -23,7 +23,8 @@ inline constexpr double VacuumPermittivityFemtofaradPerMm = 8.8541878128;
 PotentialSolution SolvePotential(const FieldGrid& grid, std::span<const double> conductorVolts);
 
 // Charge on every conductor in femtofarad-volts (fC): the discrete Gauss flux
-// eps0 * h * sum over its nodes and their six neighbours of
-// eps_edge * (phi_node - phi_neighbour); walls count as neighbours at 0 V.
+// eps0 * sum over its nodes and their six neighbours of
+// coupling * (phi_node - phi_neighbour), with the couplings of the operator
+// (FieldGrid::Couplings); walls count as neighbours at 0 V.
 std::vector<double> ConductorCharges(
     const FieldGrid& grid, const std::vector<double>& potential, int conductorCount);

@@ -28,14 +28,16 @@ std::optional<DielectricLayer> ParseLayer(std::string_view text)
     return DielectricLayer { *thickness, *permittivity };
 }
 
-// Matrix (four stored stencil entries), right-hand side, solution, the
-// conjugate-gradient work vectors and the multigrid hierarchy, measured on
-// the examples: about 230 bytes per node, rounded up.
-static constexpr std::size_t BytesPerNode = 256;
+// The grids with and without the finger, the matrix (seven entries a row),
+// right-hand side, solution, the conjugate-gradient work vectors and the
+// algebraic multigrid hierarchy: peak resident memory of a level-2 solve of
+// button_ring over its nodes, 280 bytes, rounded up.
+static constexpr std::size_t BytesPerNode = 320;
 
-double EstimatedSolveBytes(const StackUp& stackUp)
+double EstimatedSolveBytes(const StackUp& stackUp, const PatternGridData& layout)
 {
-    return LayoutNodeCount(stackUp) * BytesPerNode;
+    return static_cast<double>(BuildLayoutMesh(layout, stackUp, stackUp.refinement).NodeCount())
+        * BytesPerNode;
 }
 
 std::size_t SolveMemoryBudget()
@@ -86,7 +88,8 @@ std::string RefinementProblem(double refinement)
     return "The refinement must be 1, 2, 3 or 4, not " + Shown(refinement) + ".";
 }
 
-std::string ValidateStackUp(const StackUp& s, std::size_t memoryBudget)
+std::string ValidateStackUp(
+    const StackUp& s, std::size_t memoryBudget, const PatternGridData& layout)
 {
     for (std::string problem : { CheckLength("The pitch", s.pitchMm),
              CheckLength("The substrate thickness", s.substrate.thicknessMm),
@@ -97,7 +100,7 @@ std::string ValidateStackUp(const StackUp& s, std::size_t memoryBudget)
         if (!problem.empty())
             return problem;
     }
-    const double bytes = EstimatedSolveBytes(s);
+    const double bytes = EstimatedSolveBytes(s, layout);
     if (!(bytes <= static_cast<double>(memoryBudget))) {
         const double megabytes = bytes / double(1u << 20);
         return "The grid would need "

@@ -3,6 +3,8 @@
 // dielectric layers below and above the electrode plane, the grounded box's
 // margin and the grid refinement. All lengths in millimetres.
 
+#include "pattern/pattern_grid.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -32,9 +34,10 @@ std::optional<DielectricLayer> ParseLayer(std::string_view text);
 // Reads one plain decimal number, the whole text and nothing else.
 std::optional<double> ParseNumber(std::string_view text);
 
-// Bytes the solve of this stack-up needs, from the number of grid nodes.
-// A double so that absurd values (a pitch of 1e-300 mm) stay comparable.
-double EstimatedSolveBytes(const StackUp& stackUp);
+// Bytes the solve of this layout with this stack-up needs, from the nodes of
+// its mesh at the stack-up's level. A double so that absurd values stay
+// comparable.
+double EstimatedSolveBytes(const StackUp& stackUp, const PatternGridData& layout);
 
 // Half of this machine's physical memory: what one solve may take.
 std::size_t SolveMemoryBudget();
@@ -47,6 +50,10 @@ std::string RefinementProblem(double refinement);
 // Empty when the values make a solvable problem; otherwise one sentence that
 // says which value is wrong, why, and the value as read. Non-finite values,
 // thicknesses, pitch and margin that are not positive, permittivities below
-// 1, a refinement outside 1-4 and a grid larger than memoryBudget bytes are
-// refused.
-std::string ValidateStackUp(const StackUp& stackUp, std::size_t memoryBudget);
+// 1, a refinement outside 1-4 and a mesh of the layout larger than
+// memoryBudget bytes are refused. The mesh grows with the layout's edges:
+// without a layout (the hosts' check of typed values) the empty one stands
+// for it, the least any layout needs, and the solve checks again with its
+// own.
+std::string ValidateStackUp(const StackUp& stackUp, std::size_t memoryBudget,
+    const PatternGridData& layout = PatternGridData {});

@@ -292,6 +292,13 @@ TEST(CliCapacitance, AddsThePhysicalFiguresToEachFile)
     EXPECT_GT(cm0, cm1);
     EXPECT_EQ(touched["delta_ff"].get<double>(), cm1 - cm0);
     EXPECT_GT(touched["cp_ff"].get<double>(), cm0);
+    // Each figure with its estimated error, from the level's mesh and two
+    // coarser ones.
+    for (const auto& error : { touched["error"]["cm"][0], touched["error"]["cm"][1],
+             touched["error"]["delta"], touched["error"]["cp"] })
+        EXPECT_GT(error["relative"].get<double>(), 0.0) << error;
+    EXPECT_EQ(touched["levels"].size(), 3u);
+    EXPECT_EQ(touched["mesh"]["nodes_per_axis"].size(), 3u);
     // Cm0, Cm1, Cp, then the matrix's Cin, GND and finger columns with the finger.
     EXPECT_EQ(touched["iterations"].size(), 6u);
     EXPECT_EQ(
@@ -312,8 +319,20 @@ TEST(CliCapacitance, TextShowsTheChangeInPicofarads)
     const CliRun run = RunCli("--capacitance --margin 2 " + Example("button_ring"));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("  capacitance     Cm "), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find(" pF (\u0394C \u2212"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" pF \u00b1 "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" (\u0394C \u2212"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("  Cp              "), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("  mesh  "), std::string::npos) << run.out;
+}
+
+TEST(CliCapacitance, MeshReportShowsNodesPerAxisAndSteps)
+{
+    const CliRun run = RunCli("--capacitance --mesh --margin 2 " + Example("button_ring"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("  mesh            "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" nodes, steps "), std::string::npos) << run.out;
+    EXPECT_NE(RunCli("--mesh " + Example("button_ring")).err.find("--mesh goes with --capacitance"),
+        std::string::npos);
 }
 
 TEST(CliCapacitance, BadStackUpStopsBeforeAnyFileIsRun)

@@ -50,6 +50,30 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExamplesWithFinger,
         return name.substr(0, name.find('.'));
     });
 
+// The finger stands on the cover whatever its thickness: Cm1 changes
+// smoothly with it, without the jump a finger lifted to the next grid plane
+// would make (about 3 % for 0.1 mm). The mesh moves with the cover's top, so
+// the level's own figures differ by some mesh noise (about 0.3 %) besides
+// the physical curvature (about 0.5 %).
+TEST(CapacitanceSolve, FingerFollowsTheCoverSmoothly)
+{
+    const PatternGridData pattern = Example("button_ring.pat");
+    double cm1[4] = {};
+    const double covers[4] = { 0.9, 1.0, 1.1, 1.2 };
+    for (int n = 0; n < 4; ++n) {
+        CapacitanceRequest request = CoarseRequest();
+        request.stackUp.cover.thicknessMm = covers[n];
+        const auto figures = SolveCapacitance(pattern, request);
+        ASSERT_TRUE(figures && figures->cm1);
+        cm1[n] = *figures->levels.front().cm1;
+    }
+    for (int n = 1; n < 3; ++n) {
+        const double curvature = cm1[n - 1] - 2 * cm1[n] + cm1[n + 1];
+        EXPECT_LT(std::abs(curvature), 0.01 * cm1[n]) << "at " << covers[n] << " mm";
+        EXPECT_GT(cm1[n + 1], cm1[n - 1]) << "a thicker cover keeps the finger further away";
+    }
+}
+
 TEST(CapacitanceSolve, LayoutWithoutFingerHasNoTouchedFigures)
 {
     const auto figures = SolveCapacitance(Example("button_no_finger.pat"), CoarseRequest());

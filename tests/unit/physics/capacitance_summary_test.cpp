@@ -8,6 +8,7 @@ struct SummaryCase {
     const char* name;
     double cm0;
     std::optional<double> cm1;
+    double cm0Error, cm1Error, deltaError;
     const char* text;
 };
 
@@ -23,21 +24,34 @@ TEST_P(SummaryCases, ReadsAsTheStatusBarShowsIt)
     const SummaryCase& c = GetParam();
     CapacitanceFigures figures;
     figures.cm0 = c.cm0;
+    figures.cm0Error.relative = c.cm0Error;
     if (c.cm1) {
         figures.cm1 = c.cm1;
         figures.delta = *c.cm1 - c.cm0;
         figures.ratio = *figures.delta / c.cm0;
+        figures.cm1Error = FigureError { c.cm1Error, 1.0, true };
+        figures.deltaError = FigureError { c.deltaError, 1.0, true };
     }
     EXPECT_EQ(CapacitanceSummary(figures), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Figures, SummaryCases,
-    testing::Values(SummaryCase { "finger_lowers", 412.0, 298.0,
-                        "Cm 0.412 → 0.298 pF (ΔC −0.114 pF, −27.7 %)" },
-        SummaryCase { "finger_raises", 100.0, 150.0, "Cm 0.100 → 0.150 pF (ΔC 0.050 pF, 50.0 %)" },
+    testing::Values(SummaryCase { "finger_lowers", 412.0, 298.0, 0.004, 0.006, 0.012,
+                        "Cm 0.412 → 0.298 pF ± 0.6 % (ΔC −0.114 pF ± 1.2 %, −27.7 %)" },
+        SummaryCase { "finger_raises", 100.0, 150.0, 0.0, 0.0, 0.0,
+            "Cm 0.100 → 0.150 pF ± 0.0 % (ΔC 0.050 pF ± 0.0 %, 50.0 %)" },
         // A change below the last digit shows no sign.
-        SummaryCase { "tiny_change", 412.0, 411.9999, "Cm 0.412 → 0.412 pF (ΔC 0.000 pF, 0.0 %)" },
-        SummaryCase { "no_finger", 1234.5678, std::nullopt, "Cm 1.235 pF (no finger)" }),
+        SummaryCase { "tiny_change", 412.0, 411.9999, 0.001, 0.001, 0.001,
+            "Cm 0.412 → 0.412 pF ± 0.1 % (ΔC 0.000 pF ± 0.1 %, 0.0 %)" },
+        SummaryCase {
+            "no_finger", 1234.5678, std::nullopt, 0.006, 0, 0, "Cm 1.235 pF ± 0.6 % (no finger)" },
+        // Any estimate above 2 % (here ΔC's) warns.
+        SummaryCase { "large_error", 412.0, 298.0, 0.004, 0.006, 0.025,
+            "Cm 0.412 → 0.298 pF ± 0.6 % (ΔC −0.114 pF ± 2.5 %, −27.7 %; error above 2 %: "
+            "refine the mesh for a trustworthy figure)" },
+        SummaryCase { "large_error_no_finger", 1234.5678, std::nullopt, 0.031, 0, 0,
+            "Cm 1.235 pF ± 3.1 % (no finger; error above 2 %: refine the mesh for a "
+            "trustworthy figure)" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

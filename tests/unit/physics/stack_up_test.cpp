@@ -63,13 +63,23 @@ void PrintTo(const StackUpCase& c, std::ostream* out)
 
 class ValidateCases : public testing::TestWithParam<StackUpCase> { };
 
-// Enough for the default grid refined twice (about 1.1 GB), not for r = 4.
-constexpr std::size_t Budget = std::size_t { 2 } << 30;
+// Enough for a small layout's mesh at level 2 (about 0.2 GB), not at level 4.
+constexpr std::size_t Budget = std::size_t { 1 } << 30;
+
+// Electrodes with edges at many cell boundaries: the mesh grows with them.
+PatternGridData Comb()
+{
+    PatternGridData pattern;
+    for (int column = 20; column < 60; column += 2)
+        for (int row = 10; row < 50; ++row)
+            pattern.At(column, row) = column % 4 == 0 ? Cin : Cdrv;
+    return pattern;
+}
 
 TEST_P(ValidateCases, RefusesWhatCannotBeSolved)
 {
     const StackUpCase& c = GetParam();
-    const std::string message = ValidateStackUp(c.stackUp, Budget);
+    const std::string message = ValidateStackUp(c.stackUp, Budget, Comb());
     if (*c.messagePart == '\0')
         EXPECT_EQ(message, "");
     else
@@ -152,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Values, ValidateCases,
                          s.marginMm = 1000;
                          s.refinement = 4;
                      }),
-            "The grid would need over 1e9 MB of memory" }),
+            "The grid would need" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A refinement read as a number (a saved setting) is judged before it is an

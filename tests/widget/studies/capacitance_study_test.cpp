@@ -115,7 +115,8 @@ TEST_F(CapacitanceStudyTest, StartCalSolvesUnderTheRunsLockingAndShowsTheChange)
     EXPECT_TRUE(Action(QStringLiteral("Stack-up…"))->isEnabled());
     const QString text = StatusText();
     EXPECT_TRUE(text.startsWith(QStringLiteral("Cm "))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral(" pF (ΔC −"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(" pF ± "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(" (ΔC −"))) << text.toStdString();
     EXPECT_TRUE(messages.isEmpty());
 }
 
