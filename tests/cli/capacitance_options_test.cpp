@@ -97,12 +97,4 @@ INSTANTIATE_TEST_SUITE_P(Options, BadValues,
         BadValue { "cover_alone", { "--cover", "1:3" }, "--cover goes with --capacitance" }),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CapacitanceOptions, GridBeyondMemoryIsRefusedBeforeSolving)
-{
-    const ParsedCommandLine parsed
-        = ParseCommandLine({ "--capacitance", "--pitch", "0.001", "--margin", "1000", "a.pat" });
-    ASSERT_TRUE(std::holds_alternative<UsageError>(parsed));
-    EXPECT_NE(std::get<UsageError>(parsed).message.find("memory"), std::string::npos);
-}
-
 } // namespace

@@ -335,6 +335,17 @@ TEST(CliCapacitance, MeshReportShowsNodesPerAxisAndSteps)
         std::string::npos);
 }
 
+// The mesh grows with the layout's edges, so memory is judged with the
+// layout: a mesh beyond it fails that file's solve before any grid is built.
+TEST(CliCapacitance, MeshBeyondMemoryFailsTheSolveWithTheReason)
+{
+    const CliRun run = RunCli("--capacitance --pitch 0.000001 --refine 4 " + Example("comb"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("field solve failed: The grid would need"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("MB of memory"), std::string::npos) << run.err;
+}
+
 TEST(CliCapacitance, BadStackUpStopsBeforeAnyFileIsRun)
 {
     const CliRun run = RunCli("--capacitance --substrate 1.6:0.5 " + Example("comb"));
