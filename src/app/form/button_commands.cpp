@@ -73,6 +73,7 @@ bool TForm1::LoadPatternFrom(const QString& path)
     Edits.Finish(load);
     if (Document)
         Document->PatternLoaded(path);
+    emit patternReplaced(path);
     return true;
 }
 
@@ -80,10 +81,23 @@ void TForm1::Button4Click()
 {
     // "Start Cal": the whole run, on every core, drawn and reported here.
     const RunFocus focus(*this);
+    emit runStarted();
     WindowCalculationHost host(*this);
     LastRun = RunCalculation(host, AllCoresLineSourceOptions());
     // The conductors removed from the hidden rows, if any: one step.
     Edits.Finish(host.GridChanges());
+    emit runFinished(LastRun);
+}
+
+bool TForm1::Busy() const
+{
+    return Calculating != 0;
+}
+
+void TForm1::SetCalculating(bool calculating)
+{
+    Calculating = calculating ? 1 : 0;
+    emit runLockChanged(calculating);
 }
 
 void TForm1::Button5Click()

@@ -16,6 +16,8 @@
 #include <QPushButton>
 
 class TForm1 : public TForm {
+    Q_OBJECT
+
 public:
     TForm1();
     ~TForm1() override;
@@ -94,6 +96,24 @@ public:
     bool SavePatternAs();
     // Writes the pattern to path; reports a failure and returns false.
     bool SavePatternTo(const QString& path);
+
+    // The layout being edited, for the studies that work on a copy of it.
+    const PatternGridData& Pattern() const { return PatternGrid; }
+    // True while a calculation or a study holds the run's locking and has
+    // not been told to stop.
+    bool Busy() const;
+    // Sets the Calculating flag as the run's locking does, and tells.
+    void SetCalculating(bool calculating);
+
+signals:
+    // "Start Cal" begins its run.
+    void runStarted();
+    // "Start Cal"'s run is over: what it computed, the figures among them.
+    void runFinished(const RunReport& report);
+    // "Load Pat" (or a load through the window) replaced the pattern.
+    void patternReplaced(const QString& path);
+    // The run's locking was taken (a run or a study begins) or given back.
+    void runLockChanged(bool locked);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -78,12 +78,12 @@ void WindowCalculationHost::SetEnabled(RunControl control, bool enabled)
 
 bool WindowCalculationHost::Calculating()
 {
-    return ::Calculating != 0;
+    return form_.Busy();
 }
 
 void WindowCalculationHost::SetCalculating(bool calculating)
 {
-    ::Calculating = calculating ? 1 : 0;
+    form_.SetCalculating(calculating);
 }
 
 int WindowCalculationHost::DensityIndex()

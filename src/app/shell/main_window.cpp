@@ -29,11 +29,9 @@ MainWindow::MainWindow(const std::function<void(MainWindow&)>& addFeatures)
     CreateHelpMenu();
     status_ = new WindowStatus(*form_, *statusBar());
 
-    // "Start Cal" is locked exactly while a calculation runs: the menus
-    // follow it, and its click returns once the run is over.
-    form_->Button4->installEventFilter(this);
-    connect(
-        form_->Button4, &QPushButton::clicked, this, [this] { status_->ShowRun(lastRunSeconds_); });
+    // The menus follow the run's locking, taken by a calculation or a study.
+    connect(form_, &TForm1::runLockChanged, this, &MainWindow::SetRunLocked);
+    connect(form_, &TForm1::runFinished, this, [this] { status_->ShowRun(lastRunSeconds_); });
 
     connect(&undoStack_, &QUndoStack::cleanChanged, this, [this] { UpdateTitle(); });
     for (auto signal : { &QUndoStack::canUndoChanged, &QUndoStack::canRedoChanged })
@@ -62,7 +60,6 @@ MainWindow::~MainWindow()
         Application->SetTerminateQuery({});
     form_->Edits.SetListener({});
     form_->Document = nullptr;
-    form_->Button4->removeEventFilter(this);
     undoStack_.clear();
 }
 
@@ -169,13 +166,6 @@ void MainWindow::SetRunLocked(bool locked)
         runTimer_.start();
     else
         lastRunSeconds_ = static_cast<double>(runTimer_.nsecsElapsed()) * 1e-9;
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == form_->Button4 && event->type() == QEvent::EnabledChange)
-        SetRunLocked(!form_->Button4->isEnabled());
-    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::UpdateTitle()

@@ -1,6 +1,5 @@
 #include "app/studies/capacitance_study.h"
 
-#include "app/form/interaction_state.h"
 #include "app/form/run_lock.h"
 #include "app/shell/main_window.h"
 #include "app/studies/stack_up_dialog.h"
@@ -32,8 +31,7 @@ CapacitanceStudy::CapacitanceStudy(MainWindow& window)
     window.statusBar()->addWidget(status_);
 
     TForm1& form = window.Form();
-    // Connected after the form's own handlers: runs once the passes are over.
-    connect(form.Button4, &QPushButton::clicked, this, &CapacitanceStudy::AfterRun);
+    connect(&form, &TForm1::runFinished, this, &CapacitanceStudy::AfterRun);
     connect(form.Button5, &QPushButton::clicked, this, &CapacitanceStudy::SkipClicked);
 }
 
@@ -66,7 +64,7 @@ void CapacitanceStudy::AfterRun()
     if (!capacitance_->isChecked() || worker_)
         return;
     // The worker solves its own copy of the layout.
-    const PatternGridData pattern = PatternGrid;
+    const PatternGridData pattern = window_.Form().Pattern();
     if (!HasSenseAndDrive(pattern)) {
         status_->setText(QStringLiteral("Capacitance: needs Cin and Cdrv"));
         return;
@@ -99,7 +97,7 @@ void CapacitanceStudy::AfterRun()
 void CapacitanceStudy::SkipClicked()
 {
     // "Skip Cal" has already cleared the flag and restored the caption.
-    if (worker_ && !Calculating)
+    if (worker_ && !window_.Form().Busy())
         cancel_ = true;
 }
 

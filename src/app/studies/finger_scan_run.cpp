@@ -1,6 +1,5 @@
 #include "app/studies/finger_scan_run.h"
 
-#include "app/form/interaction_state.h"
 #include "app/form/main_form.h"
 #include "app/form/run_focus.h"
 #include "app/form/run_lock.h"
@@ -23,7 +22,7 @@ WindowScanResult RunFingerScanInWindow(
     const RunFocus focus(form);
     LockLikeRun(form, true);
     // Without its Finger cells the layout plans a round finger.
-    const PatternGridData layout = useLayoutFinger ? PatternGrid : BaseLayout(PatternGrid);
+    const PatternGridData layout = useLayoutFinger ? form.Pattern() : BaseLayout(form.Pattern());
     std::optional<std::variant<ScanPlan, ScanProblem>> planned;
     std::atomic<bool> stop { false }, finished { false };
     std::atomic<std::size_t> done { 0 }, total { 0 };
@@ -50,7 +49,7 @@ WindowScanResult RunFingerScanInWindow(
     };
     while (!finished) {
         ProcessMessages();
-        if (!Calculating)
+        if (!form.Busy())
             stop = true;
         showProgress();
         QThread::msleep(10);

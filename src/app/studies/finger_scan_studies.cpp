@@ -52,19 +52,21 @@ FingerScanStudies::FingerScanStudies(MainWindow& window)
     window.statusBar()->addPermanentWidget(colourBar_);
     colourBar_->hide();
 
-    // The map lasts until the pattern is repainted: "Clear EF" or a run.
+    // The map lasts until the pattern is repainted: "Clear EF", a run or a
+    // load.
     TForm1& form = window.Form();
     const auto mapGone = [this] {
         if (!running_)
             colourBar_->hide();
     };
     connect(form.Button5, &QPushButton::clicked, this, mapGone);
-    connect(form.Button4, &QPushButton::clicked, this, mapGone);
+    connect(&form, &TForm1::runStarted, this, mapGone);
+    connect(&form, &TForm1::patternReplaced, this, mapGone);
 }
 
 void FingerScanStudies::Ask(ScanShape shape)
 {
-    StudyDialog dialog(&window_, shape, PatternGrid);
+    StudyDialog dialog(&window_, shape, window_.Form().Pattern());
     if (dialog.exec() != QDialog::Accepted)
         return;
     bool useLayoutFinger = false;

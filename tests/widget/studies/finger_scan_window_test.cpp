@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -123,6 +124,37 @@ TEST_F(FingerScanWindowTest, SkipCalStopsTheScanKeepingWhatIsDone)
     form.Button5->click();
     EXPECT_EQ(Pixel(emptyCell->column, emptyCell->row), clWhite);
     EXPECT_FALSE(studies->ColourBar()->isVisible());
+}
+
+TEST_F(FingerScanWindowTest, TheMapsColourBarGoesWithARunOrALoad)
+{
+    const struct {
+        const char* what;
+        std::function<void(TForm1&)> repaint;
+    } cases[] = {
+        { "a run",
+            [](TForm1& form) {
+                // Refused at once, after its repaint.
+                PatternGrid = {};
+                form.Button4->click();
+            } },
+        { "a load",
+            [](TForm1& form) {
+                ASSERT_TRUE(
+                    form.LoadPatternFrom(QStringLiteral(QUORVANE_EXAMPLES_DIR "/button_ring.pat")));
+            } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(window->Form().LoadPatternFrom(
+            QStringLiteral(QUORVANE_EXAMPLES_DIR "/button_ring.pat")));
+        ScanRequest request;
+        request.area = { ScanShape::Rectangle, { 36, 30, 44, 34 }, 4 };
+        ASSERT_TRUE(studies->Run(request, false).plan);
+        ASSERT_TRUE(studies->ColourBar()->isVisible());
+        c.repaint(window->Form());
+        EXPECT_FALSE(studies->ColourBar()->isVisible());
+    }
 }
 
 TEST_F(FingerScanWindowTest, LinearityOpensItsPlot)
