@@ -18,6 +18,10 @@ struct ChargeArrays {
 enum class FieldKernel {
     Reference, // plain scalar loop, the arithmetic as written
     Auto, // the widest vector unit this processor offers
+    // Two points at once on the vector unit every x86-64 processor has
+    // (SSE2), built into the program: nothing to load before the first call.
+    // Elsewhere the reference loop.
+    Baseline,
 };
 
 // Field at points (px[i], py[i]) for i < count into ex[i], ey[i].
@@ -27,6 +31,10 @@ void FieldAtPoints(FieldKernel kernel, const ChargeArrays& charges, const double
 // The plain scalar loop, the arithmetic as written: the reference every other
 // kernel is compared against.
 void FieldAtPointsReference(const ChargeArrays& charges, const double* px, const double* py,
+    double* ex, double* ey, std::size_t count);
+
+// The Baseline kernel.
+void FieldAtPointsBaseline(const ChargeArrays& charges, const double* px, const double* py,
     double* ex, double* ey, std::size_t count);
 
 // Name of the instruction set the Auto kernel uses on this machine.

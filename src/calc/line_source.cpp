@@ -1,14 +1,22 @@
 #include "calc/line_source.h"
 
 #include "calc/parallel_line_source.h"
+#include "calc/small_pass_line_source.h"
 
 #include <algorithm>
 #include <thread>
 
 LineSourceOptions AllCoresLineSourceOptions()
 {
-    return { FieldKernel::Auto,
-        std::max(1, static_cast<int>(std::thread::hardware_concurrency())) };
+    return WithSmallPassesInline(
+        { FieldKernel::Auto, std::max(1, static_cast<int>(std::thread::hardware_concurrency())) });
+}
+
+LineSourceOptions WithSmallPassesInline(LineSourceOptions options)
+{
+    options.smallPassLineCharges = DefaultSmallPassLineCharges;
+    options.smallPassEvaluations = DefaultSmallPassEvaluations;
+    return options;
 }
 
 SequentialLineSource::SequentialLineSource(const TraceSetup& setup, int lineDensity)
@@ -30,6 +38,9 @@ std::unique_ptr<LineSource> MakeLineSource(const TraceSetup& setup, int lineDens
 {
     if (options.kernel == FieldKernel::Reference && options.threads <= 1)
         return std::make_unique<SequentialLineSource>(setup, lineDensity);
+    if (SmallPassLineSource::Fits(setup, options))
+        return std::make_unique<SmallPassLineSource>(
+            setup, lineDensity, options, std::move(whileWaiting));
     return std::make_unique<ParallelLineSource>(
         setup, lineDensity, options.threads, std::move(whileWaiting), options.aheadBytes);
 }

@@ -8,6 +8,7 @@
 #include "calc/lane_tracer.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -15,14 +16,34 @@
 // may hold before the workers wait for it (see ParallelLineSource).
 inline constexpr std::size_t DefaultAheadBytes = std::size_t { 16 } << 20;
 
+// Below these sizes a pass is not worth the vector kernel's module (Highway's
+// library calibrates a timer as it loads: about 4 ms of CPU) nor worker
+// threads: a pass of fewer candidate lines x charges is traced on the asking
+// thread with the Baseline kernel, and hands the rest to the workers once the
+// charge evaluations it has made pass the budget (a small layout whose lines
+// run long). At about 2.6 ns per evaluation there against 1.3 ns on two
+// workers, the module pays for itself after some 3 million evaluations; the
+// examples make 7 (button_ring) to 36 (slider) per candidate line x charge.
+inline constexpr std::int64_t DefaultSmallPassLineCharges = 500'000;
+inline constexpr std::int64_t DefaultSmallPassEvaluations = 4'000'000;
+
 struct LineSourceOptions {
     FieldKernel kernel = FieldKernel::Reference;
     int threads = 1;
     std::size_t aheadBytes = DefaultAheadBytes;
+    // With the Auto kernel: passes of fewer candidate lines x charges start on
+    // the asking thread (0: none do), until they have made this many charge
+    // evaluations there.
+    std::int64_t smallPassLineCharges = 0;
+    std::int64_t smallPassEvaluations = DefaultSmallPassEvaluations;
 };
 
-// The vector kernel on every core of this machine.
+// The vector kernel on every core of this machine, small passes on the
+// asking thread.
 LineSourceOptions AllCoresLineSourceOptions();
+
+// These options with small passes on the asking thread (the Auto kernel only).
+LineSourceOptions WithSmallPassesInline(LineSourceOptions options);
 
 // Whether candidate n is drawn at this line density.
 inline bool DrawnAtDensity(int n, int lineDensity)
@@ -54,8 +75,9 @@ private:
 };
 
 // The source a pass uses for these options: the reference for the scalar
-// kernel on one thread, otherwise worker threads tracing ahead
-// (ParallelLineSource). setup must outlive it. whileWaiting is called
+// kernel on one thread; a small pass with the Auto kernel, if the options
+// allow, on the asking thread first (SmallPassLineSource); otherwise worker
+// threads tracing ahead (ParallelLineSource). setup must outlive it. whileWaiting is called
 // repeatedly on the asking thread while a line it asked for is not ready.
 std::unique_ptr<LineSource> MakeLineSource(const TraceSetup& setup, int lineDensity,
     const LineSourceOptions& options, std::function<void()> whileWaiting);

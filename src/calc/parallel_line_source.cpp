@@ -19,10 +19,11 @@ private:
 };
 
 ParallelLineSource::ParallelLineSource(const TraceSetup& setup, int lineDensity, int threads,
-    std::function<void()> whileWaiting, std::size_t aheadBytes)
+    std::function<void()> whileWaiting, std::size_t aheadBytes, std::int64_t firstCandidate)
     : setup_(setup)
     , cells_(*setup.model)
     , lineDensity_(lineDensity)
+    , first_(firstCandidate)
     , total_(static_cast<std::int64_t>(setup.model->CinCount()) * CandidatesPerCin)
     , window_(std::max<std::int64_t>(1, std::min(Window, total_)))
     , aheadBytes_(aheadBytes)
@@ -31,6 +32,8 @@ ParallelLineSource::ParallelLineSource(const TraceSetup& setup, int lineDensity,
     , claimed_(static_cast<std::size_t>(window_), -1)
     , ready_(static_cast<std::size_t>(window_))
     , slotBytes_(static_cast<std::size_t>(window_), 0)
+    , next_(firstCandidate)
+    , released_(firstCandidate)
 {
     for (auto& ready : ready_)
         ready.store(-1, std::memory_order_relaxed);
@@ -62,7 +65,7 @@ const LineResult& ParallelLineSource::Get(int cin, int n)
     const std::size_t slot = SlotOf(candidate);
     // Asking for this candidate hands the previous one's slot back, its path
     // freed; this one's stays with the caller until the next call.
-    if (candidate > 0)
+    if (candidate > first_)
         FreePath(SlotOf(candidate - 1));
     released_.store(candidate, std::memory_order_release);
     if (idleWorkers_.load() > 0)

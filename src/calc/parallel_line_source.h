@@ -49,9 +49,12 @@ public:
     static constexpr std::chrono::milliseconds WaitSlice { 5 };
 
     // setup must outlive the source. whileWaiting runs on the asking thread
-    // (e.g. to keep a window responsive during a long line).
+    // (e.g. to keep a window responsive during a long line). The first
+    // candidate asked for is firstCandidate (Cin charge cin, n as
+    // cin * CandidatesPerCin + n); those before it are someone else's.
     ParallelLineSource(const TraceSetup& setup, int lineDensity, int threads,
-        std::function<void()> whileWaiting, std::size_t aheadBytes = DefaultAheadBytes);
+        std::function<void()> whileWaiting, std::size_t aheadBytes = DefaultAheadBytes,
+        std::int64_t firstCandidate = 0);
     ~ParallelLineSource() override;
     ParallelLineSource(const ParallelLineSource&) = delete;
     ParallelLineSource& operator=(const ParallelLineSource&) = delete;
@@ -72,6 +75,7 @@ private:
     const TraceSetup& setup_;
     const CaptureCells cells_;
     const int lineDensity_;
+    const std::int64_t first_; // the first candidate asked for
     const std::int64_t total_; // candidates of the pass
     const std::int64_t window_;
     const std::size_t aheadBytes_;
@@ -87,8 +91,8 @@ private:
     std::vector<std::size_t> slotBytes_;
     std::atomic<std::size_t> heldBytes_ { 0 };
 
-    std::atomic<std::int64_t> next_ { 0 }; // next candidate to trace
-    std::atomic<std::int64_t> released_ { 0 }; // slots of candidates before it are free
+    std::atomic<std::int64_t> next_; // next candidate to trace
+    std::atomic<std::int64_t> released_; // slots of candidates before it are free
     std::atomic<std::int64_t> awaited_ { -1 }; // the candidate last asked for
     std::atomic<bool> stop_ { false };
     std::once_flag failureOnce_;

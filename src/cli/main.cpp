@@ -51,7 +51,8 @@ bool RunFile(const std::string& path, const CliOptions& options)
     HeadlessHost host(
         grid, options.densityIndex, path, StderrIsTerminal(), options.png.has_value());
     const auto start = std::chrono::steady_clock::now();
-    const RunReport report = RunCalculation(host, { options.kernel, options.threads });
+    const RunReport report
+        = RunCalculation(host, WithSmallPassesInline({ options.kernel, options.threads }));
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     host.ClearBar();
 

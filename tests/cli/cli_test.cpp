@@ -93,6 +93,22 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExampleTest,
         return std::string(info.param.name) + "_" + std::to_string(info.index);
     });
 
+// Small layouts, an empty one included, are traced on the main thread with
+// the defaults: the same bits as the reference.
+TEST(Cli, DefaultsGiveTheReferenceBitsOnSmallLayouts)
+{
+    const fs::path empty = Scratch("small_empty.pat");
+    std::ofstream(empty) << "0,0,0\r\n";
+    for (const std::string& file :
+        { Example("button_ring"), Example("button_no_finger"), "'" + empty.string() + "'" }) {
+        SCOPED_TRACE(file);
+        const CliRun reference = RunCli("--json --kernel scalar --threads 1 " + file);
+        const CliRun defaults = RunCli("--json " + file);
+        EXPECT_EQ(defaults.status, reference.status);
+        EXPECT_EQ(Figures(defaults.out), Figures(reference.out));
+    }
+}
+
 TEST(Cli, PrintsTheLabelsOfEveryFile)
 {
     const CliRun run = RunCli(Example("button_ring") + " " + Example("button_no_finger"));

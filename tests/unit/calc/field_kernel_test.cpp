@@ -118,18 +118,9 @@ bool SameResult(double expected, double actual)
     return std::bit_cast<std::uint64_t>(expected) == std::bit_cast<std::uint64_t>(actual);
 }
 
-class FieldKernelTarget : public testing::TestWithParam<std::int64_t> {
-protected:
-    void SetUp() override { hwy::SetSupportedTargetsForTest(GetParam()); }
-    void TearDown() override { hwy::SetSupportedTargetsForTest(0); }
-};
-
-TEST_P(FieldKernelTarget, AutoKernelRunsThePinnedTarget)
-{
-    EXPECT_EQ(AutoKernelTarget(), hwy::TargetName(GetParam()));
-}
-
-TEST_P(FieldKernelTarget, EveryLaneMatchesTheReferenceBits)
+// Lane by lane against the reference loop, for every count up to two AVX-512
+// vectors and a tail.
+void ExpectEveryLaneMatchesTheReference(FieldKernel kernel)
 {
     constexpr std::size_t kMaxCount = 17; // two AVX-512 vectors and a tail
     constexpr double kUntouched = -12345.0;
@@ -145,7 +136,7 @@ TEST_P(FieldKernelTarget, EveryLaneMatchesTheReferenceBits)
                 FieldKernel::Reference, c.charges.View(), px, py, refX.data(), refY.data(), count);
 
             std::vector<double> ex(count + 1, kUntouched), ey(count + 1, kUntouched);
-            FieldAtPoints(FieldKernel::Auto, c.charges.View(), px, py, ex.data(), ey.data(), count);
+            FieldAtPoints(kernel, c.charges.View(), px, py, ex.data(), ey.data(), count);
             for (std::size_t i = 0; i < count; ++i) {
                 EXPECT_TRUE(SameResult(refX[i], ex[i])) << "x of point " << i;
                 EXPECT_TRUE(SameResult(refY[i], ey[i])) << "y of point " << i;
@@ -154,6 +145,28 @@ TEST_P(FieldKernelTarget, EveryLaneMatchesTheReferenceBits)
             EXPECT_EQ(ey[count], kUntouched) << "wrote past the last point";
         }
     }
+}
+
+// The kernel small passes use, built into the program.
+TEST(BaselineKernel, EveryLaneMatchesTheReferenceBits)
+{
+    ExpectEveryLaneMatchesTheReference(FieldKernel::Baseline);
+}
+
+class FieldKernelTarget : public testing::TestWithParam<std::int64_t> {
+protected:
+    void SetUp() override { hwy::SetSupportedTargetsForTest(GetParam()); }
+    void TearDown() override { hwy::SetSupportedTargetsForTest(0); }
+};
+
+TEST_P(FieldKernelTarget, AutoKernelRunsThePinnedTarget)
+{
+    EXPECT_EQ(AutoKernelTarget(), hwy::TargetName(GetParam()));
+}
+
+TEST_P(FieldKernelTarget, EveryLaneMatchesTheReferenceBits)
+{
+    ExpectEveryLaneMatchesTheReference(FieldKernel::Auto);
 }
 
 TEST_P(FieldKernelTarget, NoChargesGiveZeroField)

@@ -159,6 +159,11 @@ const FastOptions kFastOptions[] = {
     { "VectorTwoWorkers", { FieldKernel::Auto, 2 } },
     { "VectorFiveWorkers", { FieldKernel::Auto, 5 } },
     { "ScalarThreeWorkers", { FieldKernel::Reference, 3 } },
+    // Small passes on the asking thread, as the window and quorvane-calc run.
+    { "SmallPassesInline", WithSmallPassesInline({ FieldKernel::Auto, 2 }) },
+    // Every pass starts on the asking thread and hands over to two workers
+    // after its first few lines.
+    { "InlineThenWorkers", { FieldKernel::Auto, 2, DefaultAheadBytes, INT64_MAX, 3000 } },
 };
 
 class TracingIdentity : public testing::TestWithParam<Layout> { };
