@@ -37,6 +37,20 @@ for f in \
     [ -s "$root/$f" ] || fail "missing $f"
 done
 [ -x "$root/usr/bin/quorvane-calc" ] || fail "quorvane-calc not executable"
+# The licences in Debian's machine-readable form: the project's own, and
+# those of every library the programs use.
+copyright=$root/usr/share/doc/quorvane/copyright
+[ -s "$copyright" ] || fail "missing usr/share/doc/quorvane/copyright"
+head -1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+    || fail "copyright is not in the machine-readable format"
+grep -A2 -x 'Files: \*' "$copyright" | grep -qx 'License: Apache-2.0' \
+    || fail "copyright does not license the program under Apache-2.0"
+for library in 'Qt 6' hypre 'Open MPI' libpng Highway CLI11 nlohmann-json; do
+    grep -q "$library" "$copyright" || fail "copyright does not name $library"
+done
+for license in Apache-2.0 LGPL-3 BSD-3-clause Expat; do
+    grep -qx "License: $license" "$copyright" || fail "copyright lacks the $license text"
+done
 [ -x "$root/usr/share/quorvane/slurm-scan" ] || fail "the Slurm recipe is not installed"
 
 desktop-file-validate "$root/usr/share/applications/quorvane.desktop" || fail "desktop entry"
