@@ -8,6 +8,7 @@
 #include "headless_host.h"
 #include "json_line.h"
 #include "pattern/pattern_file.h"
+#include "physics/launcher_rank.h"
 #include "quorvane_version.h"
 #include "report_output.h"
 #include "scan_command.h"
@@ -38,6 +39,11 @@ std::string UnreadableReason(const std::string& path)
     return "cannot be read";
 }
 
+CapacitanceRequest FieldSolveRequest(const CliOptions& options)
+{
+    return { options.capacitance.stackUp, options.capacitance.matrix, {} };
+}
+
 // Runs one file; false when it could not be read or its picture not written.
 bool RunFile(const std::string& path, const CliOptions& options)
 {
@@ -46,6 +52,18 @@ bool RunFile(const std::string& path, const CliOptions& options)
         std::fprintf(
             stderr, "quorvane-calc: %s: %s\n", path.c_str(), UnreadableReason(path).c_str());
         return false;
+    }
+    // Under mpirun every rank takes its part in the field solves; the first
+    // alone calculates the rest, reports and writes.
+    if (LauncherRank().value_or(0) != 0) {
+        if (options.capacitance.enabled) {
+            try {
+                SolveCapacitance(grid, FieldSolveRequest(options));
+            } catch (const std::exception&) {
+                return false; // the first rank says why
+            }
+        }
+        return true;
     }
 
     HeadlessHost host(
@@ -59,8 +77,7 @@ bool RunFile(const std::string& path, const CliOptions& options)
     std::optional<CapacitanceFigures> capacitance;
     if (options.capacitance.enabled) {
         try {
-            capacitance = SolveCapacitance(
-                grid, { options.capacitance.stackUp, options.capacitance.matrix, {} });
+            capacitance = SolveCapacitance(grid, FieldSolveRequest(options));
         } catch (const std::exception& error) {
             std::fprintf(
                 stderr, "quorvane-calc: %s: field solve failed: %s\n", path.c_str(), error.what());

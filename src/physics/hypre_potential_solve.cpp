@@ -11,6 +11,8 @@
 #include "modules/on_demand_module.h"
 #include "physics/hypre_solve_module.h"
 #include "physics/mpi_session.h"
+#include "physics/rank_planes.h"
+#include "physics/rank_potential.h"
 
 #include <HYPRE.h>
 #include <HYPRE_IJ_mv.h>
@@ -121,22 +123,31 @@ PotentialSolution SolveWithHypre(const FieldGrid& g, std::span<const double> vol
     EnsureMpiStarted();
     const std::lock_guard lock(HypreMutex);
     HypreProblem p;
-    const MPI_Comm comm = MPI_COMM_SELF;
-    const auto nodes = static_cast<HYPRE_Int>(g.NodeCount());
-    const HYPRE_BigInt last = nodes - 1;
+    // Under mpirun each rank assembles and solves the rows of its own planes;
+    // hypre couples the ranks. A process on its own owns them all.
+    const MPI_Comm comm = MPI_COMM_WORLD;
+    int ranks = 1, rank = 0;
+    MPI_Comm_size(comm, &ranks);
+    MPI_Comm_rank(comm, &rank);
+    const PlaneRange own = RankPlanes(g.nz, ranks, rank);
+    const std::size_t planeNodes = g.Index(0, 0, 1);
+    const std::size_t firstRow = static_cast<std::size_t>(own.first) * planeNodes;
+    const auto rows = static_cast<HYPRE_Int>(static_cast<std::size_t>(own.count) * planeNodes);
+    const auto first = static_cast<HYPRE_BigInt>(firstRow);
+    const HYPRE_BigInt last = first + rows - 1;
 
-    Check(HYPRE_IJMatrixCreate(comm, 0, last, 0, last, &p.matrix), "matrix");
+    Check(HYPRE_IJMatrixCreate(comm, first, last, first, last, &p.matrix), "matrix");
     HYPRE_IJMatrixSetObjectType(p.matrix, HYPRE_PARCSR);
     Check(HYPRE_IJMatrixSetMaxOffProcElmts(p.matrix, 0), "matrix");
-    const std::vector<HYPRE_Int> rowSizes(g.NodeCount(), StencilPoints);
+    const std::vector<HYPRE_Int> rowSizes(static_cast<std::size_t>(rows), StencilPoints);
     HYPRE_IJMatrixSetRowSizes(p.matrix, rowSizes.data());
     Check(HYPRE_IJMatrixInitialize(p.matrix), "matrix");
     for (HYPRE_IJVector* v : { &p.rhs, &p.solution }) {
-        Check(HYPRE_IJVectorCreate(comm, 0, last, v), "vector");
+        Check(HYPRE_IJVectorCreate(comm, first, last, v), "vector");
         HYPRE_IJVectorSetObjectType(*v, HYPRE_PARCSR);
         Check(HYPRE_IJVectorInitialize(*v), "vector");
     }
-    for (int k = 0; k < g.nz; ++k) {
+    for (int k = own.first; k < own.first + own.count; ++k) {
         const PlaneRows plane = AssemblePlane(g, k, volts);
         const auto count = static_cast<HYPRE_Int>(plane.rows.size());
         Check(HYPRE_IJMatrixSetValues(p.matrix, count, const_cast<HYPRE_Int*>(plane.counts.data()),
@@ -184,10 +195,11 @@ PotentialSolution SolveWithHypre(const FieldGrid& g, std::span<const double> vol
     HYPRE_PCGGetFinalRelativeResidualNorm(p.cg, &result.relativeResidual);
     result.iterations = iterations;
     result.potential.assign(g.NodeCount(), 0.0);
-    std::vector<HYPRE_BigInt> all(g.NodeCount());
-    for (std::size_t n = 0; n < all.size(); ++n)
-        all[n] = static_cast<HYPRE_BigInt>(n);
-    HYPRE_IJVectorGetValues(p.solution, nodes, all.data(), result.potential.data());
+    std::vector<HYPRE_BigInt> owned(static_cast<std::size_t>(rows));
+    for (std::size_t n = 0; n < owned.size(); ++n)
+        owned[n] = first + static_cast<HYPRE_BigInt>(n);
+    HYPRE_IJVectorGetValues(p.solution, rows, owned.data(), result.potential.data() + firstRow);
+    ShareRankPotentials(result.potential, planeNodes, g.nz, comm);
     HYPRE_ClearAllErrors();
     if (!(result.relativeResidual <= SolveTolerance))
         throw std::runtime_error("the field solve did not converge");

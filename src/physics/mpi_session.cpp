@@ -1,5 +1,7 @@
 #include "physics/mpi_session.h"
 
+#include "physics/launcher_rank.h"
+
 #include <HYPRE_utilities.h>
 #include <cstdlib>
 #include <mpi.h>
@@ -12,8 +14,12 @@ namespace {
 // the in-process transport needs neither. Values already in the environment
 // (a user's own settings, or a real launcher's) are kept. The run-as-root
 // consent matters only to the launcher, but is given for the same reason.
+// Under a launcher (mpirun, srun) the ranks talk to each other and nothing
+// here is set.
 void PrepareSingletonEnvironment()
 {
+    if (LauncherRank())
+        return;
     setenv("OMPI_MCA_ess_singleton_isolated", "1", 0);
     setenv("OMPI_MCA_btl", "self", 0);
     setenv("OMPI_MCA_pml", "ob1", 0);
