@@ -7,6 +7,7 @@
 
 int main(int argc, char* argv[])
 {
+    AnswerHelpOrVersion(argc, argv);
     TApplication application(argc, argv);
     const WindowArguments arguments = ParseWindowArguments(QApplication::arguments());
     return RunGuarded([&arguments] {

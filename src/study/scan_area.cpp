@@ -2,6 +2,7 @@
 
 #include "pattern/pattern_grid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -52,4 +53,21 @@ std::vector<ScanPosition> ScanPositions(const ScanArea& area)
             positions.push_back(p);
     }
     return positions;
+}
+
+CellRect ElectrodeArea(const PatternGridData& layout, int margin)
+{
+    CellRect box { GridColumns, VisibleRows, -1, -1 };
+    for (int row = 0; row < VisibleRows; ++row)
+        for (int column = 0; column < GridColumns; ++column)
+            if (layout.At(column, row) != Empty) {
+                box.c0 = std::min(box.c0, column);
+                box.r0 = std::min(box.r0, row);
+                box.c1 = std::max(box.c1, column);
+                box.r1 = std::max(box.r1, row);
+            }
+    if (box.c1 < 0)
+        return ScanArea {}.cells;
+    return { std::max(0, box.c0 - margin), std::max(0, box.r0 - margin),
+        std::min(GridColumns - 1, box.c1 + margin), std::min(VisibleRows - 1, box.r1 + margin) };
 }

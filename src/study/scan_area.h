@@ -39,3 +39,10 @@ std::optional<std::string> AreaProblem(const ScanArea& area);
 // 0, step, 2 step ... of its length are rounded to the nearest cell and a
 // sample on the cell of the one before it is dropped.
 std::vector<ScanPosition> ScanPositions(const ScanArea& area);
+
+struct PatternGridData;
+
+// The visible cells that hold anything (electrodes, whatever their kind),
+// grown by margin cells on each side within the visible grid; the whole
+// visible grid when there are none.
+CellRect ElectrodeArea(const PatternGridData& layout, int margin);

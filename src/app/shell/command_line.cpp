@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 WindowArguments ParseWindowArguments(const QStringList& arguments)
 {
@@ -27,4 +28,21 @@ WindowArguments ParseWindowArguments(const QStringList& arguments)
         std::exit(EXIT_FAILURE);
     }
     return { files.value(0) };
+}
+
+void AnswerHelpOrVersion(int& argc, char** argv)
+{
+    for (int k = 1; k < argc; ++k) {
+        const std::string_view argument = argv[k];
+        if (argument == "--")
+            return;
+        for (const std::string_view asks :
+            { "-h", "--help", "-?", "--help-all", "-v", "--version" })
+            if (argument == asks) {
+                // Only a core application: it parses and prints without a display.
+                const QCoreApplication application(argc, argv);
+                ParseWindowArguments(QCoreApplication::arguments());
+                return;
+            }
+    }
 }

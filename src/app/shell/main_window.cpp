@@ -111,7 +111,9 @@ void MainWindow::CreateEditMenu()
     actions_.undo = edit->addAction(QStringLiteral("&Undo"), this, [this] { Undo(); });
     actions_.undo->setShortcuts(QKeySequence::Undo);
     actions_.redo = edit->addAction(QStringLiteral("&Redo"), this, [this] { Redo(); });
-    actions_.redo->setShortcuts(QKeySequence::Redo);
+    // Both common redo keys, whatever the desktop's own convention.
+    actions_.redo->setShortcuts(
+        { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y) });
 }
 
 void MainWindow::CreateHelpMenu()

@@ -19,6 +19,7 @@
 #include <QMainWindow>
 #include <QUndoStack>
 #include <functional>
+#include <string>
 #include <vector>
 
 class QMenu;
@@ -42,6 +43,14 @@ public:
     // and enabled again after it.
     void LockDuringRun(QAction* action);
     bool RunLocked() const { return runLocked_; }
+
+    // Writes a picture to a path (PNG, or SVG for a name ending in .svg);
+    // false with the reason.
+    using PictureWriter = std::function<bool(const QString& path, std::string& error)>;
+    // While a study's picture lies over the drawing area (a map), "Export
+    // Picture…" writes the study's picture instead of the bare drawing area;
+    // an empty writer gives the drawing area back.
+    void OfferPicture(PictureWriter writer) { offeredPicture_ = std::move(writer); }
 
     // File > Open…: asks about unsaved changes, then "Load Pat"'s dialog.
     // False when cancelled or not loaded.
@@ -102,6 +111,7 @@ private:
     WindowStatus* status_ = nullptr;
     RecentFiles recentFiles_;
     TFileDialog exportDialog_ { TFileDialog::Mode::Save };
+    PictureWriter offeredPicture_;
     QString currentFile_;
     MenuActions actions_;
     QMenu* helpMenu_ = nullptr;

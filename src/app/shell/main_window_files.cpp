@@ -99,14 +99,20 @@ void MainWindow::FillRecentMenu()
 
 void MainWindow::ExportPicture()
 {
+    // A map is exported as a picture for a report; the drawing area alone
+    // as it is shown.
+    const bool map = static_cast<bool>(offeredPicture_);
     exportDialog_.Title = QStringLiteral("Export Picture");
-    exportDialog_.Filter = QStringLiteral("PNG picture (*.png)");
+    exportDialog_.Filter = map ? QStringLiteral("PNG picture (*.png);;SVG drawing (*.svg)")
+                               : QStringLiteral("PNG picture (*.png)");
     exportDialog_.DefaultExt = QStringLiteral("png");
     if (!exportDialog_.Execute(this))
         return;
     std::string error;
-    if (!WritePng(form_->Image1->GetCanvas(),
-            QFile::encodeName(exportDialog_.FileName).toStdString(), error))
+    const bool written = map ? fingerScans_->WriteMapPicture(exportDialog_.FileName, error)
+                             : WritePng(form_->Image1->GetCanvas(),
+                                 QFile::encodeName(exportDialog_.FileName).toStdString(), error);
+    if (!written)
         MessageBox(QStringLiteral("The picture could not be saved to %1: %2")
                        .arg(exportDialog_.FileName, QString::fromStdString(error)));
 }

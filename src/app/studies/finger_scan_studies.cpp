@@ -2,10 +2,14 @@
 
 #include "app/shell/main_window.h"
 #include "app/studies/linearity_plot_window.h"
+#include "app/studies/stack_up_settings.h"
 #include "app/studies/study_dialog.h"
 #include "app/studies/study_menu.h"
 #include "render/map_painting.h"
+#include "render/map_picture.h"
+#include "render/picture_file.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,8 +60,11 @@ FingerScanStudies::FingerScanStudies(MainWindow& window)
     // load.
     TForm1& form = window.Form();
     const auto mapGone = [this] {
-        if (!running_)
+        if (!running_) {
             colourBar_->hide();
+            map_.reset();
+            window_.OfferPicture({});
+        }
     };
     connect(form.Button5, &QPushButton::clicked, this, mapGone);
     connect(&form, &TForm1::runStarted, this, mapGone);
@@ -81,6 +88,8 @@ WindowScanResult FingerScanStudies::Run(const ScanRequest& settings, bool useLay
         ? std::string("untitled")
         : QFileInfo(window_.CurrentFile()).fileName().toStdString();
     colourBar_->hide();
+    map_.reset();
+    window_.OfferPicture({});
     running_ = true;
     WindowScanResult result = RunFingerScanInWindow(window_.Form(), request, useLayoutFinger);
     running_ = false;
@@ -97,8 +106,25 @@ WindowScanResult FingerScanStudies::Run(const ScanRequest& settings, bool useLay
     } else {
         DrawScanMap(window_.Form(), result.plan->header, result.rows);
         ShowColourBar(result.rows);
+        map_ = ShownMap { result.plan->header, result.rows };
+        window_.OfferPicture([this](const QString& path, std::string& error) {
+            return WriteMapPicture(path, error);
+        });
     }
     return result;
+}
+
+bool FingerScanStudies::WriteMapPicture(const QString& path, std::string& error) const
+{
+    if (!map_) {
+        error = "no map is shown";
+        return false;
+    }
+    const double pitchMm = LoadStackUp().stackUp.pitchMm;
+    return WritePicture(
+        LayOutMapPicture(map_->header).size,
+        [&](QPainter& painter) { PaintMapPicture(painter, map_->header, map_->rows, pitchMm); },
+        QString::fromStdString(map_->header.file), QFile::encodeName(path).toStdString(), error);
 }
 
 void FingerScanStudies::ShowColourBar(const std::vector<ScanRow>& rows)

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <optional>
+#include <string>
 
 class MainWindow;
 class QLabel;
@@ -25,6 +27,13 @@ public:
     QWidget* ColourBar() const { return colourBar_; }
     QWidget* PlotWindow() const { return plot_; }
 
+    // Whether a map lies over the drawing area now.
+    bool ShowsMap() const { return map_.has_value(); }
+    // The shown map as the picture quorvane-calc draws, with the stack-up's
+    // pitch on its scales: PNG, or SVG for a name ending in .svg; false with
+    // the reason.
+    bool WriteMapPicture(const QString& path, std::string& error) const;
+
 private:
     void Ask(ScanShape shape);
     void ShowColourBar(const std::vector<ScanRow>& rows);
@@ -33,5 +42,10 @@ private:
     MainWindow& window_;
     QWidget* colourBar_;
     QPointer<QWidget> plot_;
+    struct ShownMap {
+        ScanHeader header;
+        std::vector<ScanRow> rows;
+    };
+    std::optional<ShownMap> map_;
     bool running_ = false;
 };

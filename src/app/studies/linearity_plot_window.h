@@ -1,19 +1,25 @@
 #pragma once
 // The linearity plot of a study in a window of its own, with the error
-// figures.
+// figures, and "Save Picture…" to keep it for a report as PNG or SVG.
 
 #include "study/scan_rows.h"
 
 #include <QWidget>
+#include <string>
 
 class LinearityPlotWindow : public QWidget {
 public:
     LinearityPlotWindow(QWidget* parent, ScanHeader header, std::vector<ScanRow> rows);
 
+    // Writes the plot at its picture size, as SVG for a name ending in .svg
+    // and PNG otherwise; false with the reason.
+    bool SavePicture(const QString& path, std::string& error) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void AskAndSavePicture();
     ScanHeader header_;
     std::vector<ScanRow> rows_;
     double pitchMm_; // the stack-up's, for the errors in mm

@@ -1,7 +1,9 @@
 #include "app/studies/study_dialog.h"
 
 #include "pattern/pattern_grid.h"
+#include "study/finger_fit.h"
 #include "study/linearity.h"
+#include "study/scan_area.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -12,6 +14,10 @@
 #include <algorithm>
 
 namespace {
+
+// Around the electrodes of a finger scan's default rectangle: the finger's
+// response fades within a few cells of them.
+constexpr int ScanMarginCells = 4;
 
 QSpinBox* SpinBox(int low, int high, int value)
 {
@@ -43,6 +49,9 @@ StudyDialog::StudyDialog(QWidget* parent, ScanShape shape, const PatternGridData
     , roundFinger_(new QRadioButton(QStringLiteral("A round finger of")))
     , fingerSize_(SpinBox(1, 20, 4))
     , step_(SpinBox(1, 40, shape == ScanShape::Line ? 1 : 2))
+    , base_(BaseLayout(layout))
+    , layoutStamp_(StampOfFingerCells(layout))
+    , placedWarning_(new QLabel)
 {
     setWindowTitle(shape == ScanShape::Line ? QStringLiteral("Slider Linearity")
                                             : QStringLiteral("Finger Scan"));
@@ -60,18 +69,62 @@ StudyDialog::StudyDialog(QWidget* parent, ScanShape shape, const PatternGridData
     form->addRow(QStringLiteral("Finger:"), layoutFinger_);
     form->addRow(QString(), round);
     form->addRow(QStringLiteral("Step (cells):"), step_);
-    if (shape == ScanShape::Line) {
-        const CellRect line = SliderLine(layout).value_or(CellRect { 10, 32, 70, 32 });
-        const int defaults[4] = { line.c0, line.r0, line.c1, line.r1 };
-        for (int k = 0; k < 4; ++k)
-            ends_[k] = SpinBox(0, k % 2 == 0 ? GridColumns - 1 : VisibleRows - 1, defaults[k]);
-        form->addRow(QStringLiteral("From:"), CellPicker(ends_[0], ends_[1]));
-        form->addRow(QStringLiteral("To:"), CellPicker(ends_[2], ends_[3]));
+    const bool line = shape == ScanShape::Line;
+    // A line along which the whole finger lands; the electrodes with a
+    // margin, where a small button is not lost in the grid.
+    const CellRect cells = line ? FingerLine(base_, Stamp()).value_or(CellRect { 10, 32, 70, 32 })
+                                : ElectrodeArea(base_, ScanMarginCells);
+    const int defaults[4] = { cells.c0, cells.r0, cells.c1, cells.r1 };
+    for (int k = 0; k < 4; ++k)
+        ends_[k] = SpinBox(0, k % 2 == 0 ? GridColumns - 1 : VisibleRows - 1, defaults[k]);
+    form->addRow(line ? QStringLiteral("From:") : QStringLiteral("Top left:"),
+        CellPicker(ends_[0], ends_[1]));
+    form->addRow(line ? QStringLiteral("To:") : QStringLiteral("Bottom right:"),
+        CellPicker(ends_[2], ends_[3]));
+    if (line) {
+        placedWarning_->setObjectName(QStringLiteral("placedWarning"));
+        placedWarning_->setWordWrap(true);
+        placedWarning_->setStyleSheet(QStringLiteral("color: #a00000"));
+        form->addRow(placedWarning_);
+        for (QSpinBox* box : { ends_[0], ends_[1], ends_[2], ends_[3], step_, fingerSize_ })
+            connect(box, &QSpinBox::valueChanged, this, &StudyDialog::UpdatePlacedWarning);
+        connect(layoutFinger_, &QRadioButton::toggled, this, &StudyDialog::UpdatePlacedWarning);
+        UpdatePlacedWarning();
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     form->addRow(buttons);
+}
+
+FingerStamp StudyDialog::Stamp() const
+{
+    return layoutFinger_->isChecked() ? layoutStamp_ : RoundStamp(fingerSize_->value());
+}
+
+QString StudyDialog::PlacedWarning() const
+{
+    return placedWarning_->isHidden() ? QString() : placedWarning_->text();
+}
+
+void StudyDialog::UpdatePlacedWarning()
+{
+    bool layoutFinger = false;
+    const ScanArea area = Request(layoutFinger).area;
+    const FingerStamp stamp = Stamp();
+    const int whole = static_cast<int>(stamp.size());
+    QString warning;
+    if (const auto problem = AreaProblem(area))
+        warning = QStringLiteral("The %1.").arg(QString::fromStdString(*problem));
+    else if (const int fewest = FewestPlacedCells(base_, stamp, area); fewest < whole)
+        warning = QStringLiteral("At some positions of this line only %1 of the finger's %2 "
+                                 "cells can be placed (the others would lie on electrodes or "
+                                 "outside the grid): the study would measure a smaller finger "
+                                 "there.")
+                      .arg(fewest)
+                      .arg(whole);
+    placedWarning_->setText(warning);
+    placedWarning_->setHidden(warning.isEmpty());
 }
 
 ScanRequest StudyDialog::Request(bool& useLayoutFinger) const
@@ -80,9 +133,8 @@ ScanRequest StudyDialog::Request(bool& useLayoutFinger) const
     request.area.shape = shape_;
     request.area.step = step_->value();
     request.fingerSize = fingerSize_->value();
-    if (shape_ == ScanShape::Line)
-        request.area.cells
-            = { ends_[0]->value(), ends_[1]->value(), ends_[2]->value(), ends_[3]->value() };
+    request.area.cells
+        = { ends_[0]->value(), ends_[1]->value(), ends_[2]->value(), ends_[3]->value() };
     useLayoutFinger = layoutFinger_->isChecked();
     return request;
 }

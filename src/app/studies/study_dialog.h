@@ -1,12 +1,15 @@
 #pragma once
 // The settings of a finger scan or a slider linearity study: the finger (the
-// layout's own or a round one of N cells), the step, and for linearity the
-// line's two ends.
+// layout's own or a round one of N cells), the step, the scan's rectangle
+// (by default the electrodes with a margin) or the line's two ends - by default a line along which
+// the whole finger lands - with a warning while the line would place fewer cells than the finger
+// has.
 
 #include "study/scan_plan.h"
 
 #include <QDialog>
 
+class QLabel;
 class QRadioButton;
 class QSpinBox;
 
@@ -20,11 +23,22 @@ public:
     // finger is the stamp.
     ScanRequest Request(bool& useLayoutFinger) const;
 
+    // Why the line would not measure the whole finger (a line that lands
+    // fewer cells at some position than the finger has, or one that cannot be
+    // studied), as shown in the dialog; empty when it lands whole everywhere.
+    QString PlacedWarning() const;
+
 private:
+    FingerStamp Stamp() const;
+    void UpdatePlacedWarning();
+
     ScanShape shape_;
     QRadioButton* layoutFinger_;
     QRadioButton* roundFinger_;
     QSpinBox* fingerSize_;
     QSpinBox* step_;
     QSpinBox* ends_[4] {};
+    PatternGridData base_;
+    FingerStamp layoutStamp_;
+    QLabel* placedWarning_;
 };

@@ -1,5 +1,6 @@
 // Where a scan puts the finger and which areas it refuses.
 
+#include "pattern/pattern_grid.h"
 #include "study/scan_area.h"
 
 #include <gtest/gtest.h>
@@ -71,5 +72,30 @@ INSTANTIATE_TEST_SUITE_P(Areas, AreaProblemTest,
         ProblemCase { "LineOfOnePoint", { ScanShape::Line, { 4, 4, 4, 4 }, 2 }, "differ" },
         ProblemCase { "LineBackwards", { ScanShape::Line, { 40, 10, 5, 10 }, 2 }, nullptr }),
     [](const testing::TestParamInfo<ProblemCase>& info) { return info.param.name; });
+
+struct ElectrodeAreaCase {
+    const char* name;
+    std::vector<std::pair<int, int>> cells; // (column, row), any kind
+    CellRect area;
+};
+
+class ElectrodeAreaTest : public testing::TestWithParam<ElectrodeAreaCase> { };
+
+// The default rectangle of a finger scan: the electrodes and 4 cells around
+// them, within the visible grid.
+TEST_P(ElectrodeAreaTest, BoxesTheElectrodesWithAMargin)
+{
+    PatternGridData grid;
+    for (const auto& [column, row] : GetParam().cells)
+        grid.At(column, row) = row % 2 == 0 ? Cin : GND;
+    EXPECT_EQ(ElectrodeArea(grid, 4), GetParam().area);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ElectrodeAreaTest,
+    testing::Values(ElectrodeAreaCase { "NoneGivesTheWholeGrid", {}, { 0, 0, 79, 63 } },
+        ElectrodeAreaCase { "TwoCells", { { 30, 20 }, { 40, 25 } }, { 26, 16, 44, 29 } },
+        ElectrodeAreaCase { "ClampedAtTheCorner", { { 78, 62 } }, { 74, 58, 79, 63 } },
+        ElectrodeAreaCase { "HiddenRowsIgnored", { { 10, 10 }, { 50, 70 } }, { 6, 6, 14, 14 } }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

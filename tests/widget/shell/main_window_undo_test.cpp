@@ -5,6 +5,7 @@
 #include "main_window_fixture.h"
 #include "pattern/drawing.h"
 
+#include <QTest>
 #include <QUndoStack>
 #include <ostream>
 #include <string>
@@ -171,6 +172,32 @@ TEST_F(UndoTest, ANewChangeClearsRedo)
     EXPECT_EQ(PatternGrid.At(1, 1), Empty);
     EXPECT_EQ(PatternGrid.At(2, 2), Cin);
 }
+
+struct RedoKeyCase {
+    const char* name;
+    Qt::KeyboardModifiers modifiers;
+    Qt::Key key;
+};
+
+class RedoKeyTest : public MainWindowTest, public testing::WithParamInterface<RedoKeyCase> { };
+
+// Ctrl+Z takes the step back; either redo key makes it again, as the menu
+// and the README say.
+TEST_P(RedoKeyTest, MakesTheStepAgain)
+{
+    QApplication::setActiveWindow(window.get());
+    pointer->Press(Qt::LeftButton, CellPoint(1, 1));
+    pointer->Release(Qt::LeftButton, CellPoint(1, 1));
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(PatternGrid.At(1, 1), Empty);
+    QTest::keyClick(window.get(), GetParam().key, GetParam().modifiers);
+    EXPECT_EQ(PatternGrid.At(1, 1), Cin);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, RedoKeyTest,
+    testing::Values(RedoKeyCase { "CtrlY", Qt::ControlModifier, Qt::Key_Y },
+        RedoKeyCase { "CtrlShiftZ", Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UndoTest, UndoRepaintsOnlyTheChangedCellsAndLeavesFieldLinesElsewhere)
 {

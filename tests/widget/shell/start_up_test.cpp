@@ -3,9 +3,12 @@
 #include "app/shell/command_line.h"
 #include "form_fixture.h"
 #include "pattern/pattern_file.h"
+#include "quorvane_version.h"
+#include "shell_run.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 namespace {
 
@@ -97,5 +100,35 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, WindowArgumentsEndingTest,
         EndingCase { "UnknownOption", { "quorvane", "--fast" }, 1, "Unknown option 'fast'" },
         EndingCase { "TwoFiles", { "quorvane", "a.pat", "b.pat" }, 1, "at most one pattern file" }),
     [](const auto& info) { return info.param.name; });
+
+struct NoDisplayCase {
+    const char* name;
+    const char* arguments;
+    const char* answer; // a line the answer holds
+};
+
+class NoDisplayTest : public ::testing::TestWithParam<NoDisplayCase> { };
+
+// The program itself, from a terminal without a display: no platform
+// asked for, no X or Wayland server. Help and version are answered, not
+// refused for want of a display.
+TEST_P(NoDisplayTest, AnswersWithoutADisplay)
+{
+    const std::filesystem::path capture = std::filesystem::path(testing::TempDir())
+        / ("quorvane_no_display_" + std::to_string(getpid()) + GetParam().name);
+    const ShellRun run
+        = RunShell(std::string("env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY '")
+                + QUORVANE_WINDOW_BINARY + "' " + GetParam().arguments,
+            capture);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(GetParam().answer), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, NoDisplayTest,
+    ::testing::Values(NoDisplayCase { "Help", "--help", "[FILE.pat]" },
+        NoDisplayCase { "ShortHelp", "-h", "--version" },
+        NoDisplayCase { "Version", "--version", QUORVANE_VERSION },
+        NoDisplayCase { "VersionAfterAFile", "some.pat -v", QUORVANE_VERSION }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

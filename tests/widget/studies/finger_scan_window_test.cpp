@@ -5,15 +5,25 @@
 #include "app/form/interaction_state.h"
 #include "app/shell/main_window.h"
 #include "app/studies/finger_scan_studies.h"
+#include "app/studies/linearity_plot_window.h"
 #include "app/studies/studies.h"
+#include "app/studies/study_dialog.h"
 #include "app/studies/study_menu.h"
+#include "modal_answer.h"
 #include "pattern/pattern_file.h"
 #include "render/colour_scale.h"
 #include "render/map_painting.h"
+#include "render/map_picture.h"
+#include "render/plot_painting.h"
+#include "study/finger_fit.h"
 #include "toolkit/message_box.h"
 
+#include <QFileDialog>
 #include <QMenuBar>
+#include <QSpinBox>
 #include <QStatusBar>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -178,6 +188,142 @@ TEST_F(FingerScanWindowTest, AScanThatCannotBePlannedSaysWhy)
     EXPECT_EQ(messages, (QStringList { QStringLiteral("the layout has no Cin or no Cdrv cell") }));
     EXPECT_EQ(Calculating, 0);
     EXPECT_TRUE(window->Form().Button4->isEnabled());
+}
+
+struct DefaultLineCase {
+    const char* file;
+    bool whole; // whether some line of the Cin cells' length lands the whole finger
+};
+
+class DefaultLineTest : public FingerScanWindowTest,
+                        public testing::WithParamInterface<DefaultLineCase> { };
+
+// The dialog proposes a line along which the layout's finger lands whole at
+// every position, and runs it as proposed: every row of the study placed
+// all of the finger's cells. Where no such line exists, it says so.
+TEST_P(DefaultLineTest, PlacesTheWholeFingerAtEveryPosition)
+{
+    ASSERT_TRUE(window->Form().LoadPatternFrom(
+        QStringLiteral(QUORVANE_EXAMPLES_DIR "/") + QString::fromUtf8(GetParam().file)));
+    const StudyDialog dialog(window.get(), ScanShape::Line, PatternGrid);
+    bool useLayoutFinger = false;
+    const ScanRequest request = dialog.Request(useLayoutFinger);
+    ASSERT_TRUE(useLayoutFinger);
+    if (!GetParam().whole) {
+        EXPECT_NE(dialog.PlacedWarning(), QString());
+        return;
+    }
+    EXPECT_EQ(dialog.PlacedWarning(), QString());
+    const WindowScanResult result = studies->Run(request, useLayoutFinger);
+    ASSERT_TRUE(result.plan);
+    ASSERT_EQ(static_cast<int>(result.rows.size()), result.plan->header.positions);
+    for (const ScanRow& row : result.rows)
+        EXPECT_EQ(row.placed, static_cast<int>(result.plan->header.stamp.size()))
+            << row.column << "," << row.row;
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, DefaultLineTest,
+    testing::Values(DefaultLineCase { "slider.pat", true },
+        DefaultLineCase { "button_ring.pat", true }, DefaultLineCase { "comb.pat", true },
+        DefaultLineCase { "heavy_comb.pat", false }),
+    [](const auto& info) {
+        const std::string file = info.param.file;
+        return file.substr(0, file.find('.'));
+    });
+
+TEST_F(FingerScanWindowTest, DialogWarnsOfALineThatPlacesPartOfTheFinger)
+{
+    ASSERT_TRUE(
+        window->Form().LoadPatternFrom(QStringLiteral(QUORVANE_EXAMPLES_DIR "/slider.pat")));
+    StudyDialog dialog(window.get(), ScanShape::Line, PatternGrid);
+    // Through the pads' rows only the finger's cells between them land.
+    for (QSpinBox* box : dialog.findChildren<QSpinBox*>())
+        if (box->value() == 29)
+            box->setValue(30);
+    EXPECT_TRUE(dialog.PlacedWarning().contains(QStringLiteral("only 2 of the finger's 5 cells")))
+        << dialog.PlacedWarning().toStdString();
+}
+
+// The pictures a designer keeps: each file exists, decodes (PNG) or parses
+// (SVG), and shows the colour bar or the plot at its picture size.
+struct PictureCase {
+    const char* name;
+    const char* suffix;
+};
+
+class StudyPictureTest : public FingerScanWindowTest,
+                         public testing::WithParamInterface<PictureCase> {
+protected:
+    QSize PictureSize(const QString& path) const
+    {
+        if (path.endsWith(QStringLiteral(".svg"))) {
+            const QSvgRenderer document(path);
+            EXPECT_TRUE(document.isValid());
+            return document.viewBox().size();
+        }
+        const QImage picture(path);
+        EXPECT_FALSE(picture.isNull());
+        return picture.size();
+    }
+    QTemporaryDir dir;
+};
+
+TEST_P(StudyPictureTest, SavePictureWritesThePlot)
+{
+    const WindowScanResult result
+        = studies->Run({ "", { ScanShape::Line, { 36, 30, 44, 30 }, 4 }, 4, {} }, true);
+    auto* plot = static_cast<LinearityPlotWindow*>(studies->PlotWindow());
+    ASSERT_NE(plot, nullptr);
+    const QString path = dir.filePath(QStringLiteral("plot.") + GetParam().suffix);
+    std::string error;
+    ASSERT_TRUE(plot->SavePicture(path, error)) << error;
+    EXPECT_EQ(PictureSize(path), LinearityPlotSize);
+}
+
+TEST_P(StudyPictureTest, ExportPictureOfAMapHasItsColourBar)
+{
+    const WindowScanResult result
+        = studies->Run({ "", { ScanShape::Rectangle, { 34, 26, 44, 36 }, 2 }, 4, {} }, true);
+    ASSERT_TRUE(result.plan);
+    const QString path = dir.filePath(QStringLiteral("map.") + GetParam().suffix);
+    WhenModalOpens<QFileDialog>([path](QFileDialog* dialog) {
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    window->Actions().exportPicture->trigger();
+    const MapPictureLayout layout = LayOutMapPicture(result.plan->header);
+    EXPECT_EQ(PictureSize(path), layout.size);
+    if (path.endsWith(QStringLiteral(".svg")))
+        return;
+    const QImage picture(path);
+    const QRect& bar = layout.bar;
+    for (const int y : { bar.top() + 1, bar.center().y(), bar.bottom() - 1 }) {
+        const Rgb c = Viridis(static_cast<double>(bar.bottom() - y) / (bar.height() - 1));
+        EXPECT_EQ(picture.pixel(bar.center().x(), y), qRgb(c.r, c.g, c.b)) << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, StudyPictureTest,
+    testing::Values(PictureCase { "Png", "png" }, PictureCase { "Svg", "svg" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// At step 4 the squares used to stop 15 pixels short of the drawing area's
+// right and bottom edges: every empty cell along them is coloured now.
+TEST_F(FingerScanWindowTest, MapCoversTheWholeScannedGrid)
+{
+    const WindowScanResult result
+        = studies->Run({ "", { ScanShape::Rectangle, { 0, 0, 79, 63 }, 4 }, 4, {} }, true);
+    ASSERT_TRUE(result.plan);
+    int edgePixels = 0;
+    for (int column = 0; column < GridColumns; ++column)
+        for (int row = 0; row < VisibleRows; ++row) {
+            if ((column != GridColumns - 1 && row != VisibleRows - 1)
+                || result.plan->header.layout.At(column, row) != Empty)
+                continue;
+            EXPECT_NE(Pixel(column, row), clWhite) << column << "," << row;
+            ++edgePixels;
+        }
+    EXPECT_GT(edgePixels, 100);
 }
 
 } // namespace
