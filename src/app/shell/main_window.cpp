@@ -111,9 +111,14 @@ void MainWindow::CreateEditMenu()
     actions_.undo = edit->addAction(QStringLiteral("&Undo"), this, [this] { Undo(); });
     actions_.undo->setShortcuts(QKeySequence::Undo);
     actions_.redo = edit->addAction(QStringLiteral("&Redo"), this, [this] { Redo(); });
-    // Both common redo keys, whatever the desktop's own convention.
-    actions_.redo->setShortcuts(
-        { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y) });
+    // The desktop's redo keys, then whichever of the two common ones it
+    // lacks: Linux desktops differ on Ctrl+Shift+Z and Ctrl+Y.
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    for (const QKeySequence& common :
+        { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y) })
+        if (!redoKeys.contains(common))
+            redoKeys.append(common);
+    actions_.redo->setShortcuts(redoKeys);
 }
 
 void MainWindow::CreateHelpMenu()

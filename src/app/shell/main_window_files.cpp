@@ -109,7 +109,7 @@ void MainWindow::ExportPicture()
     if (!exportDialog_.Execute(this))
         return;
     std::string error;
-    const bool written = map ? fingerScans_->WriteMapPicture(exportDialog_.FileName, error)
+    const bool written = map ? offeredPicture_(exportDialog_.FileName, error)
                              : WritePng(form_->Image1->GetCanvas(),
                                  QFile::encodeName(exportDialog_.FileName).toStdString(), error);
     if (!written)

@@ -29,7 +29,11 @@ TEST_F(MenuTest, TheMenusCarryThePlatformsStandardShortcuts)
             .value(0, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)));
     EXPECT_EQ(a.quit->shortcuts(), QKeySequence::keyBindings(QKeySequence::Quit));
     EXPECT_EQ(a.undo->shortcuts(), QKeySequence::keyBindings(QKeySequence::Undo));
-    EXPECT_EQ(a.redo->shortcuts(), QKeySequence::keyBindings(QKeySequence::Redo));
+    // The platform's redo keys first, then both common ones where it lacks them.
+    const QList<QKeySequence> platformRedo = QKeySequence::keyBindings(QKeySequence::Redo);
+    EXPECT_EQ(a.redo->shortcuts().mid(0, platformRedo.size()), platformRedo);
+    EXPECT_TRUE(a.redo->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)));
+    EXPECT_TRUE(a.redo->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Y)));
     EXPECT_EQ(a.undo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
 }
 
