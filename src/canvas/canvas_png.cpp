@@ -1,5 +1,7 @@
 #include "canvas/canvas_png.h"
 
+#include "output/atomic_file.h"
+
 #include <cstdint>
 #include <png.h>
 #include <vector>
@@ -22,8 +24,20 @@ bool WritePng(const Canvas& canvas, const std::string& path, std::string& error)
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_RGB;
-    if (png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0)
-        return true;
+    // Made in memory first, so that the file is replaced in one step and a
+    // failed write keeps the old picture.
+    png_alloc_size_t size = 0;
+    std::vector<png_byte> bytes;
+    if (png_image_write_get_memory_size(image, size, 0, rgb.data(), 0, nullptr) != 0) {
+        bytes.resize(size);
+        if (png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb.data(), 0, nullptr)
+            != 0) {
+            const auto failed
+                = WriteFileAtomically(path, { reinterpret_cast<const char*>(bytes.data()), size });
+            error = failed.value_or("");
+            return !failed;
+        }
+    }
     error = image.message;
     png_image_free(&image);
     return false;

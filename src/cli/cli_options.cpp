@@ -13,10 +13,19 @@ const char* const UsageText
       "  --png OUT.png    write the drawing area after the run (one file only)\n"
       "  --density 0-3    field lines drawn: 0 very strong, 1 strong, 2 weak (default),\n"
       "                   3 very weak; the figures do not depend on it\n"
-      "  --threads N      worker threads for tracing (default: one per core)\n"
+      "  --threads N      worker threads for tracing, 1 to 1024 (default: one per core)\n"
       "  --kernel K       field kernel: auto (vector, the default) or scalar (the\n"
       "                   reference loop; with --threads 1 the plain reference run)\n"
-      "  --version        print the version and exit\n";
+      "  --version        print the version and exit\n"
+      "Exit status: 0 when every file was run and every output written; 1 when a\n"
+      "file could not be read, an output could not be written or a solve failed\n"
+      "(the other files still run); 2 for a usage error.\n";
+
+std::string ThreadsMessage(const std::string& given)
+{
+    return "--threads must be a whole number from 1 to " + std::to_string(MaxThreads) + ", not \""
+        + given + "\"";
+}
 
 namespace {
 
@@ -61,8 +70,8 @@ std::optional<std::string> ApplyValues(
     }
     if (app.count("--threads") > 0) {
         const auto threads = ParseInt(raw.threads);
-        if (!threads || *threads < 1)
-            return "--threads must be a whole number of at least 1, not \"" + raw.threads + "\"";
+        if (!threads || *threads < 1 || *threads > MaxThreads)
+            return ThreadsMessage(raw.threads);
         options.threads = *threads;
     }
     if (app.count("--kernel") > 0) {

@@ -25,6 +25,13 @@ struct CliOptions {
     std::vector<std::string> files;
 };
 
+// More threads than any machine this runs on has cores: a count beyond it is
+// a typing error, and would ask the system for more threads than it gives.
+inline constexpr int MaxThreads = 1024;
+
+// The usage error of a --threads value that is not 1 to MaxThreads.
+std::string ThreadsMessage(const std::string& given);
+
 struct UsageError {
     std::string message;
 };

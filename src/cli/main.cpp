@@ -5,31 +5,33 @@
 #include "canvas/canvas_png.h"
 #include "capacitance_report.h"
 #include "cli_options.h"
+#include "exit_status.h"
 #include "headless_host.h"
-#include "json_line.h"
+#include "output/json_line.h"
+#include "output/same_file.h"
 #include "pattern/pattern_file.h"
 #include "physics/launcher_rank.h"
 #include "quorvane_version.h"
 #include "report_output.h"
 #include "scan_command.h"
 #include "scan_options.h"
+#include "standard_output.h"
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <system_error>
 #include <vector>
 
 namespace {
 
-constexpr int ExitOk = 0;
-constexpr int ExitUnreadableFile = 1;
-constexpr int ExitUsage = 2;
-
 // Why a pattern file cannot be read, for the message.
 std::string UnreadableReason(const std::string& path)
 {
+    if (path.empty())
+        return "a pattern file's name is empty";
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (!std::filesystem::exists(status))
@@ -44,13 +46,28 @@ CapacitanceRequest FieldSolveRequest(const CliOptions& options)
     return { options.capacitance.stackUp, options.capacitance.matrix, {} };
 }
 
-// Runs one file; false when it could not be read or its picture not written.
+// The field solve of one file; on failure (its memory or hypre's ran out,
+// hypre reported an error) the reason, and the other files still run.
+std::variant<std::optional<CapacitanceFigures>, std::string> Solve(
+    const PatternGridData& grid, const CliOptions& options)
+{
+    try {
+        return SolveCapacitance(grid, FieldSolveRequest(options));
+    } catch (const std::bad_alloc&) {
+        return std::string("out of memory");
+    } catch (const std::exception& error) {
+        return std::string(error.what());
+    }
+}
+
+// Runs one file; false when it could not be read, solved or its output not
+// written.
 bool RunFile(const std::string& path, const CliOptions& options)
 {
     PatternGridData grid;
     if (!LoadPatternFile(path, grid, PatternReader::Sources::StreamsToo)) {
-        std::fprintf(
-            stderr, "quorvane-calc: %s: %s\n", path.c_str(), UnreadableReason(path).c_str());
+        Fail(ExitFailed,
+            path.empty() ? UnreadableReason(path) : path + ": " + UnreadableReason(path));
         return false;
     }
     // Under mpirun every rank takes its part in the field solves; the first
@@ -74,46 +91,57 @@ bool RunFile(const std::string& path, const CliOptions& options)
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     host.ClearBar();
 
-    std::optional<CapacitanceFigures> capacitance;
+    std::variant<std::optional<CapacitanceFigures>, std::string> capacitance;
     if (options.capacitance.enabled) {
-        try {
-            capacitance = SolveCapacitance(grid, FieldSolveRequest(options));
-        } catch (const std::exception& error) {
-            std::fprintf(
-                stderr, "quorvane-calc: %s: field solve failed: %s\n", path.c_str(), error.what());
-            return false;
-        }
+        capacitance = Solve(grid, options);
+        if (const auto* failure = std::get_if<std::string>(&capacitance))
+            Fail(ExitFailed, path + ": field solve failed: " + *failure);
     }
+    const auto* solved = std::get_if<std::optional<CapacitanceFigures>>(&capacitance);
 
     std::string out;
     if (options.json) {
         nlohmann::ordered_json json = JsonReportObject(path, report, elapsed.count());
         if (options.capacitance.enabled)
-            json["capacitance"] = CapacitanceJson(capacitance);
+            json["capacitance"] = solved
+                ? CapacitanceJson(*solved)
+                : nlohmann::ordered_json { { "not_solved", std::get<std::string>(capacitance) } };
         out = JsonLine(json) + "\n";
     } else {
         out = TextReport(path, report);
         if (options.capacitance.enabled)
-            out += CapacitanceText(capacitance, options.capacitance.mesh);
+            out += solved
+                ? CapacitanceText(*solved, options.capacitance.mesh)
+                : "  capacitance     not solved: " + std::get<std::string>(capacitance) + "\n";
     }
-    std::fputs(out.c_str(), stdout);
-    std::fflush(stdout);
+    bool done = WriteStandardOutput(out) && solved != nullptr;
 
     if (options.png) {
         std::string error;
         if (!WritePng(host.DrawingCanvas(), *options.png, error)) {
-            std::fprintf(stderr, "quorvane-calc: %s: %s\n", options.png->c_str(), error.c_str());
-            return false;
+            Fail(ExitFailed, *options.png + ": " + error);
+            done = false;
         }
     }
-    return true;
+    return done;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int RunCalculation(const CliOptions& options)
 {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (options.png)
+        for (const auto& file : options.files)
+            if (IsSameFile(*options.png, file))
+                return UsageFailure(
+                    *options.png + ": is the input " + file + "; write the picture elsewhere", "");
+    int status = ExitOk;
+    for (const auto& file : options.files)
+        if (!RunFile(file, options))
+            status = ExitFailed;
+    return status;
+}
+
+int Run(const std::vector<std::string>& args)
+{
     // The study commands come first; a pattern file named like one is
     // passed as ./scan.
     if (!args.empty() && (args[0] == "scan" || args[0] == "map")) {
@@ -121,26 +149,20 @@ int main(int argc, char** argv)
         return args[0] == "scan" ? RunScanCommand(rest) : RunMapCommand(rest);
     }
     const ParsedCommandLine parsed = ParseCommandLine(args);
-    if (std::holds_alternative<HelpRequest>(parsed)) {
-        std::fputs(UsageText, stdout);
-        std::fputs(CapacitanceUsageText, stdout);
-        std::fputs(StudiesUsageText, stdout);
-        return ExitOk;
-    }
-    if (std::holds_alternative<VersionRequest>(parsed)) {
-        std::puts("quorvane-calc " QUORVANE_VERSION);
-        return ExitOk;
-    }
-    if (const auto* usage = std::get_if<UsageError>(&parsed)) {
-        std::fprintf(stderr, "quorvane-calc: %s\n(quorvane-calc --help lists the options)\n",
-            usage->message.c_str());
-        return ExitUsage;
-    }
+    if (std::holds_alternative<HelpRequest>(parsed))
+        return WriteStandardOutput(std::string(UsageText) + CapacitanceUsageText + StudiesUsageText)
+            ? ExitOk
+            : ExitFailed;
+    if (std::holds_alternative<VersionRequest>(parsed))
+        return WriteStandardOutput("quorvane-calc " QUORVANE_VERSION "\n") ? ExitOk : ExitFailed;
+    if (const auto* usage = std::get_if<UsageError>(&parsed))
+        return UsageFailure(usage->message, "");
+    return RunCalculation(std::get<CliOptions>(parsed));
+}
 
-    const auto& options = std::get<CliOptions>(parsed);
-    int status = ExitOk;
-    for (const auto& file : options.files)
-        if (!RunFile(file, options))
-            status = ExitUnreadableFile;
-    return status;
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return CloseStandardOutput(Run({ argv + 1, argv + argc }));
 }

@@ -1,6 +1,6 @@
 #include "report_output.h"
 
-#include "json_line.h"
+#include "output/json_line.h"
 
 namespace {
 

@@ -1,68 +1,43 @@
 #include "scan_command.h"
 
+#include "exit_status.h"
 #include "headless_host.h"
-#include "json_line.h"
+#include "output/atomic_file.h"
+#include "output/same_file.h"
 #include "pattern/pattern_file.h"
-#include "replace_file.h"
 #include "scan_options.h"
-#include "study/scan_json.h"
+#include "standard_output.h"
+#include "study/scan_rows_file.h"
 #include "study/scan_runner.h"
 #include "study_picture_loader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
-constexpr int ExitOk = 0;
-constexpr int ExitFailed = 1;
-constexpr int ExitUsage = 2;
-
-int Fail(int status, const std::string& message)
-{
-    std::fprintf(stderr, "quorvane-calc: %s\n", message.c_str());
-    return status;
-}
-
 int CommandLineFailure(const CommandLineExit& exit, const char* command)
 {
-    if (exit.help) {
-        std::fputs(exit.text.c_str(), stdout);
-        return ExitOk;
+    if (exit.help)
+        return WriteStandardOutput(exit.text) ? ExitOk : ExitFailed;
+    return UsageFailure(exit.text, command);
+}
+
+// The first output that is the same file as an input, or as another output;
+// such a run would replace what it reads.
+std::optional<std::string> OutputOverInput(
+    const std::vector<std::string>& inputs, const std::vector<std::string>& outputs)
+{
+    for (std::size_t k = 0; k < outputs.size(); ++k) {
+        for (const std::string& input : inputs)
+            if (IsSameFile(outputs[k], input))
+                return outputs[k] + ": is the input " + input + "; write the output elsewhere";
+        for (std::size_t j = 0; j < k; ++j)
+            if (IsSameFile(outputs[k], outputs[j]))
+                return outputs[k] + ": is written twice, by --out and by --png";
     }
-    return Fail(
-        ExitUsage, exit.text + "\n(quorvane-calc " + command + " --help lists the options)");
-}
-
-std::string Line(const nlohmann::ordered_json& json)
-{
-    return JsonLine(json) + "\n";
-}
-
-bool ReadWholeFile(const std::string& path, std::string& text)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return true;
-}
-
-// Reads a rows file; a message naming the file and line when it cannot.
-std::variant<ScanRowsText, std::string> ReadRowsFile(const std::string& path)
-{
-    std::string text;
-    if (!ReadWholeFile(path, text))
-        return path + ": cannot be read";
-    auto read = ReadScanRows(text);
-    if (const auto* error = std::get_if<ScanRowsError>(&read))
-        return path + ":" + std::to_string(error->line) + ": " + error->message;
-    return std::get<ScanRowsText>(std::move(read));
+    return std::nullopt;
 }
 
 // "123/1280 positions" on one terminal line.
@@ -107,12 +82,40 @@ std::string MergedRowsText(ScanHeader header, std::vector<ScanRow> rows)
     header.shard = Shard {};
     std::sort(rows.begin(), rows.end(),
         [](const ScanRow& a, const ScanRow& b) { return a.index < b.index; });
-    std::string text = Line(HeaderJson(header));
+    std::string text = HeaderLine(header);
     for (const ScanRow& row : rows)
-        text += Line(RowJson(row));
+        text += RowLine(row);
     if (const auto summary = LinearityOfRows(rows))
-        text += Line(LinearityJson(*summary));
+        text += LinearityLine(*summary);
     return text;
+}
+
+// Where the rows go: the --out file, or standard output.
+class RowsSink {
+public:
+    explicit RowsSink(std::unique_ptr<ScanRowsFile> file)
+        : file_(std::move(file))
+    { }
+    bool Write(const std::string& line)
+    {
+        return file_ ? file_->Write(line) : WriteStandardOutput(line);
+    }
+    bool Finish() { return !file_ || file_->Finish(); }
+    // Standard output's failure is reported when it is closed.
+    std::optional<std::string> Error() const
+    {
+        return file_ ? std::optional(file_->Error()) : std::nullopt;
+    }
+
+private:
+    std::unique_ptr<ScanRowsFile> file_;
+};
+
+int RowsFileFailure(const ScanRowsFileProblem& problem)
+{
+    using Kind = ScanRowsFileProblem::Kind;
+    const bool usage = problem.kind == Kind::AnotherScan || problem.kind == Kind::CannotRead;
+    return Fail(usage ? ExitUsage : ExitFailed, problem.message);
 }
 
 } // namespace
@@ -124,6 +127,13 @@ int RunScanCommand(const std::vector<std::string>& args)
         return CommandLineFailure(*exit, "scan");
     const ScanCommand& command = std::get<ScanCommand>(parsed);
 
+    std::vector<std::string> outputs;
+    for (const auto& output : { command.out, command.png })
+        if (output)
+            outputs.push_back(*output);
+    if (const auto clash = OutputOverInput({ command.request.file }, outputs))
+        return UsageFailure(*clash, "scan");
+
     PatternGridData layout;
     if (!LoadPatternFile(command.request.file, layout, PatternReader::Sources::StreamsToo))
         return Fail(ExitFailed, command.request.file + ": cannot be read");
@@ -134,46 +144,41 @@ int RunScanCommand(const std::vector<std::string>& args)
 
     // The rows kept from an earlier run of the same scan.
     std::vector<ScanRow> rows;
-    std::size_t keepBytes = 0;
-    if (command.resume && std::filesystem::exists(*command.out)) {
-        auto read = ReadRowsFile(*command.out);
-        if (const auto* error = std::get_if<std::string>(&read))
-            return Fail(ExitUsage, *error);
-        ScanRowsText& earlier = std::get<ScanRowsText>(read);
-        if (!(earlier.header == plan.header))
-            return Fail(ExitUsage, *command.out + ": holds the rows of another scan");
-        rows = std::move(earlier.rows);
-        keepBytes = earlier.rowsEnd;
-    }
-
-    std::FILE* out = stdout;
+    std::unique_ptr<ScanRowsFile> file;
     if (command.out) {
-        if (keepBytes > 0)
-            std::filesystem::resize_file(*command.out, keepBytes);
-        out = std::fopen(command.out->c_str(), keepBytes > 0 ? "ab" : "wb");
-        if (out == nullptr)
-            return Fail(ExitFailed, *command.out + ": cannot be written");
+        auto opened = ScanRowsFile::Open(*command.out, plan.header, command.resume);
+        if (const auto* problem = std::get_if<ScanRowsFileProblem>(&opened))
+            return RowsFileFailure(*problem);
+        file = std::get<std::unique_ptr<ScanRowsFile>>(std::move(opened));
+        rows = std::move(file->Kept());
     }
-    if (keepBytes == 0)
-        std::fputs(Line(HeaderJson(plan.header)).c_str(), out);
-    std::fflush(out);
+    RowsSink sink(std::move(file));
+    if (!command.out && !sink.Write(HeaderLine(plan.header)))
+        return ExitFailed;
 
+    // A row that cannot be written stops the scan: no position is started
+    // after it.
+    std::atomic<bool> failed = false;
     const std::vector<int> pending = PendingIndices(plan, rows);
     {
         ScanProgress progress(rows.size() + pending.size(), rows.size());
-        RunScan(plan, pending, command.threads, [&](const ScanRow& row) {
-            std::fputs(Line(RowJson(row)).c_str(), out);
-            std::fflush(out);
-            rows.push_back(row);
-            progress.Step();
-        });
+        RunScan(
+            plan, pending, command.threads,
+            [&](const ScanRow& row) {
+                if (failed || !sink.Write(RowLine(row))) {
+                    failed = true;
+                    return;
+                }
+                rows.push_back(row);
+                progress.Step();
+            },
+            &failed);
     }
-    if (plan.header.shard.n == 1)
+    if (!failed && plan.header.shard.n == 1)
         if (const auto summary = LinearityOfRows(rows))
-            std::fputs(Line(LinearityJson(*summary)).c_str(), out);
-    const bool written = std::fflush(out) == 0 && (out == stdout || std::fclose(out) == 0);
-    if (!written)
-        return Fail(ExitFailed, command.out.value_or("standard output") + ": cannot be written");
+            failed = !sink.Write(LinearityLine(*summary));
+    if (failed || !sink.Finish())
+        return sink.Error() ? Fail(ExitFailed, *sink.Error()) : ExitFailed;
     return command.png ? WritePicture(plan.header, rows, *command.png) : ExitOk;
 }
 
@@ -183,12 +188,18 @@ int RunMapCommand(const std::vector<std::string>& args)
     if (const auto* exit = std::get_if<CommandLineExit>(&parsed))
         return CommandLineFailure(*exit, "map");
     const MapCommand& command = std::get<MapCommand>(parsed);
+    std::vector<std::string> outputs;
+    for (const auto& output : { command.out, command.png })
+        if (output)
+            outputs.push_back(*output);
+    if (const auto clash = OutputOverInput(command.rowsFiles, outputs))
+        return UsageFailure(*clash, "map");
 
     std::optional<ScanHeader> header;
     std::vector<ScanRow> rows;
     std::vector<int> seen;
     for (const std::string& path : command.rowsFiles) {
-        auto read = ReadRowsFile(path);
+        auto read = ReadScanRowsFile(path);
         if (const auto* error = std::get_if<std::string>(&read))
             return Fail(ExitUsage, *error);
         ScanRowsText& file = std::get<ScanRowsText>(read);
@@ -224,11 +235,15 @@ int RunMapCommand(const std::vector<std::string>& args)
             note(duplicateList, static_cast<int>(k));
         }
     }
-    std::printf("%s: %zu of %d positions", header->file.c_str(), rows.size(), header->positions);
-    if (const auto summary = LinearityOfRows(rows))
-        std::printf(
-            ", max error %.3f cells, RMS error %.3f cells", summary->maxError, summary->rmsError);
-    std::printf("\n");
+    std::string line = header->file + ": " + std::to_string(rows.size()) + " of "
+        + std::to_string(header->positions) + " positions";
+    if (const auto summary = LinearityOfRows(rows)) {
+        char errors[96];
+        std::snprintf(errors, sizeof errors, ", max error %.3f cells, RMS error %.3f cells",
+            summary->maxError, summary->rmsError);
+        line += errors;
+    }
+    WriteStandardOutput(line + "\n");
     if (missing > 0)
         std::fprintf(stderr, "quorvane-calc: %zu positions missing: %s%s\n", missing,
             missingList.c_str(), missing > 10 ? " ..." : "");
@@ -238,8 +253,9 @@ int RunMapCommand(const std::vector<std::string>& args)
     if (command.out) {
         if (missing > 0)
             return Fail(ExitFailed, *command.out + ": not written, positions are missing");
-        if (const auto error = ReplaceFile(*command.out, MergedRowsText(*header, rows)))
+        if (const auto error = WriteFileAtomically(*command.out, MergedRowsText(*header, rows)))
             return Fail(ExitFailed, *command.out + ": " + *error);
     }
-    return command.png ? WritePicture(*header, rows, *command.png) : ExitOk;
+    const int drawn = command.png ? WritePicture(*header, rows, *command.png) : ExitOk;
+    return drawn == ExitOk && missing > 0 ? ExitIncomplete : drawn;
 }

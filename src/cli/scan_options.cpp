@@ -1,6 +1,7 @@
 #include "scan_options.h"
 
 #include "calc/line_source.h"
+#include "cli_options.h"
 #include "study/finger_stamp.h"
 
 #include <CLI/CLI.hpp>
@@ -19,6 +20,18 @@ const char* const StudiesUsageText
       "                   the map or plot of rows files (shards merged)\n";
 
 namespace {
+
+const char* const ScanFooter
+    = "The rows go to --out or standard output. A new --out file replaces the old one\n"
+      "only when the scan is complete; --resume keeps its complete rows and appends.\n"
+      "While a scan runs, its --out file is locked: a second scan on it is refused\n"
+      "at once (status 1). Exit status: 0 done; 1 a file could not be read or\n"
+      "written; 2 a usage error or rows of another scan.";
+
+const char* const MapFooter
+    = "Exit status: 0 every position was there; 3 positions are missing (listed on\n"
+      "standard error; the picture is drawn all the same); 1 a file could not be\n"
+      "written; 2 a usage error or rows that cannot be read.";
 
 // "c0,r0,c1,r1" as four whole numbers.
 std::optional<CellRect> ParseCells(const std::string& text)
@@ -91,12 +104,25 @@ std::variant<ScanCommand, CommandLineExit> ParseScanCommand(const std::vector<st
     app.add_flag("--resume", command.resume, "keep the complete rows of --out, compute the rest")
         ->needs(outOption);
     app.add_option("--png", command.png, "draw the sensitivity map (or the linearity plot)");
-    app.add_option(
-           "--threads", command.threads, "positions computed side by side (default: every core)")
-        ->check(CLI::PositiveNumber);
+    std::string threads;
+    app.add_option("--threads", threads,
+        "positions computed side by side, 1 to " + std::to_string(MaxThreads)
+            + " (default: every core)");
     app.add_option("file", command.request.file, "the pattern file")->required();
+    app.footer(ScanFooter);
     if (auto exit = Parse(app, args))
         return *exit;
+
+    if (!threads.empty() || app.count("--threads") > 0) {
+        int value = 0;
+        const char* end = threads.data() + threads.size();
+        const auto [last, ec] = std::from_chars(threads.data(), end, value);
+        if (ec != std::errc() || last != end || threads.empty() || value < 1 || value > MaxThreads)
+            return CommandLineExit { false, ThreadsMessage(threads) };
+        command.threads = value;
+    }
+    if (command.request.file.empty())
+        return CommandLineExit { false, "the pattern file's name is empty" };
 
     if (!rect.empty() || !line.empty()) {
         const auto cells = ParseCells(rect.empty() ? line : rect);
@@ -130,7 +156,11 @@ std::variant<MapCommand, CommandLineExit> ParseMapCommand(const std::vector<std:
         "the merged rows: one rows file of the whole scan, positions in order (refused while "
         "any is missing)");
     app.add_option("rows", command.rowsFiles, "rows files of one scan")->required();
+    app.footer(MapFooter);
     if (auto exit = Parse(app, args))
         return *exit;
+    if (std::find(command.rowsFiles.begin(), command.rowsFiles.end(), "")
+        != command.rowsFiles.end())
+        return CommandLineExit { false, "a rows file's name is empty" };
     return command;
 }

@@ -4,6 +4,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <new>
 #include <unistd.h>
 
 std::optional<double> ParseNumber(std::string_view text)
@@ -38,6 +41,22 @@ double EstimatedSolveBytes(const StackUp& stackUp, const PatternGridData& layout
 {
     return static_cast<double>(BuildLayoutMesh(layout, stackUp, stackUp.refinement).NodeCount())
         * BytesPerNode;
+}
+
+// Where the probe's address goes, so that the compiler keeps the malloc and
+// free it would otherwise drop as unused.
+static void* volatile ProbeAddress = nullptr;
+
+void EnsureSolveMemory(double nodes)
+{
+    const double bytes = nodes * BytesPerNode;
+    void* probe = bytes < static_cast<double>(std::numeric_limits<std::ptrdiff_t>::max())
+        ? std::malloc(static_cast<std::size_t>(bytes))
+        : nullptr;
+    if (probe == nullptr)
+        throw std::bad_alloc();
+    ProbeAddress = probe;
+    std::free(probe);
 }
 
 std::size_t SolveMemoryBudget()

@@ -39,6 +39,10 @@ std::optional<double> ParseNumber(std::string_view text);
 // comparable.
 double EstimatedSolveBytes(const StackUp& stackUp, const PatternGridData& layout);
 
+// Throws std::bad_alloc when the memory a solve of this many nodes takes
+// cannot be had now (a memory limit, an exhausted machine); reserves nothing.
+void EnsureSolveMemory(double nodes);
+
 // Half of this machine's physical memory: what one solve may take.
 std::size_t SolveMemoryBudget();
 

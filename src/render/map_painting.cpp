@@ -1,8 +1,10 @@
 #include "render/map_painting.h"
 
+#include "output/atomic_file.h"
 #include "pattern/drawing.h"
 #include "render/round_ticks.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
@@ -159,9 +161,18 @@ void EnsureGuiApplication()
 
 bool WritePngPicture(const QImage& picture, const std::string& path, std::string& error)
 {
-    QImageWriter writer(QString::fromStdString(path), "png");
-    if (writer.write(picture))
-        return true;
-    error = writer.errorString().toStdString();
-    return false;
+    // Encoded in memory first, so that the file is replaced in one step and a
+    // failed write keeps the old picture.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(picture)) {
+        error = writer.errorString().toStdString();
+        return false;
+    }
+    const auto failed
+        = WriteFileAtomically(path, { bytes.constData(), static_cast<std::size_t>(bytes.size()) });
+    error = failed.value_or("");
+    return !failed;
 }

@@ -1,9 +1,9 @@
 #include "render/picture_file.h"
 
+#include "output/atomic_file.h"
 #include "render/map_painting.h"
 
 #include <QBuffer>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 namespace {
@@ -27,14 +27,12 @@ bool WriteSvg(const QSize& size, const PaintPicture& paint, const QString& title
         QPainter painter(&generator);
         paint(painter);
     }
-    // QSaveFile writes beside the target and renames it into place on commit.
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly) || file.write(buffer.data()) != buffer.size()
-        || !file.commit()) {
-        error = file.errorString().toStdString();
-        return false;
-    }
-    return true;
+    // Replaced in one step, as the PNG is: a failed write keeps the old file.
+    const QByteArray& bytes = buffer.data();
+    const auto failed
+        = WriteFileAtomically(path, { bytes.constData(), static_cast<std::size_t>(bytes.size()) });
+    error = failed.value_or("");
+    return !failed;
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 // A scan as JSON Lines: the header, one object per row, and for a line study
 // the linearity at the end. Writing builds the JSON values (quorvane-calc
 // writes each on one line, doubles in their shortest round-trip form);
-// reading takes the whole text and names the line of anything wrong in it.
+// reading goes line by line and names the line of anything wrong in it. The
+// file itself (written, read back, resumed, locked) is scan_rows_file.h.
 
 #include "study/scan_rows.h"
 
+#include <iosfwd>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -31,6 +33,16 @@ struct ScanRowsText {
 struct ScanRowsError {
     int line = 0; // 1-based
     std::string message;
+    // Nothing but blank or cut-off lines: a scan killed before its header
+    // was complete.
+    bool noHeader = false;
 };
 
+// No line of a rows file is this long (a header of the largest grid and
+// finger is well below it); a longer one is refused rather than held.
+inline constexpr std::size_t MaxLineBytes = std::size_t { 64 } << 20;
+
+// Reads one line at a time: what is kept is bounded by the scan's positions,
+// not by the size of the text.
+std::variant<ScanRowsText, ScanRowsError> ReadScanRows(std::istream& in);
 std::variant<ScanRowsText, ScanRowsError> ReadScanRows(std::string_view text);

@@ -6,8 +6,10 @@
 
 #include "study/scan_json.h"
 
+#include <istream>
 #include <limits>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 using Json = nlohmann::ordered_json;
@@ -190,21 +192,56 @@ ScanRow ParseRow(const Json& json, const ReadHeader& read)
     return row;
 }
 
+// The lines of a stream one at a time, each at most MaxLineBytes long, so
+// that reading holds one line and never the whole file.
+class LineReader {
+public:
+    explicit LineReader(std::istream& in)
+        : in_(in)
+    { }
+
+    // False at the end. complete tells whether the line ended with '\n'
+    // (kept in line); tooLong that it was cut at MaxLineBytes.
+    bool Next(std::string& line, bool& complete, bool& tooLong)
+    {
+        line.clear();
+        complete = tooLong = false;
+        std::streambuf* buffer = in_.rdbuf();
+        for (int c = buffer->sbumpc(); c != std::char_traits<char>::eof(); c = buffer->sbumpc()) {
+            line += static_cast<char>(c);
+            if (c == '\n') {
+                complete = true;
+                return true;
+            }
+            if (line.size() >= MaxLineBytes) {
+                tooLong = true;
+                return true;
+            }
+        }
+        return !line.empty();
+    }
+
+private:
+    std::istream& in_;
+};
+
 } // namespace
 
-std::variant<ScanRowsText, ScanRowsError> ReadScanRows(std::string_view text)
+std::variant<ScanRowsText, ScanRowsError> ReadScanRows(std::istream& in)
 {
     ScanRowsText result;
     std::optional<ReadHeader> header;
     int lineNumber = 0;
-    for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = 0;
+    std::string line;
+    bool complete = false, tooLong = false;
+    for (LineReader lines(in); lines.Next(line, complete, tooLong);) {
         ++lineNumber;
-        const std::size_t newline = text.find('\n', start);
-        const bool complete = newline != std::string_view::npos;
-        const std::size_t end = complete ? newline + 1 : text.size();
-        const std::string_view line = text.substr(start, end - start);
-        start = end;
-        if (line.find_first_not_of(" \t\r\n") == std::string_view::npos)
+        end += line.size();
+        if (tooLong)
+            return ScanRowsError { lineNumber,
+                "a line longer than " + std::to_string(MaxLineBytes >> 20) + " MB" };
+        if (line.find_first_not_of(" \t\r\n") == std::string::npos)
             continue;
         if (!complete) {
             result.cutOffLine = lineNumber;
@@ -233,8 +270,16 @@ std::variant<ScanRowsText, ScanRowsError> ReadScanRows(std::string_view text)
             return ScanRowsError { lineNumber, e.what() };
         }
     }
+    if (in.bad())
+        return ScanRowsError { std::max(lineNumber, 1), "cannot be read" };
     if (!header)
-        return ScanRowsError { std::max(lineNumber, 1), "no scan header" };
+        return ScanRowsError { std::max(lineNumber, 1), "no scan header", true };
     result.header = std::move(header->header);
     return result;
+}
+
+std::variant<ScanRowsText, ScanRowsError> ReadScanRows(std::string_view text)
+{
+    std::istringstream in { std::string(text) };
+    return ReadScanRows(in);
 }

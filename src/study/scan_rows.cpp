@@ -4,7 +4,13 @@ bool ScanHeader::SameScan(const ScanHeader& other) const
 {
     ScanHeader copy = other;
     copy.shard = shard;
+    copy.file = file;
     return copy == *this;
+}
+
+bool ScanHeader::SameShardOf(const ScanHeader& other) const
+{
+    return SameScan(other) && shard == other.shard;
 }
 
 std::optional<LinearitySummary> LinearityOfRows(const std::vector<ScanRow>& rows)

@@ -33,8 +33,12 @@ struct ScanHeader {
     ScanArea area;
     PatternGridData layout; // the base layout, so rows files draw without the pattern file
 
-    // Whether two headers describe the same scan, whatever their shards.
+    // Whether two headers describe the same scan, whatever their shards: by
+    // what defines it (layout, finger, step, area), not by how the pattern
+    // file's name was spelled.
     bool SameScan(const ScanHeader& other) const;
+    // The same scan and the same shard: rows of one may go on in the other.
+    bool SameShardOf(const ScanHeader& other) const;
     bool operator==(const ScanHeader&) const = default;
 };
 

@@ -186,6 +186,7 @@ TEST(ScanCliTest, TwoShardsThroughGnuParallelMergeToTheWholeScan)
     EXPECT_NE(map.out.find("14 of 14 positions"), std::string::npos) << map.out;
     EXPECT_EQ(map.err, "");
     const ShellRun alone = Shell("$Q map '" + shards + "1.jsonl'");
+    EXPECT_EQ(alone.status, 3) << "positions missing is not success";
     EXPECT_NE(alone.err.find("7 positions missing: 0 2 4 6 8 10 12\n"), std::string::npos)
         << alone.err;
 }

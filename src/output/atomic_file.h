@@ -1,0 +1,46 @@
+#pragma once
+// Files replaced in one step. The new contents go to a temporary file in the
+// target's folder, are flushed to the disk, and only then renamed over the
+// target: a full disk, a missing permission or a killed program leaves the
+// old file as it was, never a truncated one. Every failure is reported as
+// "FILE: the system's reason".
+//
+// A target that exists and is not a regular file (a device such as
+// /dev/stdout or /dev/full, a pipe) cannot be replaced: it is written in
+// place, and its failures are reported all the same.
+//
+// Failures are given as the system's reason (strerror); the caller names the
+// file as its messages do.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+class AtomicFile {
+public:
+    explicit AtomicFile(std::string path);
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+    // Removes the temporary file unless Commit succeeded.
+    ~AtomicFile();
+
+    // Each returns false after the first failure; Reason() says why.
+    bool Open();
+    bool Write(std::string_view bytes);
+    // Flushes, checks and renames over the target.
+    bool Commit();
+
+    const std::string& Reason() const { return reason_; }
+
+private:
+    bool Fail(const std::string& reason);
+
+    std::string path_; // the target, with a symbolic link followed
+    std::string temporary_; // empty when writing in place
+    int fd_ = -1;
+    bool committed_ = false;
+    std::string reason_;
+};
+
+// The whole file at once; the reason on failure.
+std::optional<std::string> WriteFileAtomically(const std::string& path, std::string_view bytes);

@@ -1,0 +1,69 @@
+#pragma once
+// A scan's rows file on the disk, in one place: its lines (the JSON values of
+// scan_json.h, one per line as JsonLine writes them), reading it back as a
+// stream, and writing it for a scan, anew or resumed.
+//
+// A scan holds an exclusive lock (flock) on its rows file from start to end;
+// a second scan on the same file is refused at once rather than kept waiting,
+// so that two runs can never interleave their rows.
+
+#include "output/atomic_file.h"
+#include "study/scan_json.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+// The lines of a rows file, each with its '\n'.
+std::string HeaderLine(const ScanHeader& header);
+std::string RowLine(const ScanRow& row);
+std::string LinearityLine(const LinearitySummary& summary);
+
+// Reads a rows file; the message names the file and, for a wrong line, the
+// line.
+std::variant<ScanRowsText, std::string> ReadScanRowsFile(const std::string& path);
+
+struct ScanRowsFileProblem {
+    enum class Kind {
+        AnotherScan, // --resume of a file that holds another scan's rows
+        Locked, // another scan is writing it
+        CannotWrite, // the system's reason is in the message
+        CannotRead, // a rows file that cannot be resumed from
+    } kind;
+    std::string message; // names the file
+};
+
+// The rows file a scan writes. A new scan goes to a temporary file that
+// replaces the old one only when the scan is complete (Finish); a resumed
+// scan keeps the complete rows of the file and appends to it, so that a
+// killed run can be resumed again. A file that holds no header yet (a scan
+// killed while writing it, an empty file) is started afresh.
+class ScanRowsFile {
+public:
+    // Opens path for the scan of header, with the rows kept from an earlier
+    // run of the same scan and shard when resume is set.
+    static std::variant<std::unique_ptr<ScanRowsFile>, ScanRowsFileProblem> Open(
+        const std::string& path, const ScanHeader& header, bool resume);
+    ~ScanRowsFile();
+
+    // The rows kept from the earlier run (empty for a new scan).
+    std::vector<ScanRow>& Kept() { return kept_; }
+
+    // Each false after the first failure; Error() names the file and says why.
+    bool Write(const std::string& line);
+    bool Finish();
+    const std::string& Error() const;
+
+private:
+    ScanRowsFile() = default;
+
+    std::string path_;
+    int lockFd_ = -1; // the lock, and for a resumed scan the file written
+    bool created_ = false; // made empty by Open, removed again if the scan fails
+    bool finished_ = false;
+    std::optional<AtomicFile> anew_; // a new scan's temporary file
+    std::vector<ScanRow> kept_;
+    std::string error_;
+};
