@@ -21,10 +21,11 @@ const char* const UsageText
       "file could not be read, an output could not be written or a solve failed\n"
       "(the other files still run); 2 for a usage error.\n";
 
-std::string ThreadsMessage(const std::string& given)
+std::string ThreadsMessage(const std::string& given, bool tooMany)
 {
-    return "--threads must be a whole number from 1 to " + std::to_string(MaxThreads) + ", not \""
-        + given + "\"";
+    return tooMany
+        ? "--threads must be at most " + std::to_string(MaxThreads) + ", not \"" + given + "\""
+        : "--threads must be a whole number of at least 1, not \"" + given + "\"";
 }
 
 namespace {
@@ -71,7 +72,7 @@ std::optional<std::string> ApplyValues(
     if (app.count("--threads") > 0) {
         const auto threads = ParseInt(raw.threads);
         if (!threads || *threads < 1 || *threads > MaxThreads)
-            return ThreadsMessage(raw.threads);
+            return ThreadsMessage(raw.threads, threads && *threads > MaxThreads);
         options.threads = *threads;
     }
     if (app.count("--kernel") > 0) {

@@ -29,8 +29,9 @@ struct CliOptions {
 // a typing error, and would ask the system for more threads than it gives.
 inline constexpr int MaxThreads = 1024;
 
-// The usage error of a --threads value that is not 1 to MaxThreads.
-std::string ThreadsMessage(const std::string& given);
+// The usage error of a --threads value that is not 1 to MaxThreads: too
+// many, or not a whole number of at least 1.
+std::string ThreadsMessage(const std::string& given, bool tooMany);
 
 struct UsageError {
     std::string message;

@@ -117,8 +117,9 @@ std::variant<ScanCommand, CommandLineExit> ParseScanCommand(const std::vector<st
         int value = 0;
         const char* end = threads.data() + threads.size();
         const auto [last, ec] = std::from_chars(threads.data(), end, value);
-        if (ec != std::errc() || last != end || threads.empty() || value < 1 || value > MaxThreads)
-            return CommandLineExit { false, ThreadsMessage(threads) };
+        const bool whole = ec == std::errc() && last == end && !threads.empty();
+        if (!whole || value < 1 || value > MaxThreads)
+            return CommandLineExit { false, ThreadsMessage(threads, whole && value > MaxThreads) };
         command.threads = value;
     }
     if (command.request.file.empty())

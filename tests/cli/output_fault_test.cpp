@@ -373,12 +373,12 @@ TEST_P(MessageTest, SaysWhatIsWrongInPlainWords)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, MessageTest,
-    testing::Values(MessageCase { "ThreadsZero", "$Q --threads 0" + Ring, "from 1 to 1024" },
-        MessageCase { "ThreadsBeyondTheBound", "$Q --threads 100000" + Ring, "from 1 to 1024" },
-        MessageCase {
-            "ScanThreadsZero", "$Q scan --threads 0" + Ring, "from 1 to 1024, not \"0\"" },
-        MessageCase {
-            "ScanThreadsBeyondTheBound", "$Q scan --threads 1025" + Ring, "from 1 to 1024" },
+    testing::Values(MessageCase { "ThreadsZero", "$Q --threads 0" + Ring, "at least 1, not \"0\"" },
+        MessageCase { "ThreadsBeyondTheBound", "$Q --threads 100000" + Ring,
+            "--threads must be at most 1024, not \"100000\"" },
+        MessageCase { "ScanThreadsZero", "$Q scan --threads 0" + Ring, "at least 1, not \"0\"" },
+        MessageCase { "ScanThreadsBeyondTheBound", "$Q scan --threads 1025" + Ring,
+            "--threads must be at most 1024, not \"1025\"" },
         // Like a file that cannot be read: the other files still run.
         MessageCase {
             "EmptyFileName", "$Q ''" + Ring, "quorvane-calc: a pattern file's name is empty\n", 1 },
