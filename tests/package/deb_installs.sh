@@ -62,11 +62,12 @@ done
 
 out=$("$root/usr/bin/quorvane-calc" "$root/usr/share/quorvane/examples/button_ring.pat")
 grep -q "rate of change  56.08%" <<<"$out" || fail "installed quorvane-calc printed: $out"
-# The run above traced with the installed vector kernel's module; it loaded
-# neither the field solve's libraries nor Qt, which only --capacitance and
-# pictures need.
+# A small layout like the one above is traced on the calling thread without
+# the vector kernel; the slider is large enough to trace with the installed
+# module. Neither run loads the field solve's libraries or Qt, which only
+# --capacitance and pictures need.
 loaded=$(LD_DEBUG=files "$root/usr/bin/quorvane-calc" \
-    "$root/usr/share/quorvane/examples/button_ring.pat" 2>&1 >/dev/null | grep -o 'file=[^ ]*' | sort -u)
+    "$root/usr/share/quorvane/examples/slider.pat" 2>&1 >/dev/null | grep -o 'file=[^ ]*' | sort -u)
 grep -q "file=$root/usr/lib.*/quorvane/libquorvane_simd_kernel.so" <<<"$loaded" \
     || fail "vector kernel module not loaded from the package: $loaded"
 ! grep -qE 'libHYPRE|libmpi|libQt6' <<<"$loaded" || fail "a run without a solve loaded: $loaded"

@@ -3,8 +3,11 @@
 // active modal widget of the wanted type and hands it to the answer.
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 #include <functional>
+#include <gtest/gtest.h>
 
 template <class Dialog> void WhenModalOpens(std::function<void(Dialog*)> answer)
 {
@@ -21,4 +24,15 @@ template <class Dialog> void WhenModalOpens(std::function<void(Dialog*)> answer)
         }
     });
     poll->start(10);
+}
+
+// Types a full path into an open file dialog's name field, as a user does.
+// selectFile() would leave that field alone while it has the keyboard focus,
+// which it gets once the dialog is active, and the dialog would then be
+// accepted with the name it had before, or stay open.
+inline void TypeFileName(QFileDialog* dialog, const QString& path)
+{
+    auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(nameField, nullptr);
+    nameField->setText(path);
 }

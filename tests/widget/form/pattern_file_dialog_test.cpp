@@ -35,9 +35,7 @@ void WriteAll(const QString& path, const QByteArray& bytes)
 // as pressing its Save/Open button does.
 void PickAndAccept(QFileDialog* dialog, const QString& path)
 {
-    auto* nameField = dialog->findChild<QLineEdit*>("fileNameEdit");
-    ASSERT_NE(nameField, nullptr);
-    nameField->setText(path);
+    TypeFileName(dialog, path);
     static_cast<QDialog*>(dialog)->accept();
 }
 
@@ -239,7 +237,7 @@ TEST_F(PatternFileTest, SaveWhereNoFileCanBeWrittenSaysWhyAndChangesNothing)
         WhenModalOpens<QFileDialog>([&](QFileDialog* dialog) {
             // The dialog itself would refuse these; the save must still be safe
             // when the place changes after the choice.
-            dialog->selectFile(c.path);
+            TypeFileName(dialog, c.path);
             static_cast<QDialog*>(dialog)->QDialog::accept();
         });
         form->Button2->click();

@@ -79,7 +79,7 @@ TEST_F(FileTest, SaveWithoutACurrentFileAsksForOneThroughTheSavePatDialog)
     const QString path = PathOf("first.pat");
     WhenModalOpens<QFileDialog>([path](QFileDialog* dialog) {
         EXPECT_EQ(dialog->windowTitle(), "Save Pattern Data");
-        dialog->selectFile(path);
+        TypeFileName(dialog, path);
         static_cast<QDialog*>(dialog)->accept();
     });
     window->Actions().save->trigger();
@@ -179,7 +179,7 @@ TEST_F(FileTest, ExportPictureWritesTheDrawingAreaAsShown)
     const QString path = PathOf("picture");
     WhenModalOpens<QFileDialog>([path](QFileDialog* dialog) {
         EXPECT_EQ(dialog->windowTitle(), "Export Picture");
-        dialog->selectFile(path);
+        TypeFileName(dialog, path);
         static_cast<QDialog*>(dialog)->accept();
     });
     window->Actions().exportPicture->trigger();

@@ -174,7 +174,7 @@ protected:
 // their place, and Start Cal solves nothing.
 TEST_P(BadSavedStackUpTest, IsNamedAndNothingIsSolved)
 {
-    // The whole sentence, or its start where it names this machine's memory.
+    // The whole sentence: memory is judged with a layout, when a solve starts.
     const QString problem = QString::fromUtf8(GetParam().problem);
     const SavedStackUp saved = LoadStackUp();
     EXPECT_TRUE(saved.problem.startsWith(problem)) << saved.problem.toStdString();
@@ -210,10 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Values, BadSavedStackUpTest,
         BadSavedStackUp { "huge_refinement", { { "stackUp/refinement", "1e300" } },
             "The refinement must be 1, 2, 3 or 4, not 1e+300." },
         BadSavedStackUp { "nan_refinement", { { "stackUp/refinement", "nan" } },
-            "The refinement must be 1, 2, 3 or 4, not nan." },
-        BadSavedStackUp { "box_beyond_memory",
-            { { "stackUp/pitchMm", "0.001" }, { "stackUp/marginMm", "1000" } },
-            "The grid would need over 1e9 MB of memory" }),
+            "The refinement must be 1, 2, 3 or 4, not nan." }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CapacitanceStudyTest, StackUpDialogSaysWhyTheSavedValuesWereNotUsed)

@@ -287,7 +287,7 @@ TEST_P(StudyPictureTest, ExportPictureOfAMapHasItsColourBar)
     ASSERT_TRUE(result.plan);
     const QString path = dir.filePath(QStringLiteral("map.") + GetParam().suffix);
     WhenModalOpens<QFileDialog>([path](QFileDialog* dialog) {
-        dialog->selectFile(path);
+        TypeFileName(dialog, path);
         static_cast<QDialog*>(dialog)->accept();
     });
     window->Actions().exportPicture->trigger();
