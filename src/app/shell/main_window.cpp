@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 
 MainWindow::MainWindow(const std::function<void(MainWindow&)>& addFeatures)
     : form_(new TForm1)
@@ -34,6 +35,7 @@ MainWindow::MainWindow(const std::function<void(MainWindow&)>& addFeatures)
     connect(form_, &TForm1::runFinished, this, [this] { status_->ShowRun(lastRunSeconds_); });
 
     connect(&undoStack_, &QUndoStack::cleanChanged, this, [this] { UpdateTitle(); });
+    connect(&undoStack_, &QUndoStack::indexChanged, this, [this] { FollowUndoIndex(); });
     for (auto signal : { &QUndoStack::canUndoChanged, &QUndoStack::canRedoChanged })
         connect(&undoStack_, signal, this, [this] { UpdateUndoActions(); });
     for (auto signal : { &QUndoStack::undoTextChanged, &QUndoStack::redoTextChanged })
@@ -173,6 +175,10 @@ void MainWindow::SetRunLocked(bool locked)
         runTimer_.start();
     else
         lastRunSeconds_ = static_cast<double>(runTimer_.nsecsElapsed()) * 1e-9;
+    if (!locked && closeAfterRun_) {
+        closeAfterRun_ = false;
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
 }
 
 void MainWindow::UpdateTitle()

@@ -13,6 +13,7 @@
 #include "app/form/main_form.h"
 #include "app/form/pattern_document.h"
 #include "app/shell/recent_files.h"
+#include "app/shell/undo_file_names.h"
 #include "toolkit/file_dialog.h"
 
 #include <QElapsedTimer>
@@ -102,6 +103,10 @@ private:
     void SetRunLocked(bool locked);
     void UpdateUndoActions();
     void UpdateTitle();
+    // Undo and redo across a load bring back the other file's name.
+    void FollowUndoIndex();
+    // path is now the pattern's file, as saved or loaded.
+    void NowNamed(const QString& path);
     // The file a drop would open: one local .pat file; empty otherwise and
     // while a calculation runs.
     QString DroppedPattern(const QMimeData* data) const;
@@ -113,10 +118,12 @@ private:
     TFileDialog exportDialog_ { TFileDialog::Mode::Save };
     PictureWriter offeredPicture_;
     QString currentFile_;
+    UndoFileNames fileNames_;
     MenuActions actions_;
     QMenu* helpMenu_ = nullptr;
     std::vector<QAction*> lockedDuringRun_;
     bool runLocked_ = false;
+    bool closeAfterRun_ = false; // a close came while a study held the locks
     QElapsedTimer runTimer_;
     double lastRunSeconds_ = 0.0;
 };

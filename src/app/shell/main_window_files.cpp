@@ -3,6 +3,7 @@
 // pattern file dropped on the window.
 #include "app/shell/main_window.h"
 #include "canvas/canvas_png.h"
+#include "pattern/drawing.h"
 #include "toolkit/form.h"
 #include "toolkit/message_box.h"
 
@@ -59,17 +60,36 @@ bool MainWindow::MayReplacePattern()
 void MainWindow::PatternLoaded(const QString& path)
 {
     currentFile_ = QFileInfo(path).absoluteFilePath();
-    undoStack_.setClean();
-    recentFiles_.Add(currentFile_);
-    FillRecentMenu();
-    UpdateTitle();
+    fileNames_.Loaded(undoStack_.index(), currentFile_);
+    NowNamed(currentFile_);
 }
 
 void MainWindow::PatternSaved(const QString& path)
 {
     // A stroke still under way is part of what was saved.
     form_->Edits.Finish(form_->Edits.Mouse);
-    PatternLoaded(path);
+    currentFile_ = QFileInfo(path).absoluteFilePath();
+    fileNames_.Saved(undoStack_.index(), currentFile_);
+    NowNamed(currentFile_);
+}
+
+void MainWindow::NowNamed(const QString& path)
+{
+    undoStack_.setClean();
+    recentFiles_.Add(path);
+    FillRecentMenu();
+    UpdateTitle();
+}
+
+void MainWindow::FollowUndoIndex()
+{
+    const QString file = fileNames_.At(undoStack_.index(), undoStack_.count());
+    if (file == currentFile_)
+        return;
+    currentFile_ = file;
+    // The field lines on the drawing area were traced for the other layout.
+    RepaintPattern(form_->Image1->GetCanvas(), form_->Pattern(), [] {});
+    UpdateTitle();
 }
 
 void MainWindow::FillRecentMenu()
@@ -121,6 +141,14 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (DeferCloseWhilePumping(event))
         return;
+    if (runLocked_) {
+        // A study's solve or scan runs in the background: stop it as "Skip
+        // Cal" does and ask about unsaved changes once it is over.
+        event->ignore();
+        closeAfterRun_ = true;
+        form_->Button5->click();
+        return;
+    }
     if (MayReplacePattern())
         event->accept();
     else

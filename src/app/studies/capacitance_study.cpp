@@ -31,6 +31,10 @@ CapacitanceStudy::CapacitanceStudy(MainWindow& window)
     window.statusBar()->addWidget(status_);
 
     TForm1& form = window.Form();
+    connect(&form, &TForm1::runStarted, this, [this] {
+        tracing_ = true;
+        runSkipped_ = false;
+    });
     connect(&form, &TForm1::runFinished, this, &CapacitanceStudy::AfterRun);
     connect(form.Button5, &QPushButton::clicked, this, &CapacitanceStudy::SkipClicked);
 }
@@ -61,8 +65,13 @@ void CapacitanceStudy::EditStackUp()
 
 void CapacitanceStudy::AfterRun()
 {
+    tracing_ = false;
     if (!capacitance_->isChecked() || worker_)
         return;
+    if (runSkipped_) {
+        status_->setText(QStringLiteral("Capacitance: skipped"));
+        return;
+    }
     // The worker solves its own copy of the layout.
     const PatternGridData pattern = window_.Form().Pattern();
     if (!HasSenseAndDrive(pattern)) {
@@ -97,7 +106,9 @@ void CapacitanceStudy::AfterRun()
 void CapacitanceStudy::SkipClicked()
 {
     // "Skip Cal" has already cleared the flag and restored the caption.
-    if (worker_ && !window_.Form().Busy())
+    if (tracing_)
+        runSkipped_ = true;
+    else if (worker_ && !window_.Form().Busy())
         cancel_ = true;
 }
 

@@ -41,6 +41,10 @@ private:
     QLabel* status_;
     QThread* worker_ = nullptr;
     std::atomic<bool> cancel_ { false };
+    // A point-charge run is under way, and "Skip Cal" stopped it: a skipped
+    // run solves nothing afterwards either.
+    bool tracing_ = false;
+    bool runSkipped_ = false;
     std::optional<CapacitanceFigures> figures_;
     QString error_;
 };

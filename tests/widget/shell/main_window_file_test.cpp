@@ -73,6 +73,48 @@ TEST_F(FileTest, SaveAndLoadMarkTheStackCleanAndTheTitleShowsTheFileAndItsMark)
     EXPECT_TRUE(window->UndoStack().isClean());
 }
 
+// A load is undone like any step: the file name and the modified mark follow
+// the layout back and forth, so Save never writes one file's layout over
+// another, and the lines traced for the other layout are wiped.
+TEST_F(FileTest, UndoAndRedoOfALoadCarryTheFileNameWithTheLayout)
+{
+    const QString first = WritePattern("first.pat", OneCell(3, 3, GND));
+    const PatternGridData second = OneCell(5, 5, Cin);
+    const QString secondPath = WritePattern("second.pat", second);
+    ASSERT_TRUE(window->OpenFile(first));
+    Paint(4, 4);
+    window->Actions().save->trigger();
+    const PatternGridData firstSaved = PatternGrid;
+    ASSERT_TRUE(window->OpenFile(secondPath));
+    Canvas& canvas = Form().Image1->GetCanvas();
+    canvas.SetPenColor(clRed);
+    canvas.SetPenStyle(TPenStyle::psSolid);
+    canvas.SetPenWidth(1);
+    canvas.MoveTo(200, 205);
+    canvas.LineTo(600, 205); // a line across empty cells of row 20
+    ASSERT_EQ(Picture().Pixel(305, 205), clRed);
+
+    window->Actions().undo->trigger();
+    EXPECT_EQ(PatternGrid, firstSaved);
+    EXPECT_EQ(window->CurrentFile(), QFileInfo(first).absoluteFilePath());
+    EXPECT_EQ(window->windowTitle(), "Quorvane Ver2.3 — first.pat *");
+    EXPECT_NE(Picture().Pixel(305, 205), clRed);
+    window->Actions().save->trigger();
+    EXPECT_EQ(FileContents(first), firstSaved);
+    EXPECT_EQ(FileContents(secondPath), second);
+
+    window->Actions().redo->trigger();
+    EXPECT_EQ(PatternGrid, second);
+    EXPECT_EQ(window->CurrentFile(), QFileInfo(secondPath).absoluteFilePath());
+
+    // Back before the first load: the pattern of the new window has no file.
+    for (int step = 0; step < 3; ++step)
+        window->Actions().undo->trigger();
+    EXPECT_EQ(PatternGrid, PatternGridData {});
+    EXPECT_TRUE(window->CurrentFile().isEmpty());
+    EXPECT_EQ(window->windowTitle(), "Quorvane Ver2.3");
+}
+
 TEST_F(FileTest, SaveWithoutACurrentFileAsksForOneThroughTheSavePatDialog)
 {
     Paint(4, 4);

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
@@ -129,6 +130,75 @@ TEST_F(CapacitanceStudyTest, SkipCalStopsTheSolve)
     WaitForSolve();
     EXPECT_EQ(StatusText(), QStringLiteral("Capacitance: skipped"));
     EXPECT_EQ(form.Button5->text(), QStringLiteral("Clear EF"));
+}
+
+// "Skip Cal" pressed while the lines are traced skips the whole run: no
+// solve starts after the passes.
+TEST_F(CapacitanceStudyTest, SkipCalDuringTheTracingSolvesNothing)
+{
+    Action(QStringLiteral("Capacitance"))->setChecked(true);
+    TForm1& form = window->Form();
+    bool skippedWhileTracing = false;
+    QTimer::singleShot(0, &form, [&] {
+        skippedWhileTracing = Calculating != 0;
+        form.Button5->click(); // "Skip Cal"
+    });
+    form.Button4->click();
+    ASSERT_TRUE(skippedWhileTracing);
+    EXPECT_TRUE(form.Button4->isEnabled());
+    EXPECT_EQ(Calculating, 0);
+    EXPECT_EQ(StatusText(), QStringLiteral("Capacitance: skipped"));
+    // The next run solves again.
+    form.Button4->click();
+    WaitForSolve();
+    EXPECT_TRUE(StatusText().startsWith(QStringLiteral("Cm "))) << StatusText().toStdString();
+}
+
+// The keyboard focus is never on "Skip Cal" while the solve runs (a Space
+// would stop it) nor on "Clear EF" after it (a Space would wipe the lines).
+TEST_F(CapacitanceStudyTest, FocusStaysOffSkipCalDuringAndAfterTheSolve)
+{
+    Action(QStringLiteral("Capacitance"))->setChecked(true);
+    TForm1& form = window->Form();
+    form.Button4->setFocus();
+    QTest::keyClick(form.Button4, Qt::Key_Return);
+    ASSERT_FALSE(form.Button4->isEnabled()) << "the solve runs";
+    EXPECT_NE(form.focusWidget(), nullptr);
+    EXPECT_NE(form.focusWidget(), form.Button5);
+    WaitForSolve();
+    EXPECT_NE(form.focusWidget(), nullptr);
+    EXPECT_NE(form.focusWidget(), form.Button5);
+}
+
+// Closing the window during the solve stops the solve and asks about the
+// unsaved changes once, after it has stopped.
+TEST_F(CapacitanceStudyTest, CloseDuringTheSolveStopsItAndAsksOnce)
+{
+    Action(QStringLiteral("Capacitance"))->setChecked(true);
+    TForm1& form = window->Form();
+    OpenStep paint("Paint");
+    form.Edits.Set(paint, 1, 1, GND);
+    form.Edits.Finish(paint);
+    ASSERT_FALSE(window->UndoStack().isClean());
+    int asked = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ++asked;
+            box->button(QMessageBox::Discard)->click();
+        }
+    });
+    answer.start(10);
+    form.Button4->click();
+    ASSERT_FALSE(form.Button4->isEnabled()) << "the solve runs";
+    window->close();
+    EXPECT_EQ(asked, 0) << "asked while the solve still ran";
+    WaitForSolve();
+    for (int wait = 0; wait < 100 && window->isVisible(); ++wait)
+        QTest::qWait(20);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(StatusText(), QStringLiteral("Capacitance: skipped"));
 }
 
 TEST_F(CapacitanceStudyTest, LayoutWithoutSenseOrDriveIsNotSolved)
