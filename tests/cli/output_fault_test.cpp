@@ -326,6 +326,30 @@ TEST(ResumeIdentityTest, AnotherSpellingOfTheSameLayoutResumesAndAnotherLayoutIs
     EXPECT_EQ(run.err, "quorvane-calc: same.jsonl: holds the rows of another scan\n");
 }
 
+// A limit on the address space that leaves room for a default solve (about
+// 100 MB at its peak) but not for a refinement-3 one (several GB).
+TEST(SolveMemoryTest, AFailedSolveNamesItsFileAndTheNextFilesStillRun)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under ulimit -v";
+#endif
+    const ShellRun run = Shell("(ulimit -v 1200000; exec $Q --capacitance --refine 3 --json "
+        + Example("button_ring") + " " + Example("slider") + ")");
+    EXPECT_EQ(run.status, 1) << run.err;
+    for (const char* name : { "button_ring.pat", "slider.pat" }) {
+        EXPECT_NE(run.err.find(std::string(name) + ": field solve failed: out of memory"),
+            std::string::npos)
+            << run.err;
+        EXPECT_NE(run.out.find(std::string(name) + "\""), std::string::npos) << run.out;
+    }
+    EXPECT_EQ(run.err.find("MPI_ABORT"), std::string::npos) << run.err;
+    std::size_t notSolved = 0;
+    for (auto at = run.out.find("\"not_solved\""); at != std::string::npos;
+         at = run.out.find("\"not_solved\"", at + 1))
+        ++notSolved;
+    EXPECT_EQ(notSolved, 2u) << run.out;
+}
+
 struct MessageCase {
     const char* name;
     std::string line;
