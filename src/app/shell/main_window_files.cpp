@@ -8,6 +8,7 @@
 #include "toolkit/message_box.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -96,20 +97,28 @@ void MainWindow::FillRecentMenu()
 {
     QMenu* menu = actions_.openRecent;
     menu->clear();
+    // The folder shows as a tooltip, and in the text where two files share
+    // a name.
+    menu->setToolTipsVisible(true);
     const QStringList paths = recentFiles_.Paths();
+    QStringList names;
+    for (const QString& path : paths)
+        names << QFileInfo(path).fileName();
     for (int i = 0; i < paths.size(); ++i) {
         const QString path = paths[i];
+        QString shown = names[i];
+        if (names.count(shown) > 1)
+            shown += QStringLiteral(" — ") + QDir::toNativeSeparators(QFileInfo(path).path());
         QAction* action
-            = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()),
-                this, [this, path] {
-                    if (!MayReplacePattern())
-                        return;
-                    // A file that can no longer be read leaves the list.
-                    if (!form_->LoadPatternFrom(path)) {
-                        recentFiles_.Remove(path);
-                        FillRecentMenu();
-                    }
-                });
+            = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown), this, [this, path] {
+                  if (!MayReplacePattern())
+                      return;
+                  // A file that can no longer be read leaves the list.
+                  if (!form_->LoadPatternFrom(path)) {
+                      recentFiles_.Remove(path);
+                      FillRecentMenu();
+                  }
+              });
         action->setStatusTip(path);
         action->setToolTip(path);
     }

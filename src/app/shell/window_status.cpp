@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QTimer>
 #include <cmath>
 
 namespace {
@@ -111,7 +112,13 @@ bool WindowStatus::eventFilter(QObject* watched, QEvent* event)
         return false;
     if (event->type() == QEvent::MouseMove)
         ShowPointer(static_cast<QMouseEvent*>(event)->globalPosition());
-    else if (event->type() == QEvent::Leave && watched == form_.window())
+    else if (event->type() == QEvent::MouseButtonPress
+        || event->type() == QEvent::MouseButtonRelease) {
+        // A press paints or erases the cell after this filter has run: read
+        // the cell again once the event has been handled.
+        const QPointF at = static_cast<QMouseEvent*>(event)->globalPosition();
+        QTimer::singleShot(0, this, [this, at] { ShowPointer(at); });
+    } else if (event->type() == QEvent::Leave && watched == form_.window())
         cell_->clear();
     return false;
 }

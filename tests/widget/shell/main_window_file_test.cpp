@@ -8,6 +8,7 @@
 #include "pattern/pattern_file.h"
 #include "toolkit/application.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -268,6 +269,28 @@ TEST_F(FileTest, RecentFilesListTheLastEightNewestFirst)
     entries[3]->trigger();
     EXPECT_EQ(PatternGrid, OneCell(5, 0, Cin));
     EXPECT_EQ(RecentFiles().Paths().front(), opened[3]);
+}
+
+// Two recent files of the same name are told apart by their folders; every
+// entry shows its whole path as a tooltip.
+TEST_F(FileTest, RecentFilesOfTheSameNameShowTheirFolders)
+{
+    ASSERT_TRUE(QDir(PathOf(QString())).mkdir(QStringLiteral("other")));
+    const QString first = WritePattern(QStringLiteral("same.pat"), OneCell(1, 0, Cin));
+    const QString second = WritePattern(QStringLiteral("other/same.pat"), OneCell(2, 0, Cin));
+    const QString single = WritePattern(QStringLiteral("single.pat"), OneCell(3, 0, Cin));
+    for (const QString& path : { first, second, single })
+        ASSERT_TRUE(window->OpenFile(path));
+    QMenu* menu = window->Actions().openRecent;
+    EXPECT_TRUE(menu->toolTipsVisible());
+    const QList<QAction*> entries = menu->actions();
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0]->text(), "&1 single.pat");
+    EXPECT_EQ(entries[1]->text(),
+        "&2 same.pat — " + QDir::toNativeSeparators(QFileInfo(second).absolutePath()));
+    EXPECT_EQ(entries[2]->text(),
+        "&3 same.pat — " + QDir::toNativeSeparators(QFileInfo(first).absolutePath()));
+    EXPECT_EQ(entries[1]->toolTip(), QFileInfo(second).absoluteFilePath());
 }
 
 TEST_F(FileTest, AMissingRecentFileSaysFileNotFoundAndLeavesTheList)

@@ -102,6 +102,22 @@ TEST_F(MenuTest, TheStatusBarDescribesTheCellUnderThePointer)
     EXPECT_EQ(window->Status().CellText(), "");
 }
 
+// Painting or erasing the cell under a pointer that does not move shows the
+// cell's new kind at once.
+TEST_F(MenuTest, TheCellReadoutFollowsPaintingWithoutAMove)
+{
+    pointer->MoveTo(CellPoint(30, 20));
+    EXPECT_EQ(window->Status().CellText(), "Cell 30, 20 · Empty · x -4.75, y +9.75");
+    pointer->Press(Qt::LeftButton, CellPoint(30, 20));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->Status().CellText(), "Cell 30, 20 · Cin · x -4.75, y +9.75");
+    pointer->Release(Qt::LeftButton, CellPoint(30, 20));
+    pointer->Press(Qt::RightButton, CellPoint(30, 20));
+    pointer->Release(Qt::RightButton, CellPoint(30, 20));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->Status().CellText(), "Cell 30, 20 · Empty · x -4.75, y +9.75");
+}
+
 TEST_F(MenuTest, DescribeCellNamesEveryKind)
 {
     const struct {
