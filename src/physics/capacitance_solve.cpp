@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <span>
 #include <stdexcept>
 #include <utility>
 
@@ -33,7 +34,11 @@ constexpr std::array<double, 3> LevelDensityFactors { 1.0, 0.5, 0.25 };
 constexpr double FormalOrder = 1.0;
 
 // Runs each (geometry, driven conductor) solve on one mesh once and keeps
-// its charges: the figures and the Maxwell matrix share solves.
+// its charges: the figures and the Maxwell matrix share solves. The solves
+// of one geometry share one solver (one matrix and multigrid set-up); the
+// finger's geometry has the same mesh, so its solves start from the
+// finger-free potential with the same conductor driven (the finger's nodes
+// then start at its 0 V).
 class SolveCache {
 public:
     SolveCache(const PatternGridData& pattern, const CapacitanceRequest& request, double density)
@@ -52,11 +57,24 @@ public:
         if (request_.cancelled && request_.cancelled())
             return nullptr;
         const FieldGrid& grid = Grid(withFinger);
+        if (!solver_ || solverWithFinger_ != withFinger) {
+            // One solver at a time: the memory of a solve, not of two.
+            solver_.reset();
+            solver_.emplace(grid);
+            solverWithFinger_ = withFinger;
+        }
         std::array<double, LayoutConductorCount> volts {};
         volts[static_cast<std::size_t>(driven)] = 1.0;
-        const PotentialSolution solution = SolvePotential(grid, volts);
+        std::span<const double> guess;
+        if (auto start = fingerFree_.find(driven); withFinger && start != fingerFree_.end())
+            guess = start->second;
+        PotentialSolution solution = solver_->Solve(volts, guess);
         iterations_.push_back(solution.iterations);
-        return &(charges_[key] = ConductorCharges(grid, solution.potential, LayoutConductorCount));
+        std::vector<double>& charges = charges_[key]
+            = ConductorCharges(grid, solution.potential, LayoutConductorCount);
+        if (!withFinger && HasFinger())
+            fingerFree_[driven] = std::move(solution.potential);
+        return &charges;
     }
 
     const FieldGrid& Grid(bool withFinger)
@@ -70,10 +88,15 @@ public:
     double Density() const { return density_; }
 
 private:
+    bool HasFinger() const { return HasKind(pattern_, Finger); }
+
     const PatternGridData& pattern_;
     const CapacitanceRequest& request_;
     double density_;
     std::array<std::optional<FieldGrid>, 2> grids_;
+    std::optional<PotentialSolver> solver_;
+    bool solverWithFinger_ = false;
+    std::map<int, std::vector<double>> fingerFree_;
     std::map<std::pair<bool, int>, std::vector<double>> charges_;
     std::vector<int> iterations_;
 };
@@ -116,16 +139,17 @@ std::optional<LevelSolve> SolveLevel(const PatternGridData& pattern,
     if (!driven)
         return std::nullopt;
     f.cm0 = -(*driven)[CinConductor];
+    // Both finger-free solves before the finger's: they share one solver.
+    const std::vector<double>* sensed = cache.Charges(false, CinConductor);
+    if (!sensed)
+        return std::nullopt;
+    f.cp = (*sensed)[CinConductor];
     if (hasFinger) {
         const std::vector<double>* touched = cache.Charges(true, CdrvConductor);
         if (!touched)
             return std::nullopt;
         f.cm1 = -(*touched)[CinConductor];
     }
-    const std::vector<double>* sensed = cache.Charges(false, CinConductor);
-    if (!sensed)
-        return std::nullopt;
-    f.cp = (*sensed)[CinConductor];
 
     if (request.maxwellMatrix) {
         std::vector<int> present { CinConductor, CdrvConductor };

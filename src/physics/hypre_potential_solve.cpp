@@ -18,6 +18,8 @@
 #include <HYPRE_IJ_mv.h>
 #include <HYPRE_krylov.h>
 #include <HYPRE_parcsr_ls.h>
+#include <algorithm>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -27,21 +29,62 @@ namespace {
 constexpr int MaxIterations = 1000;
 constexpr int StencilPoints = 7;
 
-// hypre keeps global state: one solve at a time in this process.
+// hypre keeps global state: one call at a time in this process.
 std::mutex HypreMutex;
 
-// Owns the hypre objects of one solve and releases them however it ends.
-struct HypreProblem {
+void Check(HYPRE_Int status, const char* what)
+{
+    if (status != 0 && !HYPRE_CheckError(status, HYPRE_ERROR_CONV))
+        throw std::runtime_error(std::string("hypre failed in ") + what);
+}
+
+// Where the conductors' voltages enter the system: a conductor node's row is
+// the identity, so its right-hand side (and its start value) is its voltage;
+// a free node next to a conductor node moves that coupling times the voltage
+// to its right-hand side.
+struct FixedRow {
+    HYPRE_Int row; // this rank's row index
+    std::int8_t conductor;
+};
+struct VoltageTerm {
+    HYPRE_Int row;
+    std::int8_t conductor;
+    double weight;
+};
+
+// The rows of one horizontal plane: a free node couples to its six
+// neighbours by the dual cells' face weights (walls included in its
+// diagonal); a coupling to a conductor node becomes a VoltageTerm, so the
+// conductor's row is the identity and the matrix stays symmetric.
+struct PlaneRows {
+    std::vector<HYPRE_BigInt> rows, columns;
+    std::vector<HYPRE_Int> counts;
+    std::vector<double> values;
+};
+
+} // namespace
+
+// One grid's assembled operator with its preconditioner set up, and the
+// vectors each solve fills; owns the hypre objects and releases them
+// however it ends.
+struct HypreSolverState {
     HYPRE_IJMatrix matrix = nullptr;
     HYPRE_IJVector rhs = nullptr;
     HYPRE_IJVector solution = nullptr;
     HYPRE_Solver cg = nullptr;
     HYPRE_Solver multigrid = nullptr;
 
-    HypreProblem() = default;
-    HypreProblem(const HypreProblem&) = delete;
-    HypreProblem& operator=(const HypreProblem&) = delete;
-    ~HypreProblem()
+    MPI_Comm comm = MPI_COMM_NULL;
+    std::size_t nodeCount = 0, planeNodes = 0, firstRow = 0;
+    int planes = 0;
+    std::vector<HYPRE_BigInt> owned; // this rank's rows, in order
+    std::vector<FixedRow> fixed;
+    std::vector<VoltageTerm> terms;
+
+    HypreSolverState() = default;
+    HypreSolverState(const HypreSolverState&) = delete;
+    HypreSolverState& operator=(const HypreSolverState&) = delete;
+    ~HypreSolverState()
     {
         if (multigrid)
             HYPRE_BoomerAMGDestroy(multigrid);
@@ -56,23 +99,9 @@ struct HypreProblem {
     }
 };
 
-void Check(HYPRE_Int status, const char* what)
-{
-    if (status != 0 && !HYPRE_CheckError(status, HYPRE_ERROR_CONV))
-        throw std::runtime_error(std::string("hypre failed in ") + what);
-}
+namespace {
 
-// The rows of one horizontal plane: a free node couples to its six
-// neighbours by the dual cells' face weights (walls included in its
-// diagonal); a coupling to a conductor node moves to the right-hand side,
-// so the conductor's row is the identity and the matrix stays symmetric.
-struct PlaneRows {
-    std::vector<HYPRE_BigInt> rows, columns;
-    std::vector<HYPRE_Int> counts;
-    std::vector<double> values, rhs, guess;
-};
-
-PlaneRows AssemblePlane(const FieldGrid& g, int k, std::span<const double> volts)
+PlaneRows AssemblePlane(const FieldGrid& g, int k, HypreSolverState& s)
 {
     const std::size_t planeNodes = static_cast<std::size_t>(g.nx) * static_cast<std::size_t>(g.ny);
     PlaneRows plane;
@@ -80,19 +109,17 @@ PlaneRows AssemblePlane(const FieldGrid& g, int k, std::span<const double> volts
     plane.counts.reserve(planeNodes);
     plane.columns.reserve(planeNodes * StencilPoints);
     plane.values.reserve(planeNodes * StencilPoints);
-    plane.rhs.assign(planeNodes, 0.0);
-    plane.guess.assign(planeNodes, 0.0);
-    std::size_t p = 0;
     for (int j = 0; j < g.ny; ++j) {
-        for (int i = 0; i < g.nx; ++i, ++p) {
+        for (int i = 0; i < g.nx; ++i) {
             const std::size_t n = g.Index(i, j, k);
+            const auto local = static_cast<HYPRE_Int>(n - s.firstRow);
             plane.rows.push_back(static_cast<HYPRE_BigInt>(n));
             plane.columns.push_back(static_cast<HYPRE_BigInt>(n));
             const std::int8_t self = g.conductor[n];
             if (self != FreeNode) {
                 plane.counts.push_back(1);
                 plane.values.push_back(1.0);
-                plane.rhs[p] = plane.guess[p] = volts[static_cast<std::size_t>(self)];
+                s.fixed.push_back({ local, self });
                 continue;
             }
             const std::size_t diagonal = plane.values.size();
@@ -105,7 +132,7 @@ PlaneRows AssemblePlane(const FieldGrid& g, int k, std::span<const double> volts
                 const std::size_t m = g.Index(to.i, to.j, to.k);
                 const std::int8_t other = g.conductor[m];
                 if (other != FreeNode) {
-                    plane.rhs[p] += to.weight * volts[static_cast<std::size_t>(other)];
+                    s.terms.push_back({ local, other, to.weight });
                     continue;
                 }
                 plane.columns.push_back(static_cast<HYPRE_BigInt>(m));
@@ -118,98 +145,138 @@ PlaneRows AssemblePlane(const FieldGrid& g, int k, std::span<const double> volts
     return plane;
 }
 
-PotentialSolution SolveWithHypre(const FieldGrid& g, std::span<const double> volts)
+HypreSolverState* CreateSolver(const FieldGrid& g)
 {
     EnsureMpiStarted();
     const std::lock_guard lock(HypreMutex);
-    HypreProblem p;
+    auto s = std::make_unique<HypreSolverState>();
     // Under mpirun each rank assembles and solves the rows of its own planes;
     // hypre couples the ranks. A process on its own owns them all.
-    const MPI_Comm comm = MPI_COMM_WORLD;
+    s->comm = MPI_COMM_WORLD;
     int ranks = 1, rank = 0;
-    MPI_Comm_size(comm, &ranks);
-    MPI_Comm_rank(comm, &rank);
+    MPI_Comm_size(s->comm, &ranks);
+    MPI_Comm_rank(s->comm, &rank);
     const PlaneRange own = RankPlanes(g.nz, ranks, rank);
-    const std::size_t planeNodes = g.Index(0, 0, 1);
-    const std::size_t firstRow = static_cast<std::size_t>(own.first) * planeNodes;
-    const auto rows = static_cast<HYPRE_Int>(static_cast<std::size_t>(own.count) * planeNodes);
-    const auto first = static_cast<HYPRE_BigInt>(firstRow);
-    const HYPRE_BigInt last = first + rows - 1;
+    s->nodeCount = g.NodeCount();
+    s->planes = g.nz;
+    s->planeNodes = g.Index(0, 0, 1);
+    s->firstRow = static_cast<std::size_t>(own.first) * s->planeNodes;
+    const std::size_t rows = static_cast<std::size_t>(own.count) * s->planeNodes;
+    const auto first = static_cast<HYPRE_BigInt>(s->firstRow);
+    const HYPRE_BigInt last = first + static_cast<HYPRE_BigInt>(rows) - 1;
+    s->owned.resize(rows);
+    for (std::size_t n = 0; n < rows; ++n)
+        s->owned[n] = first + static_cast<HYPRE_BigInt>(n);
 
-    Check(HYPRE_IJMatrixCreate(comm, first, last, first, last, &p.matrix), "matrix");
-    HYPRE_IJMatrixSetObjectType(p.matrix, HYPRE_PARCSR);
-    Check(HYPRE_IJMatrixSetMaxOffProcElmts(p.matrix, 0), "matrix");
-    const std::vector<HYPRE_Int> rowSizes(static_cast<std::size_t>(rows), StencilPoints);
-    HYPRE_IJMatrixSetRowSizes(p.matrix, rowSizes.data());
-    Check(HYPRE_IJMatrixInitialize(p.matrix), "matrix");
-    for (HYPRE_IJVector* v : { &p.rhs, &p.solution }) {
-        Check(HYPRE_IJVectorCreate(comm, first, last, v), "vector");
+    Check(HYPRE_IJMatrixCreate(s->comm, first, last, first, last, &s->matrix), "matrix");
+    HYPRE_IJMatrixSetObjectType(s->matrix, HYPRE_PARCSR);
+    Check(HYPRE_IJMatrixSetMaxOffProcElmts(s->matrix, 0), "matrix");
+    const std::vector<HYPRE_Int> rowSizes(rows, StencilPoints);
+    HYPRE_IJMatrixSetRowSizes(s->matrix, rowSizes.data());
+    Check(HYPRE_IJMatrixInitialize(s->matrix), "matrix");
+    for (HYPRE_IJVector* v : { &s->rhs, &s->solution }) {
+        Check(HYPRE_IJVectorCreate(s->comm, first, last, v), "vector");
         HYPRE_IJVectorSetObjectType(*v, HYPRE_PARCSR);
         Check(HYPRE_IJVectorInitialize(*v), "vector");
     }
     for (int k = own.first; k < own.first + own.count; ++k) {
-        const PlaneRows plane = AssemblePlane(g, k, volts);
+        const PlaneRows plane = AssemblePlane(g, k, *s);
         const auto count = static_cast<HYPRE_Int>(plane.rows.size());
-        Check(HYPRE_IJMatrixSetValues(p.matrix, count, const_cast<HYPRE_Int*>(plane.counts.data()),
+        Check(HYPRE_IJMatrixSetValues(s->matrix, count, const_cast<HYPRE_Int*>(plane.counts.data()),
                   plane.rows.data(), plane.columns.data(), plane.values.data()),
             "matrix");
-        HYPRE_IJVectorSetValues(p.rhs, count, plane.rows.data(), plane.rhs.data());
-        HYPRE_IJVectorSetValues(p.solution, count, plane.rows.data(), plane.guess.data());
     }
-    Check(HYPRE_IJMatrixAssemble(p.matrix), "matrix");
-    HYPRE_IJVectorAssemble(p.rhs);
-    HYPRE_IJVectorAssemble(p.solution);
+    Check(HYPRE_IJMatrixAssemble(s->matrix), "matrix");
+    // The set-up only reads the vectors' layout: zero will do.
+    const std::vector<double> zero(rows, 0.0);
+    for (HYPRE_IJVector v : { s->rhs, s->solution }) {
+        HYPRE_IJVectorSetValues(v, static_cast<HYPRE_Int>(rows), s->owned.data(), zero.data());
+        HYPRE_IJVectorAssemble(v);
+    }
     HYPRE_ParCSRMatrix matrix = nullptr;
     HYPRE_ParVector rhs = nullptr, solution = nullptr;
-    HYPRE_IJMatrixGetObject(p.matrix, reinterpret_cast<void**>(&matrix));
-    HYPRE_IJVectorGetObject(p.rhs, reinterpret_cast<void**>(&rhs));
-    HYPRE_IJVectorGetObject(p.solution, reinterpret_cast<void**>(&solution));
+    HYPRE_IJMatrixGetObject(s->matrix, reinterpret_cast<void**>(&matrix));
+    HYPRE_IJVectorGetObject(s->rhs, reinterpret_cast<void**>(&rhs));
+    HYPRE_IJVectorGetObject(s->solution, reinterpret_cast<void**>(&solution));
 
-    HYPRE_ParCSRPCGCreate(comm, &p.cg);
-    HYPRE_PCGSetMaxIter(p.cg, MaxIterations);
-    HYPRE_PCGSetTol(p.cg, SolveTolerance);
-    HYPRE_PCGSetTwoNorm(p.cg, 1);
-    HYPRE_PCGSetRelChange(p.cg, 0);
-    HYPRE_PCGSetLogging(p.cg, 1);
+    HYPRE_ParCSRPCGCreate(s->comm, &s->cg);
+    HYPRE_PCGSetMaxIter(s->cg, MaxIterations);
+    HYPRE_PCGSetTol(s->cg, SolveTolerance);
+    HYPRE_PCGSetTwoNorm(s->cg, 1);
+    HYPRE_PCGSetRelChange(s->cg, 0);
+    HYPRE_PCGSetLogging(s->cg, 1);
     // One V-cycle per iteration with a symmetric smoother, so that CG sees
     // an SPD preconditioner; HMIS coarsening with one level of aggressive
     // coarsening and truncated interpolation keeps the hierarchy small.
-    HYPRE_BoomerAMGCreate(&p.multigrid);
-    HYPRE_BoomerAMGSetMaxIter(p.multigrid, 1);
-    HYPRE_BoomerAMGSetTol(p.multigrid, 0.0);
-    HYPRE_BoomerAMGSetCoarsenType(p.multigrid, 8);
-    HYPRE_BoomerAMGSetAggNumLevels(p.multigrid, 1);
-    HYPRE_BoomerAMGSetInterpType(p.multigrid, 6);
-    HYPRE_BoomerAMGSetPMaxElmts(p.multigrid, 4);
-    HYPRE_BoomerAMGSetStrongThreshold(p.multigrid, 0.25);
-    HYPRE_BoomerAMGSetRelaxType(p.multigrid, 6);
-    HYPRE_BoomerAMGSetNumSweeps(p.multigrid, 1);
-    HYPRE_PCGSetPrecond(p.cg, reinterpret_cast<HYPRE_PtrToSolverFcn>(HYPRE_BoomerAMGSolve),
-        reinterpret_cast<HYPRE_PtrToSolverFcn>(HYPRE_BoomerAMGSetup), p.multigrid);
-    Check(HYPRE_ParCSRPCGSetup(p.cg, matrix, rhs, solution), "solver setup");
-    Check(HYPRE_ParCSRPCGSolve(p.cg, matrix, rhs, solution), "solve");
+    HYPRE_BoomerAMGCreate(&s->multigrid);
+    HYPRE_BoomerAMGSetMaxIter(s->multigrid, 1);
+    HYPRE_BoomerAMGSetTol(s->multigrid, 0.0);
+    HYPRE_BoomerAMGSetCoarsenType(s->multigrid, 8);
+    HYPRE_BoomerAMGSetAggNumLevels(s->multigrid, 1);
+    HYPRE_BoomerAMGSetInterpType(s->multigrid, 6);
+    HYPRE_BoomerAMGSetPMaxElmts(s->multigrid, 4);
+    HYPRE_BoomerAMGSetStrongThreshold(s->multigrid, 0.25);
+    HYPRE_BoomerAMGSetRelaxType(s->multigrid, 6);
+    HYPRE_BoomerAMGSetNumSweeps(s->multigrid, 1);
+    HYPRE_PCGSetPrecond(s->cg, reinterpret_cast<HYPRE_PtrToSolverFcn>(HYPRE_BoomerAMGSolve),
+        reinterpret_cast<HYPRE_PtrToSolverFcn>(HYPRE_BoomerAMGSetup), s->multigrid);
+    Check(HYPRE_ParCSRPCGSetup(s->cg, matrix, rhs, solution), "solver setup");
+    HYPRE_ClearAllErrors();
+    return s.release();
+}
+
+PotentialSolution Solve(
+    HypreSolverState& s, std::span<const double> volts, std::span<const double> initialGuess)
+{
+    const std::lock_guard lock(HypreMutex);
+    const std::size_t rows = s.owned.size();
+    std::vector<double> rhs(rows, 0.0);
+    std::vector<double> guess(rows, 0.0);
+    if (!initialGuess.empty())
+        std::copy_n(
+            initialGuess.begin() + static_cast<std::ptrdiff_t>(s.firstRow), rows, guess.begin());
+    for (const VoltageTerm& t : s.terms)
+        rhs[static_cast<std::size_t>(t.row)]
+            += t.weight * volts[static_cast<std::size_t>(t.conductor)];
+    for (const FixedRow& f : s.fixed) {
+        const std::size_t row = static_cast<std::size_t>(f.row);
+        rhs[row] = guess[row] = volts[static_cast<std::size_t>(f.conductor)];
+    }
+    const auto count = static_cast<HYPRE_Int>(rows);
+    Check(HYPRE_IJVectorSetValues(s.rhs, count, s.owned.data(), rhs.data()), "vector");
+    Check(HYPRE_IJVectorSetValues(s.solution, count, s.owned.data(), guess.data()), "vector");
+    HYPRE_ParCSRMatrix matrix = nullptr;
+    HYPRE_ParVector b = nullptr, x = nullptr;
+    HYPRE_IJMatrixGetObject(s.matrix, reinterpret_cast<void**>(&matrix));
+    HYPRE_IJVectorGetObject(s.rhs, reinterpret_cast<void**>(&b));
+    HYPRE_IJVectorGetObject(s.solution, reinterpret_cast<void**>(&x));
+    Check(HYPRE_ParCSRPCGSolve(s.cg, matrix, b, x), "solve");
 
     PotentialSolution result;
     HYPRE_Int iterations = 0;
-    HYPRE_PCGGetNumIterations(p.cg, &iterations);
-    HYPRE_PCGGetFinalRelativeResidualNorm(p.cg, &result.relativeResidual);
+    HYPRE_PCGGetNumIterations(s.cg, &iterations);
+    HYPRE_PCGGetFinalRelativeResidualNorm(s.cg, &result.relativeResidual);
     result.iterations = iterations;
-    result.potential.assign(g.NodeCount(), 0.0);
-    std::vector<HYPRE_BigInt> owned(static_cast<std::size_t>(rows));
-    for (std::size_t n = 0; n < owned.size(); ++n)
-        owned[n] = first + static_cast<HYPRE_BigInt>(n);
-    HYPRE_IJVectorGetValues(p.solution, rows, owned.data(), result.potential.data() + firstRow);
-    ShareRankPotentials(result.potential, planeNodes, g.nz, comm);
+    result.potential.assign(s.nodeCount, 0.0);
+    HYPRE_IJVectorGetValues(
+        s.solution, count, s.owned.data(), result.potential.data() + s.firstRow);
+    ShareRankPotentials(result.potential, s.planeNodes, s.planes, s.comm);
     HYPRE_ClearAllErrors();
     if (!(result.relativeResidual <= SolveTolerance))
         throw std::runtime_error("the field solve did not converge");
     return result;
 }
 
+void DestroySolver(HypreSolverState* state)
+{
+    const std::lock_guard lock(HypreMutex);
+    delete state;
+}
+
 } // namespace
 
 QUORVANE_MODULE_ENTRY const HypreSolveEntries* quorvane_hypre_solve_entries()
 {
-    static constexpr HypreSolveEntries entries { &SolveWithHypre };
+    static constexpr HypreSolveEntries entries { &CreateSolver, &Solve, &DestroySolver };
     return &entries;
 }

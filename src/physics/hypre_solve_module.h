@@ -3,14 +3,23 @@
 // Open MPI, loaded on the first solve. Loading those libraries and the many
 // they bring costs a run more than everything else it does before its first
 // line; only runs that solve should pay it.
+//
+// Callers use PotentialSolver (potential_solve.h), which holds one
+// HypreSolverState made by createSolver and released by destroySolver.
 
 #include "physics/potential_solve.h"
 
 #include <span>
 
 struct HypreSolveEntries {
-    PotentialSolution (*solvePotential)(
-        const FieldGrid& grid, std::span<const double> conductorVolts);
+    // Assembles the grid's operator and sets up its preconditioner. Throws
+    // std::runtime_error when hypre fails.
+    HypreSolverState* (*createSolver)(const FieldGrid& grid);
+    // One voltage set on the state's operator; initialGuess is empty or a
+    // potential per node (checked by the caller).
+    PotentialSolution (*solve)(HypreSolverState& state, std::span<const double> conductorVolts,
+        std::span<const double> initialGuess);
+    void (*destroySolver)(HypreSolverState* state);
 };
 
 inline constexpr const char* HypreSolveModule = "libquorvane_hypre_solve.so";

@@ -5,16 +5,65 @@
 #include "physics/stack_up.h"
 
 #include <stdexcept>
+#include <utility>
+
+namespace {
+
+const HypreSolveEntries& Hypre()
+{
+    static const HypreSolveEntries& hypre
+        = OnDemandModuleEntries<HypreSolveEntries>(HypreSolveModule, HypreSolveEntriesName);
+    return hypre;
+}
+
+} // namespace
+
+PotentialSolver::PotentialSolver(const FieldGrid& grid)
+    : nodes_(grid.NodeCount())
+    , conductors_(grid.ConductorCount())
+{
+    // hypre ends the whole process (MPI_Abort) when one of its allocations
+    // fails: the memory the solve will take is asked for first, so that a
+    // shortage is an ordinary std::bad_alloc the caller can report.
+    EnsureSolveMemory(static_cast<double>(grid.NodeCount()));
+    state_ = Hypre().createSolver(grid);
+}
+
+PotentialSolver::~PotentialSolver()
+{
+    if (state_)
+        Hypre().destroySolver(state_);
+}
+
+PotentialSolver::PotentialSolver(PotentialSolver&& other) noexcept
+    : state_(std::exchange(other.state_, nullptr))
+    , nodes_(other.nodes_)
+    , conductors_(other.conductors_)
+{ }
+
+PotentialSolver& PotentialSolver::operator=(PotentialSolver&& other) noexcept
+{
+    std::swap(state_, other.state_);
+    std::swap(nodes_, other.nodes_);
+    std::swap(conductors_, other.conductors_);
+    return *this;
+}
+
+PotentialSolution PotentialSolver::Solve(
+    std::span<const double> conductorVolts, std::span<const double> initialGuess)
+{
+    if (!state_)
+        throw std::logic_error("a moved-from potential solver cannot solve");
+    if (static_cast<int>(conductorVolts.size()) < conductors_)
+        throw std::invalid_argument("a conductor of the grid has no voltage");
+    if (!initialGuess.empty() && initialGuess.size() != nodes_)
+        throw std::invalid_argument("the initial guess does not have one value per node");
+    return Hypre().solve(*state_, conductorVolts, initialGuess);
+}
 
 PotentialSolution SolvePotential(const FieldGrid& grid, std::span<const double> conductorVolts)
 {
     if (static_cast<int>(conductorVolts.size()) < grid.ConductorCount())
         throw std::invalid_argument("a conductor of the grid has no voltage");
-    // hypre ends the whole process (MPI_Abort) when one of its allocations
-    // fails: the memory the solve will take is asked for first, so that a
-    // shortage is an ordinary std::bad_alloc the caller can report.
-    EnsureSolveMemory(static_cast<double>(grid.NodeCount()));
-    static const HypreSolveEntries& hypre
-        = OnDemandModuleEntries<HypreSolveEntries>(HypreSolveModule, HypreSolveEntriesName);
-    return hypre.solvePotential(grid, conductorVolts);
+    return PotentialSolver(grid).Solve(conductorVolts);
 }

@@ -6,6 +6,7 @@
 
 #include "physics/field_grid.h"
 
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -19,7 +20,63 @@ inline constexpr double SolveTolerance = 1e-9;
 // 8.8541878128e-12 F/m = 8.8541878128e-15 F/mm.
 inline constexpr double VacuumPermittivityFemtofaradPerMm = 8.8541878128;
 
-// conductorVolts[c] is conductor c's potential; the walls are at 0 V.
+// The solver's state inside the field solve's module (hypre_solve_module.h).
+struct HypreSolverState;
+
+// One grid's operator, kept for several solves. The operator depends only on
+// the grid (its coordinates, permittivities and which node belongs to which
+// conductor), not on the conductors' voltages: making the solver assembles
+// the matrix and sets up BoomerAMG once, the larger part of a solve's cost,
+// and each Solve then costs only the conjugate-gradient iterations. Solves
+// with different voltage sets on one grid (Cdrv at 1 V, then Cin at 1 V; the
+// columns of a Maxwell matrix) share one solver.
+//
+//     PotentialSolver solver(grid);              // loads hypre on first use
+//     auto a = solver.Solve(drivenVolts);        // from zero
+//     auto b = solver.Solve(otherVolts, a.potential); // warm start
+//
+// A warm start begins the iterations from a given potential (a solution for
+// nearby voltages, or interpolated from a similar grid) instead of zero: it
+// changes the iterate and the iteration count, never the answer beyond the
+// solve's tolerance, since convergence is judged by the residual relative to
+// the right-hand side. Conductor nodes take their voltages whatever the guess.
+//
+// The solver copies what it needs: the grid need not outlive it. hypre keeps
+// global state, so the solvers of one process run one call at a time (calls
+// from several threads wait for each other); run solves side by side in
+// separate processes. Under an MPI launcher every rank makes the same solver
+// and calls Solve with the same arguments, each solving its own planes.
+class PotentialSolver {
+public:
+    // Throws std::bad_alloc when the memory the solve takes cannot be had
+    // (asked for first: hypre ends the process when its own allocation
+    // fails), std::runtime_error when hypre cannot be loaded or fails.
+    explicit PotentialSolver(const FieldGrid& grid);
+    ~PotentialSolver();
+    PotentialSolver(PotentialSolver&& other) noexcept;
+    PotentialSolver& operator=(PotentialSolver&& other) noexcept;
+    PotentialSolver(const PotentialSolver&) = delete;
+    PotentialSolver& operator=(const PotentialSolver&) = delete;
+
+    // conductorVolts[c] is conductor c's potential (at least ConductorCount()
+    // values); the walls are at 0 V. initialGuess is empty (start from 0 V
+    // with the conductors at their voltages) or one value per node in
+    // FieldGrid::Index order. Throws std::invalid_argument for too few
+    // voltages or a guess of the wrong size, std::runtime_error when the
+    // iterations do not reach SolveTolerance.
+    PotentialSolution Solve(
+        std::span<const double> conductorVolts, std::span<const double> initialGuess = {});
+
+    std::size_t NodeCount() const { return nodes_; }
+    int ConductorCount() const { return conductors_; }
+
+private:
+    HypreSolverState* state_ = nullptr;
+    std::size_t nodes_ = 0;
+    int conductors_ = 0;
+};
+
+// One solve on its own: PotentialSolver(grid).Solve(conductorVolts).
 PotentialSolution SolvePotential(const FieldGrid& grid, std::span<const double> conductorVolts);
 
 // Charge on every conductor in femtofarad-volts (fC): the discrete Gauss flux

@@ -1,0 +1,117 @@
+// One grid's solver kept for several voltage sets, and warm starts: the
+// answers equal those of solves on their own; a good start saves iterations.
+#include "physics/potential_solve.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// Two plates side by side in a box, on a stretched mesh with a dielectric
+// below them: conductor 0 and 1.
+FieldGrid TwoPlates()
+{
+    std::vector<double> x { 0.0 }, y { 0.0 }, z { 0.0 };
+    for (int n = 1; n <= 15; ++n) {
+        x.push_back(x.back() + 0.4 + 0.05 * n);
+        y.push_back(y.back() + 0.5);
+        z.push_back(z.back() + (n < 8 ? 0.3 : 0.6));
+    }
+    FieldGrid grid(x, y, z);
+    for (int layer = 0; layer <= 6; ++layer)
+        grid.layerPermittivity[static_cast<std::size_t>(layer)] = 4.4;
+    for (int j = 4; j < 10; ++j) {
+        for (int i = 3; i < 6; ++i)
+            grid.conductor[grid.Index(i, j, 6)] = 0;
+        for (int i = 8; i < 11; ++i)
+            grid.conductor[grid.Index(i, j, 6)] = 1;
+    }
+    return grid;
+}
+
+double LargestDifference(const std::vector<double>& a, const std::vector<double>& b)
+{
+    double largest = 0.0;
+    for (std::size_t n = 0; n < a.size(); ++n)
+        largest = std::max(largest, std::abs(a[n] - b[n]));
+    return largest;
+}
+
+// The solve's tolerance bounds the residual; on this small, well-conditioned
+// system the potential follows within a few orders more.
+constexpr double SamePotential = 1e-6;
+
+TEST(PotentialSolver, SolvesEachVoltageSetAsASolveOnItsOwn)
+{
+    const FieldGrid grid = TwoPlates();
+    PotentialSolver solver(grid);
+    EXPECT_EQ(solver.NodeCount(), grid.NodeCount());
+    EXPECT_EQ(solver.ConductorCount(), 2);
+    const std::array<std::array<double, 2>, 3> voltageSets { { { 1.0, 0.0 }, { 0.0, 1.0 },
+        { 2.5, -1.0 } } };
+    std::vector<std::vector<double>> kept;
+    for (const auto& volts : voltageSets) {
+        const PotentialSolution shared = solver.Solve(volts);
+        const PotentialSolution alone = SolvePotential(grid, volts);
+        EXPECT_LE(shared.relativeResidual, SolveTolerance);
+        EXPECT_LT(LargestDifference(shared.potential, alone.potential), SamePotential);
+        EXPECT_EQ(shared.potential[grid.Index(4, 5, 6)], volts[0]);
+        EXPECT_EQ(shared.potential[grid.Index(9, 5, 6)], volts[1]);
+        kept.push_back(shared.potential);
+    }
+    // The operator is linear: 2.5 x the first set minus the second.
+    std::vector<double> combined(grid.NodeCount());
+    for (std::size_t n = 0; n < combined.size(); ++n)
+        combined[n] = 2.5 * kept[0][n] - kept[1][n];
+    EXPECT_LT(LargestDifference(combined, kept[2]), 10 * SamePotential);
+}
+
+TEST(PotentialSolver, WarmStartChangesTheIterationsNotTheAnswer)
+{
+    const FieldGrid grid = TwoPlates();
+    PotentialSolver solver(grid);
+    const std::array<double, 2> volts { 1.0, 0.0 };
+    const PotentialSolution cold = solver.Solve(volts);
+    ASSERT_GT(cold.iterations, 2);
+
+    // From the answer itself there is nothing left to do.
+    const PotentialSolution again = solver.Solve(volts, cold.potential);
+    EXPECT_LE(again.iterations, 1);
+    EXPECT_LT(LargestDifference(again.potential, cold.potential), SamePotential);
+
+    // From a nearby answer (one plate a little higher) fewer iterations, the
+    // same answer as from zero.
+    const std::array<double, 2> nearby { 1.02, 0.0 };
+    const PotentialSolution fromZero = solver.Solve(nearby);
+    const PotentialSolution warm = solver.Solve(nearby, cold.potential);
+    EXPECT_LT(warm.iterations, fromZero.iterations);
+    EXPECT_LT(LargestDifference(warm.potential, fromZero.potential), SamePotential);
+
+    // A guess that is wrong on the conductors still holds them at their
+    // voltages.
+    std::vector<double> wrong(grid.NodeCount(), 7.0);
+    const PotentialSolution fixedUp = solver.Solve(volts, wrong);
+    EXPECT_LT(LargestDifference(fixedUp.potential, cold.potential), SamePotential);
+}
+
+TEST(PotentialSolver, MovesAndRefusesBadArguments)
+{
+    const FieldGrid grid = TwoPlates();
+    PotentialSolver first(grid);
+    PotentialSolver moved(std::move(first));
+    const std::array<double, 2> volts { 0.0, 1.0 };
+    const std::array<double, 1> tooFew { 1.0 };
+    EXPECT_THROW(moved.Solve(tooFew), std::invalid_argument);
+    const std::vector<double> shortGuess(grid.NodeCount() - 1, 0.0);
+    EXPECT_THROW(moved.Solve(volts, shortGuess), std::invalid_argument);
+    EXPECT_THROW(SolvePotential(grid, tooFew), std::invalid_argument);
+    const PotentialSolution solution = moved.Solve(volts);
+    EXPECT_EQ(solution.potential[grid.Index(9, 5, 6)], 1.0);
+    EXPECT_THROW(first.Solve(volts), std::logic_error); // NOLINT(bugprone-use-after-move)
+}
+
+} // namespace
