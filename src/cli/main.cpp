@@ -2,7 +2,6 @@
 // the window and prints the figures the window's labels would show.
 
 #include "calc/calculation_run.h"
-#include "canvas/canvas_png.h"
 #include "capacitance_report.h"
 #include "cli_options.h"
 #include "exit_status.h"
@@ -11,6 +10,7 @@
 #include "output/same_file.h"
 #include "pattern/pattern_file.h"
 #include "physics/launcher_rank.h"
+#include "png_writer_loader.h"
 #include "quorvane_version.h"
 #include "report_output.h"
 #include "scan_command.h"
@@ -118,7 +118,7 @@ bool RunFile(const std::string& path, const CliOptions& options)
 
     if (options.png) {
         std::string error;
-        if (!WritePng(host.DrawingCanvas(), *options.png, error)) {
+        if (!WritePngThroughModule(host.DrawingCanvas(), *options.png, error)) {
             Fail(ExitFailed, *options.png + ": " + error);
             done = false;
         }

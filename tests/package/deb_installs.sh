@@ -64,13 +64,13 @@ out=$("$root/usr/bin/quorvane-calc" "$root/usr/share/quorvane/examples/button_ri
 grep -q "rate of change  56.08%" <<<"$out" || fail "installed quorvane-calc printed: $out"
 # A small layout like the one above is traced on the calling thread without
 # the vector kernel; the slider is large enough to trace with the installed
-# module. Neither run loads the field solve's libraries or Qt, which only
-# --capacitance and pictures need.
+# module. Neither run loads the field solve's libraries, Qt or libpng, which
+# only --capacitance and pictures need.
 loaded=$(LD_DEBUG=files "$root/usr/bin/quorvane-calc" \
     "$root/usr/share/quorvane/examples/slider.pat" 2>&1 >/dev/null | grep -o 'file=[^ ]*' | sort -u)
 grep -q "file=$root/usr/lib.*/quorvane/libquorvane_simd_kernel.so" <<<"$loaded" \
     || fail "vector kernel module not loaded from the package: $loaded"
-! grep -qE 'libHYPRE|libmpi|libQt6' <<<"$loaded" || fail "a run without a solve loaded: $loaded"
+! grep -qE 'libHYPRE|libmpi|libQt6|libpng' <<<"$loaded" || fail "a run without a solve loaded: $loaded"
 [ -n "$(cd "$root" && find usr/lib -name libquorvane_hypre_solve.so)" ] \
     || fail "the field solve's module is not installed"
 # A map is drawn by the installed picture module, found beside the program.
@@ -81,6 +81,14 @@ loaded=$(cd "$scratch" && LD_DEBUG=files "$root/usr/bin/quorvane-calc" scan --re
     | grep -o "file=[^ ]*libquorvane-render.so" | head -1)
 [ "$loaded" = "file=$root/$module" ] || fail "picture module loaded from '$loaded'"
 file "$scratch/map.png" | grep -q "PNG image data" || fail "no map written"
+# The drawing area's picture is written by the installed PNG module.
+module=$(cd "$root" && find usr/lib -name libquorvane_png_writer.so)
+[ -n "$module" ] || fail "the PNG module is not installed"
+loaded=$(LD_DEBUG=files "$root/usr/bin/quorvane-calc" --png "$scratch/layout.png" \
+    "$root/usr/share/quorvane/examples/button_ring.pat" 2>&1 >/dev/null \
+    | grep -o "file=[^ ]*libquorvane_png_writer.so" | head -1)
+[ "$loaded" = "file=$root/$module" ] || fail "PNG module loaded from '$loaded'"
+file "$scratch/layout.png" | grep -q "PNG image data" || fail "no drawing area written"
 version=$("$root/usr/bin/quorvane-calc" --version)
 [ "$version" = "quorvane-calc $(field Version)" ] || fail "version $version vs $(field Version)"
 echo "PASS: $(basename "$deb")"

@@ -36,6 +36,14 @@ TEST(OnDemandModule, LoadsTheKernelOnceAndNamesWhatIsMissing)
     const std::string noEntry = LoadError(SimdKernelModule, "quorvane_nothing");
     EXPECT_NE(noEntry.find("libquorvane_simd_kernel.so lacks quorvane_nothing"), std::string::npos)
         << noEntry;
+
+    // The same reasons, without an exception, for callers that report them.
+    std::string reason;
+    EXPECT_EQ(OnDemandModuleFunction<void (*)()>("libquorvane_nothing.so", "x", reason), nullptr);
+    EXPECT_EQ(reason, "the module libquorvane_nothing.so was not found");
+    EXPECT_EQ(
+        OnDemandModuleFunction<void (*)()>(SimdKernelModule, "quorvane_nothing", reason), nullptr);
+    EXPECT_EQ(reason, noEntry);
 }
 
 } // namespace
