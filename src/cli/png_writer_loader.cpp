@@ -1,7 +1,7 @@
 #include "png_writer_loader.h"
 
-#include "canvas/png_writer_entry.h"
 #include "modules/on_demand_module.h"
+#include "png_writer_entry.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 // The PNG module's entry point: WritePng under a name that dlsym can find.
 
 #include "canvas/canvas_png.h"
-#include "canvas/png_writer_entry.h"
 #include "modules/on_demand_module.h"
+#include "png_writer_entry.h"
 
 #include <type_traits>
 
