@@ -40,10 +40,11 @@ std::string ErrorWarning(const CapacitanceFigures& f)
         + " %: refine the mesh for a trustworthy figure";
 }
 
-std::string CapacitanceSummary(const CapacitanceFigures& f)
+namespace {
+
+// The summary's figures with tail inside their closing parenthesis.
+std::string SummaryEndingIn(const CapacitanceFigures& f, const std::string& tail)
 {
-    const std::string warning = ErrorWarning(f);
-    const std::string tail = warning.empty() ? "" : "; " + warning;
     if (!f.cm1)
         return "Cm " + PicoFarads(f.cm0) + " pF " + ErrorText(f.cm0Error.relative) + " (no finger"
             + tail + ")";
@@ -51,4 +52,43 @@ std::string CapacitanceSummary(const CapacitanceFigures& f)
     return "Cm " + PicoFarads(f.cm0) + " \u2192 " + PicoFarads(*f.cm1) + " pF " + ErrorText(cmError)
         + " (\u0394C " + PicoFarads(*f.delta) + " pF " + ErrorText(f.deltaError->relative) + ", "
         + Fixed(100.0 * *f.ratio, 1) + " %" + tail + ")";
+}
+
+} // namespace
+
+std::string CapacitanceSummary(const CapacitanceFigures& f)
+{
+    const std::string warning = ErrorWarning(f);
+    return SummaryEndingIn(f, warning.empty() ? "" : "; " + warning);
+}
+
+std::string CapacitanceStatusLine(const CapacitanceFigures& f)
+{
+    // The warning last and short: the results list says it whole.
+    return SummaryEndingIn(f, "") + " \u00b7 Cp " + PicoFarads(f.cp) + " pF "
+        + ErrorText(f.cpError.relative)
+        + (ErrorWarning(f).empty()
+                ? ""
+                : " \u00b7 error above " + Fixed(100.0 * ErrorWarningThreshold, 0) + " %");
+}
+
+std::vector<NamedFigure> CapacitanceFigureList(const CapacitanceFigures& f)
+{
+    std::vector<NamedFigure> list;
+    list.push_back(
+        { "Cm without the finger", PicoFarads(f.cm0), "pF", ErrorText(f.cm0Error.relative) });
+    if (f.cm1) {
+        list.push_back(
+            { "Cm with the finger", PicoFarads(*f.cm1), "pF", ErrorText(f.cm1Error->relative) });
+        list.push_back({ "\u0394C (with \u2212 without)", PicoFarads(*f.delta), "pF",
+            ErrorText(f.deltaError->relative) });
+        // A quotient's relative error is at most the sum of its parts'.
+        list.push_back({ "\u0394C/C", Fixed(100.0 * *f.ratio, 1), "%",
+            ErrorText(f.deltaError->relative + f.cm0Error.relative) });
+    }
+    list.push_back(
+        { "Cp (Cin to everything else)", PicoFarads(f.cp), "pF", ErrorText(f.cpError.relative) });
+    list.push_back({ "mesh nodes of one solve", std::to_string(f.nodes), "", "" });
+    list.push_back({ "solving time", Fixed(f.seconds, 2), "s", "" });
+    return list;
 }

@@ -11,6 +11,7 @@
 #include "physics/capacitance_solve.h"
 
 #include <string>
+#include <vector>
 
 std::string CapacitanceSummary(const CapacitanceFigures& figures);
 
@@ -20,3 +21,22 @@ std::string ErrorText(double relative);
 // Empty when every estimate is within ErrorWarningThreshold; otherwise the
 // warning the summary ends with.
 std::string ErrorWarning(const CapacitanceFigures& figures);
+
+// The summary followed by the sense electrode's own capacitance, as the
+// window's status bar shows it: "… · Cp 0.950 pF ± 0.4 %", then, when an
+// estimate exceeds ErrorWarningThreshold, a short warning.
+std::string CapacitanceStatusLine(const CapacitanceFigures& figures);
+
+// One figure of a solve as a table shows it: the value in its unit and its
+// estimated error ("± 0.6 %"; empty for a figure without one).
+struct NamedFigure {
+    std::string name;
+    std::string value;
+    std::string unit;
+    std::string error;
+    bool operator==(const NamedFigure&) const = default;
+};
+
+// Every figure of a solve: Cm without and with the finger, ΔC, ΔC/C, Cp,
+// then the mesh's nodes and the solving time.
+std::vector<NamedFigure> CapacitanceFigureList(const CapacitanceFigures& figures);

@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <cmath>
 
 namespace {
@@ -33,7 +35,6 @@ QString KindName(CellKind kind)
 // 400): the top one grows to the right, the right one grows upward.
 constexpr double PixelsPerScaleUnit = 20.0;
 constexpr double ScaleCentre = 400.0;
-constexpr int RunTextWidth = 300;
 
 QString ScaleText(double value)
 {
@@ -61,13 +62,22 @@ QString DescribeCell(int column, int row, CellKind kind)
             ScaleText((ScaleCentre - centreY) / PixelsPerScaleUnit));
 }
 
-QString DescribeRun(const TForm1& form, double seconds)
+QString DescribeRun(const LastRunOfLayout& run)
 {
-    if (!form.LastRun.messages.empty())
-        return QString::fromStdString(form.LastRun.messages.front());
-    return QStringLiteral("%1 · %2 · %3 in %4 s")
-        .arg(form.Label17->Caption(), form.Label28->Caption(), form.Label29->Caption(),
-            QString::number(seconds, 'f', 2));
+    // "Skip Cal" first: a run stopped during a refused pass still said why.
+    if (run.skipped)
+        return QStringLiteral("Run skipped (Skip Cal): its figures are no result");
+    if (!run.report.messages.empty())
+        return QString::fromStdString(run.report.messages.front());
+    const Figures& f = run.report.figures;
+    return QStringLiteral("Rate of change %1 · sensitivity %2 · drive coupling %3 in %4 s")
+        .arg(QString::fromStdString(f.label17), QString::fromStdString(f.label28),
+            QString::fromStdString(f.label29), QString::number(run.seconds, 'f', 2));
+}
+
+QString NotRunOnThisLayoutText()
+{
+    return QStringLiteral("Not run on this layout: the figures shown are the previous one's");
 }
 
 WindowStatus::WindowStatus(TForm1& form, QStatusBar& bar)
@@ -75,15 +85,28 @@ WindowStatus::WindowStatus(TForm1& form, QStatusBar& bar)
     , form_(form)
     , cell_(StatusLabel(bar))
     , run_(StatusLabel(bar))
+    , figures_(new QWidget(&bar))
 {
     bar.setSizeGripEnabled(false);
     bar.addWidget(cell_, 1);
+    // The figures' lines stacked at the right, as wide as the longest.
     // Permanent: a temporary message on the bar hides the pointer's cell,
-    // never the last run.
-    run_->setFixedWidth(RunTextWidth);
-    bar.addPermanentWidget(run_);
+    // never the figures.
+    auto* lines = new QVBoxLayout(figures_);
+    lines->setContentsMargins(0, 0, 6, 2);
+    lines->setSpacing(0);
+    bar.addPermanentWidget(figures_);
+    AddFigureLine(run_);
     // Sees every pointer move before the window's own routing takes it.
     qApp->installEventFilter(this);
+
+    connect(&form, &TForm1::runStarted, this, [this] {
+        running_ = true;
+        skipped_ = false;
+    });
+    // "Skip Cal" is the same button as "Clear EF": only during the run.
+    connect(form.Button5, &QPushButton::clicked, this, [this] { skipped_ = skipped_ || running_; });
+    connect(&form, &TForm1::patternReplaced, this, &WindowStatus::ShowPatternReplaced);
 }
 
 WindowStatus::~WindowStatus()
@@ -93,7 +116,31 @@ WindowStatus::~WindowStatus()
 
 void WindowStatus::ShowRun(double seconds)
 {
-    run_->setText(DescribeRun(form_, seconds));
+    running_ = false;
+    lastRun_ = LastRunOfLayout { form_.LastRun, skipped_, seconds };
+    ShowRunText(DescribeRun(*lastRun_));
+}
+
+void WindowStatus::ShowPatternReplaced()
+{
+    lastRun_.reset();
+    ShowRunText(NotRunOnThisLayoutText());
+}
+
+void WindowStatus::AddFigureLine(QLabel* line)
+{
+    line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    figures_->layout()->addWidget(line);
+}
+
+void WindowStatus::ShowRunText(const QString& text)
+{
+    run_->setText(text);
+    run_->setToolTip(text);
+    // The whole text at once: the pointer's cell gives way.
+    for (QWidget* widget : { figures_, figures_->parentWidget() })
+        if (QLayout* layout = widget->layout())
+            layout->activate();
 }
 
 QString WindowStatus::CellText() const

@@ -1,12 +1,16 @@
 #pragma once
 // The status bar's own texts: the cell under the pointer (empty outside the
-// drawing area) and a one-line summary of the last run, which stays
-// readable while the next run replaces the figures in the labels.
+// drawing area) and a one-line summary of the last run with each figure
+// named, which stays readable while the next run replaces the figures in
+// the labels. A load of another layout says that the labels' figures are
+// the previous layout's (the labels themselves keep them).
 
+#include "calc/calculation_run.h"
 #include "pattern/pattern_grid.h"
 
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class QLabel;
 class QStatusBar;
@@ -15,9 +19,19 @@ class TForm1;
 // "Cell 40, 12 · Cin · x +0.25, y +13.75": column and row, the kind, and the
 // cell's centre in the units of the drawing's scales (-20 ... +20).
 QString DescribeCell(int column, int row, CellKind kind);
-// "56.08% · 143.18 · 255.33 in 0.05 s": the three figures as the labels
-// show them, or the run's messages when it refused the layout.
-QString DescribeRun(const TForm1& form, double seconds);
+// The last "Start Cal" on the layout being edited.
+struct LastRunOfLayout {
+    RunReport report;
+    bool skipped = false; // "Skip Cal" stopped it: its figures are no result
+    double seconds = 0.0;
+};
+
+// "Rate of change 56.08% · sensitivity 143.18 · drive coupling 255.33 in
+// 0.05 s": the three figures named, as the labels show them; the run's
+// message when it refused the layout; "Run skipped" when it was stopped.
+QString DescribeRun(const LastRunOfLayout& run);
+// What the run's text says after a load, until the next run.
+QString NotRunOnThisLayoutText();
 
 class WindowStatus : public QObject {
 public:
@@ -27,14 +41,25 @@ public:
     void ShowRun(double seconds);
     QString CellText() const;
     QString RunText() const;
+    // Adds a line of figures below the run's (a study's summary), right
+    // aligned as the run's; the bar is as wide as the longest line.
+    void AddFigureLine(QLabel* line);
+    // Empty before the first run and after a load.
+    const std::optional<LastRunOfLayout>& LastRun() const { return lastRun_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ShowPointer(QPointF globalPosition);
+    void ShowPatternReplaced();
+    void ShowRunText(const QString& text);
 
     TForm1& form_;
     QLabel* cell_;
     QLabel* run_;
+    QWidget* figures_;
+    std::optional<LastRunOfLayout> lastRun_;
+    bool running_ = false; // between "Start Cal"'s start and its end
+    bool skipped_ = false; // "Skip Cal" pressed during the run
 };

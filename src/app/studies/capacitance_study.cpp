@@ -2,6 +2,7 @@
 
 #include "app/form/run_lock.h"
 #include "app/shell/main_window.h"
+#include "app/shell/window_status.h"
 #include "app/studies/stack_up_dialog.h"
 #include "app/studies/stack_up_settings.h"
 #include "app/studies/study_menu.h"
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QThread>
 
 CapacitanceStudy::CapacitanceStudy(MainWindow& window)
@@ -28,7 +28,7 @@ CapacitanceStudy::CapacitanceStudy(MainWindow& window)
     stackUp_ = menu->addAction(QStringLiteral("Stack-up…"));
     window.LockDuringRun(stackUp_);
     connect(stackUp_, &QAction::triggered, this, &CapacitanceStudy::EditStackUp);
-    window.statusBar()->addWidget(status_);
+    window.Status().AddFigureLine(status_);
 
     TForm1& form = window.Form();
     connect(&form, &TForm1::runStarted, this, [this] {
@@ -36,6 +36,13 @@ CapacitanceStudy::CapacitanceStudy(MainWindow& window)
         runSkipped_ = false;
     });
     connect(&form, &TForm1::runFinished, this, &CapacitanceStudy::AfterRun);
+    // Another layout's figures would read as this one's.
+    connect(&form, &TForm1::patternReplaced, this, [this] {
+        if (!worker_) {
+            status_->clear();
+            figures_.reset();
+        }
+    });
     connect(form.Button5, &QPushButton::clicked, this, &CapacitanceStudy::SkipClicked);
 }
 
@@ -121,7 +128,7 @@ void CapacitanceStudy::Finished()
     if (!error_.isEmpty())
         status_->setText(QStringLiteral("Capacitance: ") + error_);
     else if (figures_)
-        status_->setText(QString::fromStdString(CapacitanceSummary(*figures_)));
+        status_->setText(QString::fromStdString(CapacitanceStatusLine(*figures_)));
     else
         status_->setText(QStringLiteral("Capacitance: skipped"));
 }

@@ -4,7 +4,8 @@
 // point-charge passes, with the field solve in a worker thread under the
 // run's own locking ("Start Cal", "Save Pat", "Load Pat" disabled, the
 // Calculating flag set, "Skip Cal" offered); the status bar then shows
-// "Cm 0.412 → 0.298 pF (ΔC −0.114 pF, −27.7 %)".
+// "Cm 0.412 → 0.298 pF (ΔC −0.114 pF, −27.7 %) · Cp 0.950 pF", until another
+// layout is loaded.
 
 #include "physics/capacitance_solve.h"
 
@@ -28,6 +29,12 @@ public:
     QAction* StackUpAction() const { return stackUp_; }
     bool Solving() const { return worker_ != nullptr; }
     QString StatusText() const;
+    // The last solve's figures on this layout; none while a solve runs.
+    const std::optional<CapacitanceFigures>& Figures() const
+    {
+        static const std::optional<CapacitanceFigures> none;
+        return worker_ ? none : figures_;
+    }
 
 private:
     void AfterRun();

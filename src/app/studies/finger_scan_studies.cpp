@@ -69,6 +69,7 @@ FingerScanStudies::FingerScanStudies(MainWindow& window)
     connect(form.Button5, &QPushButton::clicked, this, mapGone);
     connect(&form, &TForm1::runStarted, this, mapGone);
     connect(&form, &TForm1::patternReplaced, this, mapGone);
+    connect(&form, &TForm1::patternReplaced, this, [this] { lastLine_.reset(); });
 }
 
 void FingerScanStudies::Ask(ScanShape shape)
@@ -102,6 +103,7 @@ WindowScanResult FingerScanStudies::Run(const ScanRequest& settings, bool useLay
             .arg(result.plan->header.positions)
             .arg(result.stopped ? QStringLiteral(" (stopped)") : QString()));
     if (request.area.shape == ScanShape::Line) {
+        lastLine_ = LineStudy { result.plan->header, result.rows };
         ShowPlot(result.plan->header, result.rows);
     } else {
         DrawScanMap(window_.Form(), result.plan->header, result.rows);

@@ -34,6 +34,13 @@ public:
     // the reason.
     bool WriteMapPicture(const QString& path, std::string& error) const;
 
+    // The last linearity study on this layout (none after a load).
+    struct LineStudy {
+        ScanHeader header;
+        std::vector<ScanRow> rows;
+    };
+    const std::optional<LineStudy>& LastLinearity() const { return lastLine_; }
+
 private:
     void Ask(ScanShape shape);
     void ShowColourBar(const std::vector<ScanRow>& rows);
@@ -47,5 +54,6 @@ private:
         std::vector<ScanRow> rows;
     };
     std::optional<ShownMap> map_;
+    std::optional<LineStudy> lastLine_;
     bool running_ = false;
 };

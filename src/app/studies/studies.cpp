@@ -2,10 +2,12 @@
 
 #include "app/studies/capacitance_study.h"
 #include "app/studies/finger_scan_studies.h"
+#include "app/studies/results_window.h"
 
 void AddStudies(MainWindow& window)
 {
     // Owned by the window; the menu entries appear in this order.
-    new CapacitanceStudy(window);
-    new FingerScanStudies(window);
+    const auto* capacitance = new CapacitanceStudy(window);
+    const auto* scans = new FingerScanStudies(window);
+    ResultsWindow::AddTo(window, *capacitance, *scans);
 }

@@ -54,4 +54,43 @@ INSTANTIATE_TEST_SUITE_P(Figures, SummaryCases,
             "trustworthy figure)" }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The window's list and status line: every figure with its unit and error,
+// Cp included; a layout without a finger lists no change.
+TEST(CapacitanceFigureListTest, NamesEveryFigureWithUnitAndError)
+{
+    CapacitanceFigures figures;
+    figures.cm0 = 412.0;
+    figures.cm0Error.relative = 0.004;
+    figures.cp = 950.4;
+    figures.cpError.relative = 0.003;
+    figures.nodes = 123456;
+    figures.seconds = 4.256;
+    using L = std::vector<NamedFigure>;
+    EXPECT_EQ(CapacitanceFigureList(figures),
+        (L { { "Cm without the finger", "0.412", "pF", "± 0.4 %" },
+            { "Cp (Cin to everything else)", "0.950", "pF", "± 0.3 %" },
+            { "mesh nodes of one solve", "123456", "", "" },
+            { "solving time", "4.26", "s", "" } }));
+    EXPECT_EQ(
+        CapacitanceStatusLine(figures), "Cm 0.412 pF ± 0.4 % (no finger) · Cp 0.950 pF ± 0.3 %");
+
+    figures.cm1 = 298.0;
+    figures.delta = -114.0;
+    figures.ratio = -114.0 / 412.0;
+    figures.cm1Error = FigureError { 0.006, 2.0, true };
+    figures.deltaError = FigureError { 0.012, 2.0, true };
+    const L withFinger = CapacitanceFigureList(figures);
+    ASSERT_EQ(withFinger.size(), 7u);
+    EXPECT_EQ(withFinger[1], (NamedFigure { "Cm with the finger", "0.298", "pF", "± 0.6 %" }));
+    EXPECT_EQ(withFinger[2], (NamedFigure { "ΔC (with − without)", "−0.114", "pF", "± 1.2 %" }));
+    // The quotient's error bounds both of its parts' errors.
+    EXPECT_EQ(withFinger[3], (NamedFigure { "ΔC/C", "−27.7", "%", "± 1.6 %" }));
+    EXPECT_EQ(CapacitanceStatusLine(figures),
+        "Cm 0.412 → 0.298 pF ± 0.6 % (ΔC −0.114 pF ± 1.2 %, −27.7 %) · Cp 0.950 pF ± 0.3 %");
+    figures.cpError.relative = 0.031;
+    EXPECT_EQ(CapacitanceStatusLine(figures),
+        "Cm 0.412 → 0.298 pF ± 0.6 % (ΔC −0.114 pF ± 1.2 %, −27.7 %) · Cp 0.950 pF ± 3.1 % · "
+        "error above 2 %");
+}
+
 } // namespace

@@ -137,10 +137,12 @@ TEST_F(MenuTest, TheStatusBarKeepsTheLastRunsFigures)
     PatternGrid.At(42, 27) = Finger;
     Form().Button4->click();
     const QString summary = window->Status().RunText();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1 · %2 · %3 in \\d+\\.\\d\\d s$")
-                                       .arg(QRegularExpression::escape(Form().Label17->Caption()),
-                                           QRegularExpression::escape(Form().Label28->Caption()),
-                                           QRegularExpression::escape(Form().Label29->Caption())))
+    EXPECT_TRUE(QRegularExpression(
+        QStringLiteral("^Rate of change %1 · sensitivity %2 · drive coupling %3 in "
+                       "\\d+\\.\\d\\d s$")
+            .arg(QRegularExpression::escape(Form().Label17->Caption()),
+                QRegularExpression::escape(Form().Label28->Caption()),
+                QRegularExpression::escape(Form().Label29->Caption())))
                     .match(summary)
                     .hasMatch())
         << summary.toStdString();

@@ -1,0 +1,220 @@
+#include "app/studies/results_window.h"
+
+#include "app/shell/main_window.h"
+#include "app/shell/window_status.h"
+#include "app/studies/capacitance_study.h"
+#include "app/studies/finger_scan_studies.h"
+#include "app/studies/stack_up_settings.h"
+#include "physics/capacitance_summary.h"
+#include "study/linearity.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+QString Number(double value, int decimals = 2)
+{
+    return QString::number(value, 'f', decimals);
+}
+
+ResultLine Note(const QString& text)
+{
+    return ResultLine { QString(), text, QString(), QString() };
+}
+
+ResultSection PointChargeSection(const std::optional<LastRunOfLayout>& run)
+{
+    ResultSection section { QStringLiteral("Start Cal (point charges)"), {} };
+    if (!run) {
+        section.lines.push_back(Note(QStringLiteral("not run on this layout")));
+        return section;
+    }
+    if (run->skipped)
+        section.lines.push_back(
+            Note(QStringLiteral("skipped (Skip Cal): the figures are no result")));
+    for (const std::string& message : run->report.messages)
+        section.lines.push_back(Note(QString::fromStdString(message)));
+    const Figures& f = run->report.figures;
+    QString rate = QString::fromStdString(f.label17);
+    rate.chop(1); // the label's "%" goes to the unit
+    const QString relative = QStringLiteral("relative");
+    section.lines.push_back({ QStringLiteral("rate of change of the Cin–Cdrv capacitance"), rate,
+        QStringLiteral("%"), {} });
+    section.lines.push_back(
+        { QStringLiteral("sensitivity"), QString::fromStdString(f.label28), relative, {} });
+    section.lines.push_back(
+        { QStringLiteral("drive coupling"), QString::fromStdString(f.label29), relative, {} });
+    const char* passes[] = { "without the finger", "with the finger" };
+    for (int k = 0; k < 2; ++k) {
+        section.lines.push_back({ QStringLiteral("pass result %1").arg(passes[k]),
+            Number(run->report.passResult[k]), relative, {} });
+        if (const auto& lines = run->report.passes[k])
+            section.lines.push_back({ QStringLiteral("lines ending on Cdrv %1").arg(passes[k]),
+                QString::number(lines->cdrv), QStringLiteral("lines"), {} });
+    }
+    section.lines.push_back(
+        { QStringLiteral("run time"), Number(run->seconds), QStringLiteral("s"), {} });
+    return section;
+}
+
+ResultSection FieldSolveSection(const std::optional<CapacitanceFigures>& figures)
+{
+    ResultSection section { QStringLiteral("Field solve (Study > Capacitance)"), {} };
+    if (!figures) {
+        section.lines.push_back(Note(QStringLiteral("not solved on this layout")));
+        return section;
+    }
+    for (const NamedFigure& figure : CapacitanceFigureList(*figures))
+        section.lines.push_back(
+            { QString::fromStdString(figure.name), QString::fromStdString(figure.value),
+                QString::fromStdString(figure.unit), QString::fromStdString(figure.error) });
+    const std::string warning = ErrorWarning(*figures);
+    if (!warning.empty())
+        section.lines.push_back(Note(QString::fromStdString(warning)));
+    return section;
+}
+
+ResultSection LinearitySection(const std::optional<FingerScanStudies::LineStudy>& study)
+{
+    ResultSection section { QStringLiteral("Slider linearity (Study > Slider Linearity)"), {} };
+    if (!study) {
+        section.lines.push_back(Note(QStringLiteral("no study on this layout")));
+        return section;
+    }
+    const auto summary = LinearityOfRows(study->rows);
+    if (!summary) {
+        section.lines.push_back(Note(QStringLiteral("no position was reported")));
+        return section;
+    }
+    const double pitchMm = LoadStackUp().stackUp.pitchMm;
+    for (const auto& [name, cells] : { std::pair { "max error", summary->maxError },
+             std::pair { "RMS error", summary->rmsError } }) {
+        section.lines.push_back({ QString::fromLatin1(name), Number(cells * pitchMm, 3),
+            QStringLiteral("mm (%1 mm a cell)").arg(pitchMm), {} });
+        section.lines.push_back(
+            { QString::fromLatin1(name), Number(cells, 3), QStringLiteral("cells"), {} });
+        section.lines.push_back({ QString::fromLatin1(name), Number(cells * ScaleUnitsPerCell, 3),
+            QStringLiteral("scale units"), {} });
+    }
+    return section;
+}
+
+} // namespace
+
+ResultsWindow::ResultsWindow(
+    MainWindow& window, const CapacitanceStudy& capacitance, const FingerScanStudies& scans)
+    : QDialog(&window)
+    , window_(window)
+    , capacitance_(capacitance)
+    , scans_(scans)
+    , tree_(new QTreeWidget)
+{
+    setObjectName(QStringLiteral("resultsWindow"));
+    setWindowTitle(QStringLiteral("Results"));
+    tree_->setColumnCount(4);
+    tree_->setHeaderLabels({ QStringLiteral("Figure"), QStringLiteral("Value"),
+        QStringLiteral("Unit"), QStringLiteral("Estimated error") });
+    tree_->setRootIsDecorated(false);
+    tree_->setSelectionMode(QAbstractItemView::NoSelection);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+    QPushButton* copy = buttons->addButton(QStringLiteral("&Copy"), QDialogButtonBox::ActionRole);
+    connect(
+        copy, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(Text()); });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tree_);
+    layout->addWidget(buttons);
+    resize(0, 560);
+
+    // Each run's end, each load: the figures change.
+    TForm1& form = window.Form();
+    connect(&form, &TForm1::runLockChanged, this, [this](bool locked) {
+        if (!locked)
+            Refresh();
+    });
+    connect(&form, &TForm1::runFinished, this, [this] { Refresh(); });
+    connect(&form, &TForm1::patternReplaced, this, [this] { Refresh(); });
+    Refresh();
+}
+
+std::vector<ResultSection> ResultsWindow::Sections() const
+{
+    return { PointChargeSection(window_.Status().LastRun()),
+        FieldSolveSection(capacitance_.Figures()), LinearitySection(scans_.LastLinearity()) };
+}
+
+QString ResultsWindow::Text() const
+{
+    QString text;
+    for (const ResultSection& section : Sections()) {
+        text += section.title + u'\n';
+        for (const ResultLine& line : section.lines)
+            text
+                += QStringList { line.name, line.value, line.unit, line.error }.join(u'\t') + u'\n';
+    }
+    return text;
+}
+
+void ResultsWindow::Refresh()
+{
+    const QString file = window_.CurrentFile();
+    setWindowTitle(
+        QStringLiteral("Results — %1")
+            .arg(file.isEmpty() ? QStringLiteral("untitled") : QFileInfo(file).fileName()));
+    tree_->clear();
+    // The columns fit the figures; a note spans the row and may be cut.
+    const QFontMetrics metrics = tree_->fontMetrics();
+    int widths[4] = {};
+    for (int column = 0; column < 4; ++column)
+        widths[column] = metrics.horizontalAdvance(tree_->headerItem()->text(column)) + 24;
+    for (const ResultSection& section : Sections()) {
+        auto* heading = new QTreeWidgetItem(tree_, { section.title });
+        heading->setFirstColumnSpanned(true);
+        QFont bold = heading->font(0);
+        bold.setBold(true);
+        heading->setFont(0, bold);
+        for (const ResultLine& line : section.lines) {
+            if (line.name.isEmpty()) {
+                auto* note = new QTreeWidgetItem(tree_, { QStringLiteral("   ") + line.value });
+                note->setFirstColumnSpanned(true);
+                continue;
+            }
+            const QStringList texts { line.name, line.value, line.unit, line.error };
+            auto* item = new QTreeWidgetItem(tree_, texts);
+            item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+            for (int column = 0; column < 4; ++column)
+                widths[column]
+                    = std::max(widths[column], metrics.horizontalAdvance(texts[column]) + 24);
+        }
+    }
+    int total = 0;
+    for (int column = 0; column < 4; ++column) {
+        tree_->setColumnWidth(column, widths[column]);
+        total += widths[column];
+    }
+    tree_->setMinimumWidth(total + 4);
+}
+
+void ResultsWindow::AddTo(
+    MainWindow& window, const CapacitanceStudy& capacitance, const FingerScanStudies& scans)
+{
+    auto* results = new ResultsWindow(window, capacitance, scans);
+    QMenu* view = window.AddMenu(QStringLiteral("&View"));
+    QAction* show = view->addAction(QStringLiteral("&Results…"), results, [results] {
+        results->show();
+        results->raise();
+        results->activateWindow();
+    });
+    show->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    show->setObjectName(QStringLiteral("showResults"));
+}
