@@ -41,8 +41,8 @@ constexpr double FormalOrder = 1.0;
 // then start at its 0 V).
 class SolveCache {
 public:
-    SolveCache(const PatternGridData& pattern, const CapacitanceRequest& request, double density)
-        : pattern_(pattern)
+    SolveCache(const FingerPlacement& placement, const CapacitanceRequest& request, double density)
+        : placement_(placement)
         , request_(request)
         , density_(density)
     { }
@@ -81,16 +81,17 @@ public:
     {
         std::optional<FieldGrid>& grid = grids_[withFinger ? 1 : 0];
         if (!grid)
-            grid = BuildLayoutGrid(pattern_, request_.stackUp, withFinger, density_);
+            grid = BuildLayoutGrid(
+                placement_.layout, request_.stackUp, withFinger, density_, placement_.fingerCells);
         return *grid;
     }
     const std::vector<int>& Iterations() const { return iterations_; }
     double Density() const { return density_; }
 
 private:
-    bool HasFinger() const { return HasKind(pattern_, Finger); }
+    bool HasFinger() const { return placement_.hasFinger; }
 
-    const PatternGridData& pattern_;
+    const FingerPlacement& placement_;
     const CapacitanceRequest& request_;
     double density_;
     std::array<std::optional<FieldGrid>, 2> grids_;
@@ -126,11 +127,12 @@ struct LevelSolve {
 };
 
 // The figures of one mesh; empty when cancelled.
-std::optional<LevelSolve> SolveLevel(const PatternGridData& pattern,
-    const CapacitanceRequest& request, double density, bool hasFinger)
+std::optional<LevelSolve> SolveLevel(
+    const FingerPlacement& placement, const CapacitanceRequest& request, double density)
 {
     const auto start = std::chrono::steady_clock::now();
-    SolveCache cache(pattern, request, density);
+    const bool hasFinger = placement.hasFinger;
+    SolveCache cache(placement, request, density);
     LevelSolve level;
     MeshLevelFigures& f = level.figures;
     f.density = density;
@@ -149,11 +151,20 @@ std::optional<LevelSolve> SolveLevel(const PatternGridData& pattern,
         if (!touched)
             return std::nullopt;
         f.cm1 = -(*touched)[CinConductor];
+        if (request.fingerModel.kind != FingerModel::Kind::Grounded) {
+            // The finger's own column turns the grounded finger into the
+            // model's (finger_model.h).
+            const std::vector<double>* column = cache.Charges(true, FingerConductor);
+            if (!column)
+                return std::nullopt;
+            f.cm1 = -ChargesUnderFingerModel(
+                request.fingerModel, *touched, *column, FingerConductor)[CinConductor];
+        }
     }
 
     if (request.maxwellMatrix) {
         std::vector<int> present { CinConductor, CdrvConductor };
-        if (HasKind(pattern, GND))
+        if (HasKind(placement.layout, GND))
             present.push_back(GndConductor);
         if (hasFinger)
             present.push_back(FingerConductor);
@@ -223,12 +234,16 @@ std::optional<CapacitanceFigures> SolveCapacitance(
     if (const std::string problem = ValidateStackUp(request.stackUp, SolveMemoryBudget(), pattern);
         !problem.empty())
         throw std::invalid_argument(problem);
+    if (const std::string problem = FingerModelProblem(request.fingerModel); !problem.empty())
+        throw std::invalid_argument(problem);
     if (!HasSenseAndDrive(pattern))
         return std::nullopt;
-    const bool hasFinger = HasKind(pattern, Finger);
+    const FingerPlacement placement
+        = PlaceFinger(pattern, request.fingerDisc, request.stackUp.pitchMm);
+    const bool hasFinger = placement.hasFinger;
     std::vector<LevelSolve> levels;
     for (double factor : LevelDensityFactors) {
-        auto level = SolveLevel(pattern, request, factor * request.stackUp.refinement, hasFinger);
+        auto level = SolveLevel(placement, request, factor * request.stackUp.refinement);
         if (!level)
             return std::nullopt;
         levels.push_back(std::move(*level));
@@ -277,6 +292,9 @@ std::optional<CapacitanceFigures> SolveCapacitance(
         figures.seconds += level.figures.seconds;
         figures.levels.push_back(std::move(level.figures));
     }
-    figures.mesh = Summarise(BuildLayoutMesh(pattern, request.stackUp, request.stackUp.refinement));
+    figures.mesh = Summarise(BuildLayoutMesh(
+        placement.layout, request.stackUp, request.stackUp.refinement, placement.fingerCells));
+    figures.fingerModel = request.fingerModel;
+    figures.fingerDisc = request.fingerDisc;
     return figures;
 }

@@ -7,6 +7,8 @@
 
 #include "pattern/pattern_grid.h"
 #include "physics/capacitance_matrix.h"
+#include "physics/finger_disc.h"
+#include "physics/finger_model.h"
 #include "physics/stack_up.h"
 
 #include <array>
@@ -58,7 +60,12 @@ struct CapacitanceFigures {
     double seconds = 0.0; // all solves
     std::vector<MeshLevelFigures> levels; // the level's mesh first, then the coarser ones
     MeshSummary mesh;
-    std::optional<MaxwellMatrix> maxwell; // with the finger when the layout has one
+    // The physical Maxwell matrix, with the finger as one of its conductors
+    // (at the voltage of each column) when there is a finger, whatever the
+    // finger model.
+    std::optional<MaxwellMatrix> maxwell;
+    FingerModel fingerModel; // the request's, which Cm1 and ΔC follow
+    std::optional<FingerDisc> fingerDisc; // the request's round finger, if any
 
     // The largest estimated error of Cm, ΔC and Cp.
     double LargestError() const;
@@ -69,6 +76,12 @@ struct CapacitanceRequest {
     bool maxwellMatrix = false;
     // Asked between solves; true stops the study (the result is then empty).
     std::function<bool()> cancelled;
+    // How the finger's potential is set (finger_model.h): Cm1 and ΔC follow
+    // it; Cm0 and Cp have no finger. (Initialised here so that requests
+    // written with the members above alone stay complete.)
+    FingerModel fingerModel {};
+    // A round finger instead of the layout's Finger cells (finger_disc.h).
+    std::optional<FingerDisc> fingerDisc {};
 };
 
 // Whether the layout's visible rows hold both Cin and Cdrv: without them
@@ -77,6 +90,7 @@ bool HasSenseAndDrive(const PatternGridData& pattern);
 
 // Empty when the layout lacks Cin or Cdrv, or when cancelled. Throws
 // std::invalid_argument with ValidateStackUp's sentence, before any grid is
-// built, for a stack-up it refuses.
+// built, for a stack-up it refuses, and with PlaceFinger's for a round
+// finger that covers no cell.
 std::optional<CapacitanceFigures> SolveCapacitance(
     const PatternGridData& pattern, const CapacitanceRequest& request);

@@ -40,7 +40,42 @@ std::string ErrorWarning(const CapacitanceFigures& f)
         + " %: refine the mesh for a trustworthy figure";
 }
 
+std::string FingerText(const CapacitanceFigures& f)
+{
+    char text[96];
+    switch (f.fingerModel.kind) {
+    case FingerModel::Kind::Grounded:
+        std::snprintf(text, sizeof text, "grounded finger");
+        break;
+    case FingerModel::Kind::Floating:
+        std::snprintf(text, sizeof text, "floating finger");
+        break;
+    case FingerModel::Kind::Body:
+        std::snprintf(text, sizeof text, "finger on a body of %g pF", f.fingerModel.bodyPicofarads);
+        break;
+    }
+    std::string shape = ", the layout's Finger cells";
+    if (f.fingerDisc) {
+        char round[48];
+        std::snprintf(round, sizeof round, ", round %g mm", f.fingerDisc->diameterMm);
+        shape = round;
+    }
+    return text + shape;
+}
+
 namespace {
+
+// Whether the figures are for a finger other than the layout's grounded
+// Finger cells, which the summary then names.
+bool NamesFinger(const CapacitanceFigures& f)
+{
+    return f.cm1 && (f.fingerModel != FingerModel {} || f.fingerDisc);
+}
+
+std::string FingerTail(const CapacitanceFigures& f)
+{
+    return NamesFinger(f) ? "; " + FingerText(f) : "";
+}
 
 // The summary's figures with tail inside their closing parenthesis.
 std::string SummaryEndingIn(const CapacitanceFigures& f, const std::string& tail)
@@ -59,13 +94,13 @@ std::string SummaryEndingIn(const CapacitanceFigures& f, const std::string& tail
 std::string CapacitanceSummary(const CapacitanceFigures& f)
 {
     const std::string warning = ErrorWarning(f);
-    return SummaryEndingIn(f, warning.empty() ? "" : "; " + warning);
+    return SummaryEndingIn(f, FingerTail(f) + (warning.empty() ? "" : "; " + warning));
 }
 
 std::string CapacitanceStatusLine(const CapacitanceFigures& f)
 {
     // The warning last and short: the results list says it whole.
-    return SummaryEndingIn(f, "") + " \u00b7 Cp " + PicoFarads(f.cp) + " pF "
+    return SummaryEndingIn(f, FingerTail(f)) + " \u00b7 Cp " + PicoFarads(f.cp) + " pF "
         + ErrorText(f.cpError.relative)
         + (ErrorWarning(f).empty()
                 ? ""
@@ -90,5 +125,7 @@ std::vector<NamedFigure> CapacitanceFigureList(const CapacitanceFigures& f)
         { "Cp (Cin to everything else)", PicoFarads(f.cp), "pF", ErrorText(f.cpError.relative) });
     list.push_back({ "mesh nodes of one solve", std::to_string(f.nodes), "", "" });
     list.push_back({ "solving time", Fixed(f.seconds, 2), "s", "" });
+    if (NamesFinger(f))
+        list.push_back({ "finger", FingerText(f), "", "" });
     return list;
 }

@@ -4,6 +4,10 @@
 // error:
 //   "Cm 0.412 → 0.298 pF ± 0.6 % (ΔC −0.114 pF ± 1.2 %, −27.7 %)"
 // and, for a layout without a finger, "Cm 0.412 pF ± 0.6 % (no finger)".
+// A finger other than the layout's grounded Finger cells is named before
+// the warning: "…, −27.7 %; floating finger, round 9 mm)".
+// A finger other than the layout's grounded Finger cells is named at the
+// end: "…, −27.7 %; floating finger, round 9 mm)".
 // The Cm error is the larger of the two. When an estimate exceeds
 // ErrorWarningThreshold the line ends with a warning. Negative numbers
 // carry the typographic minus sign (U+2212). UTF-8.
@@ -14,6 +18,16 @@
 #include <vector>
 
 std::string CapacitanceSummary(const CapacitanceFigures& figures);
+
+// The finger the figures are for: "grounded finger", "floating finger" or
+// "finger on a body of 100 pF", then ", round 9 mm" for a round finger or
+// ", the layout's Finger cells".
+std::string FingerText(const CapacitanceFigures& figures);
+
+// The finger the figures are for: "grounded finger", "floating finger" or
+// "finger on a body of 100 pF", then ", round 9 mm" for a round finger or
+// ", the layout's Finger cells".
+std::string FingerText(const CapacitanceFigures& figures);
 
 // "± 0.6 %": a relative error as the summary shows it.
 std::string ErrorText(double relative);
@@ -38,5 +52,6 @@ struct NamedFigure {
 };
 
 // Every figure of a solve: Cm without and with the finger, ΔC, ΔC/C, Cp,
-// then the mesh's nodes and the solving time.
+// then the mesh's nodes and the solving time, and the finger when the
+// summary names it.
 std::vector<NamedFigure> CapacitanceFigureList(const CapacitanceFigures& figures);

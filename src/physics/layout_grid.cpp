@@ -21,19 +21,30 @@ CellKind KindAt(const PatternGridData& pattern, int column, int row)
     return IsConductor(kind) ? kind : CellKind { 0 };
 }
 
-// Cell boundaries (in cells) where the conductor kind changes along an
-// axis: the electrode and finger edges.
-std::vector<int> Edges(const PatternGridData& pattern, bool alongColumns)
+// The conductor plan of one cell: the electrode kind in the layout plane
+// (Finger cells are none) and whether the finger stands over it.
+int CellPlan(const PatternGridData& layout, const PatternGridData& fingerCells, int column, int row)
+{
+    const CellKind kind = KindAt(layout, column, row);
+    return (kind == Finger ? 0 : kind) + (KindAt(fingerCells, column, row) == Finger ? 8 : 0);
+}
+
+// Cell boundaries (in cells) where the plan changes along an axis: the
+// electrode and finger edges. With the layout's own Finger cells as the
+// finger this is where the layout's kind changes.
+std::vector<int> Edges(
+    const PatternGridData& layout, const PatternGridData& fingerCells, bool alongColumns)
 {
     const int count = alongColumns ? GridColumns : VisibleRows;
     const int across = alongColumns ? VisibleRows : GridColumns;
+    const auto plan = [&](int b, int a) {
+        return alongColumns ? CellPlan(layout, fingerCells, b, a)
+                            : CellPlan(layout, fingerCells, a, b);
+    };
     std::vector<int> edges;
     for (int b = 0; b <= count; ++b) {
         for (int a = 0; a < across; ++a) {
-            const CellKind before
-                = alongColumns ? KindAt(pattern, b - 1, a) : KindAt(pattern, a, b - 1);
-            const CellKind after = alongColumns ? KindAt(pattern, b, a) : KindAt(pattern, a, b);
-            if (before != after) {
+            if (plan(b - 1, a) != plan(b, a)) {
                 edges.push_back(b);
                 break;
             }
@@ -132,21 +143,27 @@ std::int8_t NodeConductor(const PatternGridData& pattern, std::pair<int, int> co
 
 } // namespace
 
-LayoutMesh BuildLayoutMesh(const PatternGridData& pattern, const StackUp& s, double density)
+LayoutMesh BuildLayoutMesh(const PatternGridData& pattern, const StackUp& s, double density,
+    const PatternGridData& fingerCells)
 {
     LayoutMesh mesh;
-    mesh.x = LateralAxis(Edges(pattern, true), GridColumns, s, density);
-    mesh.y = LateralAxis(Edges(pattern, false), VisibleRows, s, density);
+    mesh.x = LateralAxis(Edges(pattern, fingerCells, true), GridColumns, s, density);
+    mesh.y = LateralAxis(Edges(pattern, fingerCells, false), VisibleRows, s, density);
     mesh.z = VerticalAxis(s, density);
     mesh.planeK = NodeIndexOf(mesh.z, 0.0);
     mesh.fingerK = NodeIndexOf(mesh.z, s.cover.thicknessMm);
     return mesh;
 }
 
-FieldGrid BuildLayoutGrid(
-    const PatternGridData& pattern, const StackUp& s, bool withFinger, double density)
+LayoutMesh BuildLayoutMesh(const PatternGridData& pattern, const StackUp& s, double density)
 {
-    const LayoutMesh mesh = BuildLayoutMesh(pattern, s, density);
+    return BuildLayoutMesh(pattern, s, density, pattern);
+}
+
+FieldGrid BuildLayoutGrid(const PatternGridData& pattern, const StackUp& s, bool withFinger,
+    double density, const PatternGridData& fingerCells)
+{
+    const LayoutMesh mesh = BuildLayoutMesh(pattern, s, density, fingerCells);
     FieldGrid grid(mesh.x, mesh.y, mesh.z);
     for (int layer = 0; layer <= grid.nz; ++layer) {
         const auto l = static_cast<std::size_t>(layer);
@@ -160,13 +177,19 @@ FieldGrid BuildLayoutGrid(
                 = NodeConductor(pattern, columns, rows, false);
             if (!withFinger)
                 continue;
-            const std::int8_t finger = NodeConductor(pattern, columns, rows, true);
+            const std::int8_t finger = NodeConductor(fingerCells, columns, rows, true);
             if (finger != FreeNode)
                 for (int k = mesh.fingerK; k < grid.nz; ++k)
                     grid.conductor[grid.Index(i, j, k)] = finger;
         }
     }
     return grid;
+}
+
+FieldGrid BuildLayoutGrid(
+    const PatternGridData& pattern, const StackUp& s, bool withFinger, double density)
+{
+    return BuildLayoutGrid(pattern, s, withFinger, density, pattern);
 }
 
 FieldGrid BuildLayoutGrid(const PatternGridData& pattern, const StackUp& s, bool withFinger)

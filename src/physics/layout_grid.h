@@ -8,7 +8,8 @@
 // top and grow toward the grounded walls, which stand the margin beyond the
 // layout and the stack. Dielectric layers lie below (substrate) and above
 // (cover); the finger is a grounded column standing on the cover, from its
-// top to the top wall, over the Finger cells.
+// top to the top wall, over the Finger cells (the layout's own, or another
+// set of cells such as a round finger's, which may lie over electrodes).
 
 #include "pattern/pattern_grid.h"
 #include "physics/field_grid.h"
@@ -46,6 +47,15 @@ LayoutMesh BuildLayoutMesh(const PatternGridData& pattern, const StackUp& stackU
 
 FieldGrid BuildLayoutGrid(
     const PatternGridData& pattern, const StackUp& stackUp, bool withFinger, double density);
+
+// The same with the finger standing over the Finger cells of fingerCells
+// (its other cells are ignored) instead of the layout's; the layout's own
+// Finger cells are then no conductor. The finger's edges are node planes
+// with or without the finger, so both grids share one mesh.
+LayoutMesh BuildLayoutMesh(const PatternGridData& pattern, const StackUp& stackUp, double density,
+    const PatternGridData& fingerCells);
+FieldGrid BuildLayoutGrid(const PatternGridData& pattern, const StackUp& stackUp, bool withFinger,
+    double density, const PatternGridData& fingerCells);
 
 // The level's own mesh, density = stackUp.refinement.
 FieldGrid BuildLayoutGrid(const PatternGridData& pattern, const StackUp& stackUp, bool withFinger);

@@ -1,0 +1,52 @@
+#pragma once
+// A round finger: a disc of a given diameter standing on the cover. It maps
+// onto the layout's cells at the stack-up's pitch: the finger stands over
+// every visible cell whose centre lies within the disc (on its rim
+// included), so its edges are cell edges like every electrode's and the
+// same disc gives the same finger on every mesh. Cells beyond the visible
+// layout are left out.
+
+#include "pattern/pattern_grid.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+// Millimetres from the layout's corner: x along the columns, y along the
+// rows; cell (c, r) spans [c, c + 1] x [r, r + 1] pitches.
+using PlanePointMm = std::array<double, 2>;
+
+struct FingerDisc {
+    double diameterMm = 9.0;
+    // Absent: the centre of the layout's own Finger cells (their bounding
+    // box's centre).
+    std::optional<PlanePointMm> centreMm;
+    bool operator==(const FingerDisc&) const = default;
+};
+
+// Empty when the diameter is a finite number above 0 mm; otherwise the
+// sentence saying so.
+std::string FingerDiscProblem(double diameterMm);
+
+// The centre of the bounding box of the layout's visible Finger cells;
+// absent when it has none.
+std::optional<PlanePointMm> FingerCellsCentreMm(const PatternGridData& layout, double pitchMm);
+
+// The disc's cells, as Finger cells of an otherwise empty layout.
+PatternGridData DiscFingerCells(PlanePointMm centreMm, double diameterMm, double pitchMm);
+
+// The layout the field solve meshes and the cells its finger stands over:
+// the layout itself for both when there is no disc; with a disc, the
+// layout without its Finger cells and the disc's cells (centred on the
+// layout's Finger cells unless the disc names its centre). `hasFinger` is
+// false when there is no finger to place: no disc and no Finger cells, or a
+// disc with no centre and a layout without Finger cells.
+struct FingerPlacement {
+    PatternGridData layout;
+    PatternGridData fingerCells;
+    bool hasFinger = false;
+};
+// Throws std::invalid_argument for a diameter FingerDiscProblem refuses and
+// when the disc covers no cell's centre.
+FingerPlacement PlaceFinger(
+    const PatternGridData& layout, const std::optional<FingerDisc>& disc, double pitchMm);

@@ -1,0 +1,173 @@
+// Round fingers: which cells a disc covers, where it is centred, and that
+// the solve stands it on the cover over whatever lies beneath.
+#include "physics/capacitance_solve.h"
+#include "physics/finger_disc.h"
+#include "physics/layout_grid.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numbers>
+#include <stdexcept>
+
+namespace {
+
+int CountFingerCells(const PatternGridData& cells)
+{
+    int count = 0;
+    for (int column = 0; column < GridColumns; ++column)
+        for (int row = 0; row < GridRows; ++row)
+            count += cells.At(column, row) == Finger ? 1 : 0;
+    return count;
+}
+
+struct DiscCase {
+    PlanePointMm centre;
+    double diameter;
+    int cells;
+};
+
+// At a pitch of 0.5 mm: a disc one pitch across on a cell's centre covers
+// that cell; two pitches across on a centre also reaches the four
+// neighbours' centres on its rim; on a cell corner it covers the four cells
+// around it; at the layout's corner only the one cell inside the layout.
+TEST(DiscFingerCells, CellsWhoseCentresLieWithinTheDisc)
+{
+    const DiscCase cases[] = { { { 10.25, 10.25 }, 0.5, 1 }, { { 10.25, 10.25 }, 1.0, 5 },
+        { { 10.0, 10.0 }, 1.0, 4 }, { { 10.0, 10.0 }, 0.7, 0 }, { { 0.0, 0.0 }, 1.0, 1 } };
+    for (const DiscCase& c : cases)
+        EXPECT_EQ(CountFingerCells(DiscFingerCells(c.centre, c.diameter, 0.5)), c.cells)
+            << c.diameter << " mm at (" << c.centre[0] << ", " << c.centre[1] << ")";
+}
+
+// A 9 mm finger: about its area in cells, symmetric about its centre.
+TEST(DiscFingerCells, ADesignersFingerIsRoundAndSymmetric)
+{
+    const double pitch = 0.5, diameter = 9.0;
+    const PatternGridData cells = DiscFingerCells({ 20.0, 16.0 }, diameter, pitch);
+    const double area = std::numbers::pi * diameter * diameter / 4.0 / (pitch * pitch);
+    EXPECT_NEAR(CountFingerCells(cells), area, 0.03 * area);
+    for (int column = 0; column < GridColumns; ++column)
+        for (int row = 0; row < VisibleRows; ++row)
+            ASSERT_EQ(cells.At(column, row), cells.At(79 - column, 63 - row))
+                << column << ", " << row;
+}
+
+PatternGridData PadsWithFingerCells()
+{
+    PatternGridData pattern;
+    for (int row = 10; row < 18; ++row) {
+        for (int column = 10; column < 18; ++column)
+            pattern.At(column, row) = Cin;
+        for (int column = 21; column < 29; ++column)
+            pattern.At(column, row) = Cdrv;
+    }
+    for (int row = 12; row < 16; ++row)
+        for (int column = 18; column < 21; ++column)
+            pattern.At(column, row) = Finger;
+    return pattern;
+}
+
+TEST(PlaceFinger, ADiscReplacesTheLayoutsFingerCellsAroundTheirCentre)
+{
+    const PatternGridData layout = PadsWithFingerCells();
+    const auto centre = FingerCellsCentreMm(layout, 0.5);
+    ASSERT_TRUE(centre);
+    EXPECT_EQ(*centre, (PlanePointMm { 9.75, 7.0 }));
+    EXPECT_FALSE(FingerCellsCentreMm(PatternGridData {}, 0.5));
+
+    const FingerPlacement own = PlaceFinger(layout, std::nullopt, 0.5);
+    EXPECT_TRUE(own.hasFinger);
+    EXPECT_EQ(own.layout, layout);
+    EXPECT_EQ(own.fingerCells, layout);
+
+    const FingerPlacement disc = PlaceFinger(layout, FingerDisc { 4.0, std::nullopt }, 0.5);
+    EXPECT_TRUE(disc.hasFinger);
+    EXPECT_EQ(CountFingerCells(disc.layout), 0);
+    EXPECT_EQ(disc.fingerCells, DiscFingerCells(*centre, 4.0, 0.5));
+    EXPECT_EQ(disc.fingerCells.At(17, 13), Finger) << "the disc reaches over Cin";
+
+    const FingerPlacement elsewhere
+        = PlaceFinger(PatternGridData {}, FingerDisc { 4.0, PlanePointMm { 5.0, 5.0 } }, 0.5);
+    EXPECT_TRUE(elsewhere.hasFinger);
+    EXPECT_FALSE(PlaceFinger(PatternGridData {}, FingerDisc { 4.0, std::nullopt }, 0.5).hasFinger)
+        << "nowhere to centre it";
+}
+
+TEST(PlaceFinger, DiscsWithoutCellsAreRefused)
+{
+    for (double diameter : { 0.0, -1.0, std::nan(""), HUGE_VAL }) {
+        EXPECT_NE(FingerDiscProblem(diameter), "") << diameter;
+        EXPECT_THROW(PlaceFinger(PadsWithFingerCells(), FingerDisc { diameter, std::nullopt }, 0.5),
+            std::invalid_argument)
+            << diameter;
+    }
+    EXPECT_THROW(PlaceFinger({}, FingerDisc { 0.7, PlanePointMm { 10.0, 10.0 } }, 0.5),
+        std::invalid_argument);
+}
+
+// The finger's cells given apart from the layout make the same mesh and
+// grid as the layout's own Finger cells, and a finger over an electrode
+// leaves the electrode in place beneath it.
+TEST(LayoutGridFingerCells, FingerCellsApartFromTheLayout)
+{
+    const StackUp s;
+    const PatternGridData layout = PadsWithFingerCells();
+    PatternGridData same = layout;
+    for (CellKind& cell : same.cells)
+        if (cell == Finger)
+            cell = Empty;
+    const FieldGrid own = BuildLayoutGrid(layout, s, true, 1.0);
+    const FieldGrid given = BuildLayoutGrid(same, s, true, 1.0, layout);
+    EXPECT_EQ(own.x, given.x);
+    EXPECT_EQ(own.y, given.y);
+    EXPECT_EQ(own.conductor, given.conductor);
+
+    PatternGridData overCin;
+    overCin.At(14, 14) = Finger; // a Cin cell of the layout
+    const LayoutMesh mesh = BuildLayoutMesh(same, s, 1.0, overCin);
+    const FieldGrid grid = BuildLayoutGrid(same, s, true, 1.0, overCin);
+    // A node inside the cell, [7, 7.5] mm on both axes.
+    const auto inside = [&](const std::vector<double>& axis) {
+        for (std::size_t n = 1; n + 1 < axis.size(); ++n)
+            if (axis[n] > 7.0 && axis[n] < 7.5)
+                return static_cast<int>(n) - 1;
+        ADD_FAILURE() << "no node inside the cell";
+        return 0;
+    };
+    const int i = inside(grid.x), j = inside(grid.y);
+    EXPECT_EQ(grid.conductor[grid.Index(i, j, mesh.planeK)], CinConductor);
+    EXPECT_EQ(grid.conductor[grid.Index(i, j, mesh.fingerK)], FingerConductor);
+    EXPECT_EQ(grid.conductor[grid.Index(i, j, mesh.fingerK - 1)], FreeNode);
+}
+
+// A disc whose cells are the layout's own Finger cells is the same finger:
+// the same figures bit for bit. A larger disc takes more of the field.
+TEST(RoundFingerSolve, ADiscIsAFingerLikeTheLayoutsCells)
+{
+    CapacitanceRequest request;
+    request.stackUp.marginMm = 2.0;
+    PatternGridData layout = PadsWithFingerCells();
+    for (CellKind& cell : layout.cells)
+        if (cell == Finger)
+            cell = Empty;
+    const PlanePointMm centre { 9.75, 7.0 };
+    const PatternGridData disc = DiscFingerCells(centre, 1.5, request.stackUp.pitchMm);
+    for (int column = 0; column < GridColumns; ++column)
+        for (int row = 0; row < VisibleRows; ++row)
+            if (disc.At(column, row) == Finger && layout.At(column, row) == Empty)
+                layout.At(column, row) = Finger;
+    const auto own = SolveCapacitance(layout, request);
+    request.fingerDisc = FingerDisc { 1.5, std::nullopt };
+    const auto round = SolveCapacitance(layout, request);
+    ASSERT_TRUE(own && own->cm1 && round && round->cm1);
+    EXPECT_EQ(*round->cm1, *own->cm1);
+    EXPECT_EQ(round->cm0, own->cm0);
+    EXPECT_EQ(round->fingerDisc, request.fingerDisc);
+
+    request.fingerDisc = FingerDisc { 6.0, std::nullopt };
+    const auto larger = SolveCapacitance(layout, request);
+    ASSERT_TRUE(larger && larger->delta);
+    EXPECT_LT(*larger->delta, *own->delta);
+}
+
+} // namespace
