@@ -16,20 +16,27 @@ const char* const CapacitanceUsageText
       "                       mesh interval of level 1 into R\n"
       "    --matrix           also the Maxwell capacitance matrix\n"
       "    --mesh             also the mesh: nodes per axis, smallest and largest step\n"
+      "    --finger-model M   how the finger's potential is set: grounded (default),\n"
+      "                       floating (isolated, no net charge) or body:PF (tied\n"
+      "                       to the box through the body's PF picofarads)\n"
+      "    --finger-mm D      a round finger D mm across, centred on the layout's\n"
+      "                       Finger cells, instead of the cells themselves\n"
       "                   Figures are extrapolated from the level's mesh and two\n"
       "                   coarser ones, each with its estimated error (±).\n";
 
 namespace {
 
-struct StackUpText {
+struct ValueOption {
     const char* name;
     std::string CapacitanceRawValues::*text;
 };
 
-constexpr std::array<StackUpText, 5> StackUpOptions { { { "--pitch", &CapacitanceRawValues::pitch },
+constexpr std::array<ValueOption, 7> ValueOptions { { { "--pitch", &CapacitanceRawValues::pitch },
     { "--substrate", &CapacitanceRawValues::substrate },
     { "--cover", &CapacitanceRawValues::cover }, { "--margin", &CapacitanceRawValues::margin },
-    { "--refine", &CapacitanceRawValues::refine } } };
+    { "--refine", &CapacitanceRawValues::refine },
+    { "--finger-model", &CapacitanceRawValues::fingerModel },
+    { "--finger-mm", &CapacitanceRawValues::fingerMm } } };
 
 std::string Quoted(const std::string& text)
 {
@@ -65,6 +72,26 @@ std::optional<std::string> ReadRefinement(const std::string& text, int& refineme
     return std::nullopt;
 }
 
+std::optional<std::string> ReadFingerModel(const std::string& text, FingerModel& model)
+{
+    const ParsedFingerModel parsed = ParseFingerModel(text);
+    if (!parsed.problem.empty())
+        return "--finger-model: " + parsed.problem;
+    model = parsed.model;
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadFingerDisc(const std::string& text, std::optional<FingerDisc>& disc)
+{
+    double diameter = 0.0;
+    if (auto problem = ReadLength("--finger-mm", text, diameter))
+        return problem;
+    if (const std::string problem = FingerDiscProblem(diameter); !problem.empty())
+        return "--finger-mm: " + problem;
+    disc = FingerDisc { diameter, std::nullopt };
+    return std::nullopt;
+}
+
 } // namespace
 
 void AddCapacitanceOptions(CLI::App& app, CapacitanceRawValues& raw)
@@ -72,7 +99,7 @@ void AddCapacitanceOptions(CLI::App& app, CapacitanceRawValues& raw)
     app.add_flag("--capacitance", raw.enabled);
     app.add_flag("--matrix", raw.matrix);
     app.add_flag("--mesh", raw.mesh);
-    for (const StackUpText& option : StackUpOptions)
+    for (const ValueOption& option : ValueOptions)
         app.add_option(option.name, raw.*option.text)
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
@@ -88,7 +115,7 @@ std::optional<std::string> ApplyCapacitanceOptions(
             return std::string("--matrix goes with --capacitance");
         if (raw.mesh)
             return std::string("--mesh goes with --capacitance");
-        for (const StackUpText& option : StackUpOptions)
+        for (const ValueOption& option : ValueOptions)
             if (app.count(option.name) > 0)
                 return std::string(option.name) + " goes with --capacitance";
         return std::nullopt;
@@ -105,6 +132,10 @@ std::optional<std::string> ApplyCapacitanceOptions(
         problem = ReadLength("--margin", raw.margin, s.marginMm);
     if (!problem && app.count("--refine") > 0)
         problem = ReadRefinement(raw.refine, s.refinement);
+    if (!problem && app.count("--finger-model") > 0)
+        problem = ReadFingerModel(raw.fingerModel, options.fingerModel);
+    if (!problem && app.count("--finger-mm") > 0)
+        problem = ReadFingerDisc(raw.fingerMm, options.fingerDisc);
     if (problem)
         return problem;
     if (std::string message = ValidateStackUp(s, SolveMemoryBudget()); !message.empty())

@@ -2,9 +2,12 @@
 // quorvane-calc's options of the physical field solve:
 //   --capacitance [--pitch MM] [--substrate MM:ER] [--cover MM:ER]
 //   [--margin MM] [--refine R] [--matrix] [--mesh]
+//   [--finger-model grounded|floating|body:PF] [--finger-mm D]
 // The stack-up values are judged by the physics library's own check, the
 // same one the window's stack-up dialog uses.
 
+#include "physics/finger_disc.h"
+#include "physics/finger_model.h"
 #include "physics/stack_up.h"
 
 #include <optional>
@@ -19,6 +22,8 @@ struct CapacitanceOptions {
     bool matrix = false;
     bool mesh = false;
     StackUp stackUp;
+    FingerModel fingerModel;
+    std::optional<FingerDisc> fingerDisc; // centred on the layout's Finger cells
 };
 
 // The values as CLI11 splits them; checked by ApplyCapacitanceOptions.
@@ -26,7 +31,7 @@ struct CapacitanceRawValues {
     bool enabled = false;
     bool matrix = false;
     bool mesh = false;
-    std::string pitch, substrate, cover, margin, refine;
+    std::string pitch, substrate, cover, margin, refine, fingerModel, fingerMm;
 };
 
 void AddCapacitanceOptions(CLI::App& app, CapacitanceRawValues& raw);

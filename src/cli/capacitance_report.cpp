@@ -99,7 +99,10 @@ Json CapacitanceJson(const std::optional<CapacitanceFigures>& figures)
                 { "delta", OptionalError(f.deltaError) }, { "cp", ErrorJson(f.cpError) },
                 { "warning", f.LargestError() > ErrorWarningThreshold } } },
         { "nodes", f.nodes }, { "iterations", f.iterations }, { "seconds", f.seconds },
-        { "mesh", MeshJson(f.mesh) }, { "levels", levels } };
+        { "mesh", MeshJson(f.mesh) }, { "levels", levels },
+        { "finger",
+            { { "model", FingerModelText(f.fingerModel) },
+                { "round_mm", f.fingerDisc ? Json(f.fingerDisc->diameterMm) : Json(nullptr) } } } };
     if (f.maxwell) {
         json["maxwell_ff"]
             = { { "conductors", f.maxwell->conductors }, { "matrix", f.maxwell->matrix } };
@@ -126,6 +129,8 @@ std::string CapacitanceText(const std::optional<CapacitanceFigures>& figures, bo
     std::string text = "  capacitance     " + CapacitanceSummary(f) + "\n" + "  Cp              "
         + cp + ErrorText(f.cpError.relative) + "\n" + "  field solve     " + solves + seconds
         + "\n";
+    if (f.cm1)
+        text += "  finger          " + FingerText(f) + "\n";
     if (showMesh)
         text += MeshText(f.mesh);
     if (f.maxwell) {

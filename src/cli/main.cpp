@@ -43,7 +43,8 @@ std::string UnreadableReason(const std::string& path)
 
 CapacitanceRequest FieldSolveRequest(const CliOptions& options)
 {
-    return { options.capacitance.stackUp, options.capacitance.matrix, {} };
+    const CapacitanceOptions& c = options.capacitance;
+    return { c.stackUp, c.matrix, {}, c.fingerModel, c.fingerDisc };
 }
 
 // The field solve of one file; on failure (its memory or hypre's ran out,

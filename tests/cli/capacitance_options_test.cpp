@@ -25,6 +25,16 @@ TEST(CapacitanceOptions, ValuesReachTheStackUp)
     EXPECT_EQ(c.stackUp.refinement, 2);
 }
 
+TEST(CapacitanceOptions, FingerModelAndRoundFingerReachTheOptions)
+{
+    const ParsedCommandLine parsed = ParseCommandLine(
+        { "--capacitance", "--finger-model", "body:150", "--finger-mm", "8.5", "a.pat" });
+    ASSERT_TRUE(std::holds_alternative<CliOptions>(parsed));
+    const CapacitanceOptions& c = std::get<CliOptions>(parsed).capacitance;
+    EXPECT_EQ(c.fingerModel, (FingerModel { FingerModel::Kind::Body, 150.0 }));
+    EXPECT_EQ(c.fingerDisc, (FingerDisc { 8.5, std::nullopt }));
+}
+
 TEST(CapacitanceOptions, OffByDefaultWithTheDefaultStackUp)
 {
     const ParsedCommandLine parsed = ParseCommandLine({ "a.pat" });
@@ -33,6 +43,8 @@ TEST(CapacitanceOptions, OffByDefaultWithTheDefaultStackUp)
     EXPECT_FALSE(c.enabled || c.matrix);
     EXPECT_EQ(c.stackUp.pitchMm, StackUp {}.pitchMm);
     EXPECT_EQ(c.stackUp.refinement, 1);
+    EXPECT_EQ(c.fingerModel, FingerModel {});
+    EXPECT_FALSE(c.fingerDisc);
 }
 
 struct BadValue {
@@ -94,7 +106,23 @@ INSTANTIATE_TEST_SUITE_P(Options, BadValues,
         BadValue { "refine_fraction", { "--capacitance", "--refine", "1.5" },
             "--refine must be 1, 2, 3 or 4, not \"1.5\"" },
         BadValue { "matrix_alone", { "--matrix" }, "--matrix goes with --capacitance" },
-        BadValue { "cover_alone", { "--cover", "1:3" }, "--cover goes with --capacitance" }),
+        BadValue { "cover_alone", { "--cover", "1:3" }, "--cover goes with --capacitance" },
+        BadValue { "finger_model_unknown", { "--capacitance", "--finger-model", "wet" },
+            "--finger-model: the finger model must be grounded, floating or body:PF, not "
+            "\"wet\"" },
+        BadValue { "finger_body_negative", { "--capacitance", "--finger-model", "body:-1" },
+            "--finger-model: the body's capacitance must be 0 pF or more, not \"body:-1\"" },
+        BadValue { "finger_body_without_number", { "--capacitance", "--finger-model=body:" },
+            "--finger-model: body:PF needs the body's capacitance in pF as a number, not "
+            "\"body:\"" },
+        BadValue { "finger_zero_mm", { "--capacitance", "--finger-mm", "0" },
+            "--finger-mm: the round finger's diameter must be above 0 mm, not 0" },
+        BadValue { "finger_mm_nan", { "--capacitance", "--finger-mm", "nan" },
+            "--finger-mm: the round finger's diameter must be above 0 mm, not nan" },
+        BadValue { "finger_mm_words", { "--capacitance", "--finger-mm", "wide" },
+            "--finger-mm must be a number of millimetres, not \"wide\"" },
+        BadValue { "finger_model_alone", { "--finger-model", "floating" },
+            "--finger-model goes with --capacitance" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -341,6 +341,27 @@ TEST(CliCapacitance, TextShowsTheChangeInPicofarads)
     EXPECT_EQ(run.out.find("  mesh  "), std::string::npos) << run.out;
 }
 
+// The finger model and a round finger are named in the JSON line and in the
+// text, where the summary names a finger other than the default too.
+TEST(CliCapacitance, FingerModelAndRoundFingerAreNamed)
+{
+    const std::string args = "--capacitance --margin 2 --finger-model body:100 --finger-mm 9 ";
+    const CliRun json = RunCli("--json " + args + Example("button_ring"));
+    ASSERT_EQ(json.status, 0) << json.err;
+    const auto capacitance = nlohmann::json::parse(json.out)["capacitance"];
+    EXPECT_EQ(
+        capacitance["finger"], nlohmann::json({ { "model", "body:100" }, { "round_mm", 9 } }));
+    EXPECT_EQ(capacitance["iterations"].size(), 4u) << "Cm0, Cm1, the finger at 1 V, Cp";
+
+    const CliRun text = RunCli(args + Example("button_ring"));
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("  finger          finger on a body of 100 pF, round 9 mm\n"),
+        std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find(" %; finger on a body of 100 pF, round 9 mm"), std::string::npos)
+        << text.out;
+}
+
 TEST(CliCapacitance, MeshReportShowsNodesPerAxisAndSteps)
 {
     const CliRun run = RunCli("--capacitance --mesh --margin 2 " + Example("button_ring"));

@@ -63,7 +63,7 @@ QString CapacitanceStudy::StatusText() const
 void CapacitanceStudy::EditStackUp()
 {
     const SavedStackUp saved = LoadStackUp();
-    StackUpDialog dialog(saved.stackUp, &window_);
+    StackUpDialog dialog(saved, &window_);
     if (!saved.problem.isEmpty())
         dialog.ShowProblem(QStringLiteral("The saved values were not used: ") + saved.problem);
     if (dialog.exec() == QDialog::Accepted)
@@ -93,7 +93,7 @@ void CapacitanceStudy::AfterRun()
             + QStringLiteral(" (Study > Stack-up…)"));
         return;
     }
-    CapacitanceRequest request { saved.stackUp, false, [this] { return cancel_.load(); } };
+    const CapacitanceRequest request = FieldSolveRequest(saved, [this] { return cancel_.load(); });
     cancel_ = false;
     figures_.reset();
     error_.clear();

@@ -1,5 +1,6 @@
 #include "app/studies/stack_up_dialog.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -19,22 +20,33 @@ QDoubleSpinBox* Box(double value, double minimum, double maximum, const QString&
     return box;
 }
 
+// What the body box offers until another value is chosen: about a
+// standing person's capacitance to the surroundings.
+constexpr double TypicalBodyPicofarads = 100.0;
+
 } // namespace
 
-StackUpDialog::StackUpDialog(const StackUp& s, QWidget* parent)
+StackUpDialog::StackUpDialog(const FieldSolveSetting& setting, QWidget* parent)
     : QDialog(parent)
-    , pitch_(Box(s.pitchMm, 0.001, 1000.0, QStringLiteral(" mm")))
-    , substrateMm_(Box(s.substrate.thicknessMm, 0.001, 1000.0, QStringLiteral(" mm")))
-    , substrateEr_(Box(s.substrate.relativePermittivity, 1.0, 1e6, QString()))
-    , coverMm_(Box(s.cover.thicknessMm, 0.001, 1000.0, QStringLiteral(" mm")))
-    , coverEr_(Box(s.cover.relativePermittivity, 1.0, 1e6, QString()))
-    , margin_(Box(s.marginMm, 0.001, 1000.0, QStringLiteral(" mm")))
+    , pitch_(Box(setting.stackUp.pitchMm, 0.001, 1000.0, QStringLiteral(" mm")))
+    , substrateMm_(Box(setting.stackUp.substrate.thicknessMm, 0.001, 1000.0, QStringLiteral(" mm")))
+    , substrateEr_(Box(setting.stackUp.substrate.relativePermittivity, 1.0, 1e6, QString()))
+    , coverMm_(Box(setting.stackUp.cover.thicknessMm, 0.001, 1000.0, QStringLiteral(" mm")))
+    , coverEr_(Box(setting.stackUp.cover.relativePermittivity, 1.0, 1e6, QString()))
+    , margin_(Box(setting.stackUp.marginMm, 0.001, 1000.0, QStringLiteral(" mm")))
     , refinement_(new QSpinBox)
+    , fingerModel_(new QComboBox)
+    , bodyPf_(Box(setting.fingerModel.kind == FingerModel::Kind::Body
+              ? setting.fingerModel.bodyPicofarads
+              : TypicalBodyPicofarads,
+          0.0, 1e6, QStringLiteral(" pF")))
+    , roundMm_(Box(setting.fingerDisc ? setting.fingerDisc->diameterMm : 0.0, 0.0, 1000.0,
+          QStringLiteral(" mm")))
     , problem_(new QLabel)
 {
     setWindowTitle(QStringLiteral("Stack-up"));
     refinement_->setRange(MinRefinement, MaxRefinement);
-    refinement_->setValue(s.refinement);
+    refinement_->setValue(setting.stackUp.refinement);
     problem_->setWordWrap(true);
     auto* form = new QFormLayout(this);
     form->addRow(QStringLiteral("Cell pitch:"), pitch_);
@@ -44,6 +56,17 @@ StackUpDialog::StackUpDialog(const StackUp& s, QWidget* parent)
     form->addRow(QStringLiteral("Cover εr:"), coverEr_);
     form->addRow(QStringLiteral("Box margin:"), margin_);
     form->addRow(QStringLiteral("Grid nodes per cell side:"), refinement_);
+    fingerModel_->addItems({ QStringLiteral("Grounded"), QStringLiteral("Floating"),
+        QStringLiteral("Through the body's capacitance") });
+    fingerModel_->setCurrentIndex(static_cast<int>(setting.fingerModel.kind));
+    bodyPf_->setEnabled(setting.fingerModel.kind == FingerModel::Kind::Body);
+    connect(fingerModel_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        bodyPf_->setEnabled(index == static_cast<int>(FingerModel::Kind::Body));
+    });
+    roundMm_->setSpecialValueText(QStringLiteral("the layout's Finger cells"));
+    form->addRow(QStringLiteral("Finger:"), fingerModel_);
+    form->addRow(QStringLiteral("Body capacitance:"), bodyPf_);
+    form->addRow(QStringLiteral("Round finger across:"), roundMm_);
     form->addRow(problem_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     form->addRow(buttons);
@@ -51,20 +74,26 @@ StackUpDialog::StackUpDialog(const StackUp& s, QWidget* parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &StackUpDialog::reject);
 }
 
-StackUp StackUpDialog::Values() const
+FieldSolveSetting StackUpDialog::Values() const
 {
-    StackUp s;
+    FieldSolveSetting setting;
+    StackUp& s = setting.stackUp;
     s.pitchMm = pitch_->value();
     s.substrate = { substrateMm_->value(), substrateEr_->value() };
     s.cover = { coverMm_->value(), coverEr_->value() };
     s.marginMm = margin_->value();
     s.refinement = refinement_->value();
-    return s;
+    setting.fingerModel.kind = static_cast<FingerModel::Kind>(fingerModel_->currentIndex());
+    if (setting.fingerModel.kind == FingerModel::Kind::Body)
+        setting.fingerModel.bodyPicofarads = bodyPf_->value();
+    if (roundMm_->value() > 0.0)
+        setting.fingerDisc = FingerDisc { roundMm_->value(), std::nullopt };
+    return setting;
 }
 
 QString StackUpDialog::Problem() const
 {
-    return QString::fromStdString(ValidateStackUp(Values(), SolveMemoryBudget()));
+    return QString::fromStdString(ValidateStackUp(Values().stackUp, SolveMemoryBudget()));
 }
 
 void StackUpDialog::ShowProblem(const QString& text)

@@ -1,20 +1,22 @@
 #pragma once
-// "Stack-up…": the values of the field solve's setting, checked by the
-// physics library's own check before the dialog accepts them.
+// "Stack-up…": the values of the field solve's setting, the stack-up and
+// the finger, checked by the physics library's own check before the dialog
+// accepts them.
 
-#include "physics/stack_up.h"
+#include "app/studies/stack_up_settings.h"
 
 #include <QDialog>
 
+class QComboBox;
 class QDoubleSpinBox;
 class QSpinBox;
 class QLabel;
 
 class StackUpDialog : public QDialog {
 public:
-    StackUpDialog(const StackUp& stackUp, QWidget* parent);
+    StackUpDialog(const FieldSolveSetting& setting, QWidget* parent);
 
-    StackUp Values() const;
+    FieldSolveSetting Values() const;
     // Why the values cannot be solved; empty when they can.
     QString Problem() const;
     // Shows text below the values until OK is pressed.
@@ -30,5 +32,8 @@ private:
     QDoubleSpinBox* coverEr_;
     QDoubleSpinBox* margin_;
     QSpinBox* refinement_;
+    QComboBox* fingerModel_; // the FingerModel::Kind values in order
+    QDoubleSpinBox* bodyPf_;
+    QDoubleSpinBox* roundMm_; // 0: the layout's Finger cells
     QLabel* problem_;
 };

@@ -2,6 +2,7 @@
 
 #include <QSettings>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -30,6 +31,10 @@ const std::array<SavedLength, 6> SavedLengths { {
 } };
 
 constexpr const char* RefinementKey = "stackUp/refinement";
+// "grounded", "floating" or "body:PF", as quorvane-calc's --finger-model.
+constexpr const char* FingerModelKey = "stackUp/fingerModel";
+// A round finger's diameter; 0 for the layout's Finger cells.
+constexpr const char* FingerMmKey = "stackUp/fingerMm";
 
 // The saved number under key into value, which keeps its default when
 // nothing is saved; false when something else is saved there (the settings
@@ -49,6 +54,30 @@ bool Read(
     }
     value = read;
     return true;
+}
+
+// The saved finger into setting; the reason when it is refused.
+QString ReadFinger(const QSettings& settings, FieldSolveSetting& setting)
+{
+    const QVariant model = settings.value(QLatin1String(FingerModelKey));
+    if (model.isValid()) {
+        const ParsedFingerModel parsed = ParseFingerModel(model.toString().toStdString());
+        if (!parsed.problem.empty())
+            return QStringLiteral("The saved finger model is refused: %1.")
+                .arg(QString::fromStdString(parsed.problem));
+        setting.fingerModel = parsed.model;
+    }
+    double diameter = 0.0;
+    QString problem;
+    if (!Read(settings, FingerMmKey, "round finger's diameter", diameter, problem))
+        return problem;
+    if (diameter == 0.0)
+        return {};
+    if (const std::string refused = FingerDiscProblem(diameter); !refused.empty())
+        return QStringLiteral("The saved finger is refused: %1.")
+            .arg(QString::fromStdString(refused));
+    setting.fingerDisc = FingerDisc { diameter, std::nullopt };
+    return {};
 }
 
 } // namespace
@@ -72,8 +101,12 @@ SavedStackUp LoadStackUp()
         problem = ValidateStackUp(s, SolveMemoryBudget());
     }
     saved.problem = QString::fromStdString(problem);
-    if (problem.empty())
-        saved.stackUp = s;
+    if (!problem.empty())
+        return saved;
+    FieldSolveSetting setting { s, {}, std::nullopt };
+    saved.problem = ReadFinger(settings, setting);
+    if (saved.problem.isEmpty())
+        static_cast<FieldSolveSetting&>(saved) = setting;
     return saved;
 }
 
@@ -84,4 +117,21 @@ void SaveStackUp(const StackUp& s)
     for (const SavedLength& length : SavedLengths)
         settings.setValue(QLatin1String(length.key), length.field(copy));
     settings.setValue(QLatin1String(RefinementKey), s.refinement);
+}
+
+void SaveStackUp(const FieldSolveSetting& setting)
+{
+    SaveStackUp(setting.stackUp);
+    QSettings settings = Settings();
+    settings.setValue(QLatin1String(FingerModelKey),
+        QString::fromStdString(FingerModelText(setting.fingerModel)));
+    settings.setValue(
+        QLatin1String(FingerMmKey), setting.fingerDisc ? setting.fingerDisc->diameterMm : 0.0);
+}
+
+CapacitanceRequest FieldSolveRequest(
+    const FieldSolveSetting& setting, std::function<bool()> cancelled)
+{
+    return { setting.stackUp, false, std::move(cancelled), setting.fingerModel,
+        setting.fingerDisc };
 }

@@ -1,18 +1,37 @@
 #pragma once
-// The window's stack-up for the field solve, kept between sessions with
-// QSettings. Stored values go through the same check as quorvane-calc's
-// options; a value never saved is the default.
+// The window's stack-up for the field solve and the finger it solves with,
+// kept between sessions with QSettings. Stored values go through the same
+// checks as quorvane-calc's options; a value never saved is the default
+// (settings saved before the finger was part of them solve with the
+// layout's grounded Finger cells, as they did).
 
+#include "physics/capacitance_solve.h"
+#include "physics/finger_disc.h"
+#include "physics/finger_model.h"
 #include "physics/stack_up.h"
 
 #include <QString>
+#include <functional>
+#include <optional>
 
-struct SavedStackUp {
-    StackUp stackUp; // the defaults when the saved values are refused
+struct FieldSolveSetting {
+    StackUp stackUp;
+    FingerModel fingerModel;
+    std::optional<FingerDisc> fingerDisc; // centred on the layout's Finger cells
+};
+
+struct SavedStackUp : FieldSolveSetting {
     // Why the saved values are refused (a value that is not a number, or
-    // one ValidateStackUp refuses); empty when they can be solved.
+    // one ValidateStackUp, ParseFingerModel or FingerDiscProblem refuses);
+    // empty when they can be solved. Refused values leave the defaults.
     QString problem;
 };
 
 SavedStackUp LoadStackUp();
+// The stack-up alone; the saved finger stays.
 void SaveStackUp(const StackUp& stackUp);
+void SaveStackUp(const FieldSolveSetting& setting);
+
+// The solve's request for the saved setting.
+CapacitanceRequest FieldSolveRequest(
+    const FieldSolveSetting& setting, std::function<bool()> cancelled);
