@@ -1,5 +1,6 @@
 // Round fingers: which cells a disc covers, where it is centred, and that
 // the solve stands it on the cover over whatever lies beneath.
+#include "pads_with_finger.h"
 #include "physics/capacitance_solve.h"
 #include "physics/finger_disc.h"
 #include "physics/layout_grid.h"
@@ -52,24 +53,9 @@ TEST(DiscFingerCells, ADesignersFingerIsRoundAndSymmetric)
                 << column << ", " << row;
 }
 
-PatternGridData PadsWithFingerCells()
-{
-    PatternGridData pattern;
-    for (int row = 10; row < 18; ++row) {
-        for (int column = 10; column < 18; ++column)
-            pattern.At(column, row) = Cin;
-        for (int column = 21; column < 29; ++column)
-            pattern.At(column, row) = Cdrv;
-    }
-    for (int row = 12; row < 16; ++row)
-        for (int column = 18; column < 21; ++column)
-            pattern.At(column, row) = Finger;
-    return pattern;
-}
-
 TEST(PlaceFinger, ADiscReplacesTheLayoutsFingerCellsAroundTheirCentre)
 {
-    const PatternGridData layout = PadsWithFingerCells();
+    const PatternGridData layout = PadsWithFingerBetween();
     const auto centre = FingerCellsCentreMm(layout, 0.5);
     ASSERT_TRUE(centre);
     EXPECT_EQ(*centre, (PlanePointMm { 9.75, 7.0 }));
@@ -97,7 +83,8 @@ TEST(PlaceFinger, DiscsWithoutCellsAreRefused)
 {
     for (double diameter : { 0.0, -1.0, std::nan(""), HUGE_VAL }) {
         EXPECT_NE(FingerDiscProblem(diameter), "") << diameter;
-        EXPECT_THROW(PlaceFinger(PadsWithFingerCells(), FingerDisc { diameter, std::nullopt }, 0.5),
+        EXPECT_THROW(
+            PlaceFinger(PadsWithFingerBetween(), FingerDisc { diameter, std::nullopt }, 0.5),
             std::invalid_argument)
             << diameter;
     }
@@ -111,7 +98,7 @@ TEST(PlaceFinger, DiscsWithoutCellsAreRefused)
 TEST(LayoutGridFingerCells, FingerCellsApartFromTheLayout)
 {
     const StackUp s;
-    const PatternGridData layout = PadsWithFingerCells();
+    const PatternGridData layout = PadsWithFingerBetween();
     PatternGridData same = layout;
     for (CellKind& cell : same.cells)
         if (cell == Finger)
@@ -146,7 +133,7 @@ TEST(RoundFingerSolve, ADiscIsAFingerLikeTheLayoutsCells)
 {
     CapacitanceRequest request;
     request.stackUp.marginMm = 2.0;
-    PatternGridData layout = PadsWithFingerCells();
+    PatternGridData layout = PadsWithFingerBetween();
     for (CellKind& cell : layout.cells)
         if (cell == Finger)
             cell = Empty;

@@ -1,6 +1,7 @@
 // The finger models: how they are typed, and the superposition that gives
 // them from the grounded solves against a direct solve with the finger's
 // charge constrained.
+#include "pads_with_finger.h"
 #include "physics/capacitance_solve.h"
 #include "physics/finger_model.h"
 #include "physics/layout_grid.h"
@@ -49,22 +50,6 @@ TEST(FingerModelText, OtherTextIsRefusedWithItsReason)
     EXPECT_NE(FingerModelProblem({ FingerModel::Kind::Body, -1.0 }), "");
     EXPECT_EQ(FingerModelProblem({ FingerModel::Kind::Floating, -1.0 }), "")
         << "only the body model has a capacitance";
-}
-
-// Cin and Cdrv pads three cells apart with the finger over the gap between
-// them, on a box small enough for quick solves.
-PatternGridData PadsWithFingerBetween()
-{
-    PatternGridData pattern;
-    for (int row = 10; row < 18; ++row) {
-        for (int column = 10; column < 18; ++column)
-            pattern.At(column, row) = Cin;
-        for (int column = 21; column < 29; ++column)
-            pattern.At(column, row) = Cdrv;
-        for (int column = 18; column < 21; ++column)
-            pattern.At(column, row) = Finger;
-    }
-    return pattern;
 }
 
 CapacitanceRequest QuickRequest(FingerModel model)
