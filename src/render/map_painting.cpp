@@ -127,6 +127,36 @@ void PaintColourBar(QPainter& painter, const QRect& rect, const ColourScale& sca
         QStringLiteral("min %1 %2").arg(scale.low, 0, 'f', 2).arg(unit));
 }
 
+void PaintChannelLabels(QPainter& painter, const PatternGridData& layout,
+    const std::function<QPointF(double x, double y)>& at)
+{
+    const ChannelMap map = FindChannels(layout);
+    std::vector<int> topRow(map.channels.size(), VisibleRows);
+    for (int row = 0; row < VisibleRows; ++row)
+        for (int column = 0; column < GridColumns; ++column)
+            if (const int k = map.channelOf[CellIndex(column, row)]; k >= 0)
+                topRow[k] = std::min(topRow[k], row);
+    painter.save();
+    QFont font = painter.font();
+    font.setPixelSize(11);
+    font.setBold(true);
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::white);
+    for (std::size_t k = 0; k < map.channels.size(); ++k) {
+        const QString text = QStringLiteral("ch %1").arg(k);
+        const QSize size(metrics.horizontalAdvance(text) + 6, metrics.height() + 2);
+        const QPointF top = at(map.channels[k].column + 0.5, topRow[k]);
+        const QRect box(QPoint(static_cast<int>(std::lround(top.x() - size.width() / 2.0)),
+                            static_cast<int>(std::lround(top.y())) - size.height() - 2),
+            size);
+        painter.drawRect(box.adjusted(0, 0, -1, -1));
+        painter.drawText(box, Qt::AlignCenter, text);
+    }
+    painter.restore();
+}
+
 QString StudyTitle(const ScanHeader& header, const QString& shows)
 {
     return QFileInfo(QString::fromStdString(header.file)).fileName() + QStringLiteral(" — ")

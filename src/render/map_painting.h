@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,14 @@ void PaintElectrodeOutlines(QImage& drawingArea, const PatternGridData& layout);
 // and the measured highest and lowest values below.
 void PaintColourBar(QPainter& painter, const QRect& rect, const ColourScale& scale,
     const QString& caption, const QString& unit);
+
+// Numbers each channel of the layout ("ch 0", "ch 1", …, as the scan's rows
+// and the linearity plot's legend number them) in a small white box just
+// above its cells, so the map under them stays visible; at gives the
+// painter's point of a place on the grid in cells from its top left corner
+// (a cell (c, r) spans c to c + 1 and r to r + 1).
+void PaintChannelLabels(QPainter& painter, const PatternGridData& layout,
+    const std::function<QPointF(double x, double y)>& at);
 
 // A picture's title: the pattern file's name without its folder, then what
 // the picture shows.

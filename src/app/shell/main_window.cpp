@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QFileInfo>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -46,7 +47,7 @@ MainWindow::MainWindow(const std::function<void(MainWindow&)>& addFeatures)
         addFeatures(*this);
 
     setAcceptDrops(true);
-    setFixedSize(sizeHint());
+    FitToContents();
     move(0, 0);
     // A close that arrived during a run is carried out once the run is
     // over, and only then asks about unsaved changes.
@@ -63,6 +64,14 @@ MainWindow::~MainWindow()
     form_->Edits.SetListener({});
     form_->Document = nullptr;
     undoStack_.clear();
+}
+
+void MainWindow::FitToContents()
+{
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    layout()->activate();
+    setFixedSize(sizeHint());
 }
 
 QMenu* MainWindow::AddMenu(const QString& title)

@@ -38,6 +38,10 @@ public:
     QUndoStack& UndoStack() { return undoStack_; }
     WindowStatus& Status() { return *status_; }
 
+    // The window keeps a fixed size that fits what is shown: called after a
+    // panel beside the form appeared or went.
+    void FitToContents();
+
     // A menu of its own, placed before "Help".
     QMenu* AddMenu(const QString& title);
     // The action is disabled while a calculation runs ("Start Cal" locked)

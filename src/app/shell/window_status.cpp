@@ -124,7 +124,9 @@ void WindowStatus::ShowRun(double seconds)
 void WindowStatus::ShowPatternReplaced()
 {
     lastRun_.reset();
-    ShowRunText(NotRunOnThisLayoutText());
+    // Until a first run the labels show no figures to mark.
+    if (!run_->text().isEmpty())
+        ShowRunText(NotRunOnThisLayoutText());
 }
 
 void WindowStatus::AddFigureLine(QLabel* line)

@@ -2,6 +2,7 @@
 
 #include "app/shell/main_window.h"
 #include "app/studies/linearity_plot_window.h"
+#include "app/studies/map_colour_bar.h"
 #include "app/studies/stack_up_settings.h"
 #include "app/studies/study_dialog.h"
 #include "app/studies/study_menu.h"
@@ -9,26 +10,27 @@
 #include "render/map_picture.h"
 #include "render/picture_file.h"
 
+#include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
 #include <QStatusBar>
 
 namespace {
 
-// The colour map from left (lowest) to right (highest).
-QPixmap Gradient(int width, int height)
+// Numbers the layout's channels over the drawing area, as the linearity
+// plot's legend and the scan's rows number them.
+void LabelChannels(TForm1& form, const ScanHeader& header)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int x = 0; x < width; ++x) {
-        const Rgb c = Viridis(static_cast<double>(x) / (width - 1));
-        for (int y = 0; y < height; ++y)
-            image.setPixel(x, y, qRgb(c.r, c.g, c.b));
-    }
-    return QPixmap::fromImage(image);
+    Canvas& canvas = form.Image1->GetCanvas();
+    QImage pixels(reinterpret_cast<uchar*>(canvas.Bits()), canvas.Width(), canvas.Height(),
+        canvas.BytesPerLine(), QImage::Format_RGB32);
+    QPainter painter(&pixels);
+    PaintChannelLabels(painter, header.layout,
+        [](double x, double y) { return QPointF(CellPixels * x, CellPixels * y); });
+    painter.end();
+    form.Image1->update();
 }
 
 } // namespace
@@ -36,7 +38,7 @@ QPixmap Gradient(int width, int height)
 FingerScanStudies::FingerScanStudies(MainWindow& window)
     : QObject(&window)
     , window_(window)
-    , colourBar_(new QWidget)
+    , colourBar_(new MapColourBar(window))
 {
     setObjectName(QStringLiteral("fingerScanStudies"));
     QMenu* menu = StudyMenu(window);
@@ -46,22 +48,12 @@ FingerScanStudies::FingerScanStudies(MainWindow& window)
     window.LockDuringRun(menu->addAction(
         QStringLiteral("Slider &Linearity…"), this, [this] { Ask(ScanShape::Line); }));
 
-    auto* bar = new QHBoxLayout(colourBar_);
-    bar->setContentsMargins(0, 0, 0, 0);
-    bar->addWidget(new QLabel);
-    auto* gradient = new QLabel;
-    gradient->setPixmap(Gradient(120, 12));
-    bar->addWidget(gradient);
-    bar->addWidget(new QLabel);
-    window.statusBar()->addPermanentWidget(colourBar_);
-    colourBar_->hide();
-
     // The map lasts until the pattern is repainted: "Clear EF", a run or a
     // load.
     TForm1& form = window.Form();
     const auto mapGone = [this] {
         if (!running_) {
-            colourBar_->hide();
+            colourBar_->Hide();
             map_.reset();
             window_.OfferPicture({});
         }
@@ -88,7 +80,7 @@ WindowScanResult FingerScanStudies::Run(const ScanRequest& settings, bool useLay
     request.file = window_.CurrentFile().isEmpty()
         ? std::string("untitled")
         : QFileInfo(window_.CurrentFile()).fileName().toStdString();
-    colourBar_->hide();
+    colourBar_->Hide();
     map_.reset();
     window_.OfferPicture({});
     running_ = true;
@@ -104,10 +96,12 @@ WindowScanResult FingerScanStudies::Run(const ScanRequest& settings, bool useLay
             .arg(result.stopped ? QStringLiteral(" (stopped)") : QString()));
     if (request.area.shape == ScanShape::Line) {
         lastLine_ = LineStudy { result.plan->header, result.rows };
+        LabelChannels(window_.Form(), result.plan->header);
         ShowPlot(result.plan->header, result.rows);
     } else {
         DrawScanMap(window_.Form(), result.plan->header, result.rows);
-        ShowColourBar(result.rows);
+        LabelChannels(window_.Form(), result.plan->header);
+        colourBar_->Show(RateScale(result.rows));
         map_ = ShownMap { result.plan->header, result.rows };
         window_.OfferPicture([this](const QString& path, std::string& error) {
             return WriteMapPicture(path, error);
@@ -129,19 +123,15 @@ bool FingerScanStudies::WriteMapPicture(const QString& path, std::string& error)
         QString::fromStdString(map_->header.file), QFile::encodeName(path).toStdString(), error);
 }
 
-void FingerScanStudies::ShowColourBar(const std::vector<ScanRow>& rows)
-{
-    const ColourScale scale = RateScale(rows);
-    const auto labels = colourBar_->findChildren<QLabel*>();
-    labels.front()->setText(QStringLiteral("Rate of change %1%").arg(scale.low, 0, 'f', 2));
-    labels.back()->setText(QStringLiteral("%1%").arg(scale.high, 0, 'f', 2));
-    colourBar_->show();
-}
-
 void FingerScanStudies::ShowPlot(const ScanHeader& header, const std::vector<ScanRow>& rows)
 {
     if (plot_)
         plot_->close();
     plot_ = new LinearityPlotWindow(&window_, header, rows);
     plot_->show();
+}
+
+QWidget* FingerScanStudies::ColourBar() const
+{
+    return colourBar_->Panel();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The "Study" menu's finger scans: "Finger Scan…" draws a sensitivity map
-// over the drawing area with its colour bar in the status bar; "Slider
-// Linearity…" opens the plot of reported against true position.
+// over the drawing area with its colour bar beside it; "Slider Linearity…"
+// opens the plot of reported against true position. Both number the
+// layout's channels over the drawing area, as the plot's legend does.
 
 #include "app/studies/finger_scan_run.h"
 
@@ -12,7 +13,7 @@
 #include <string>
 
 class MainWindow;
-class QLabel;
+class MapColourBar;
 
 class FingerScanStudies : public QObject {
 public:
@@ -22,9 +23,9 @@ public:
     // confirmed, and shows its map or plot.
     WindowScanResult Run(const ScanRequest& request, bool useLayoutFinger);
 
-    // The colour bar in the status bar while a map is shown, and the plot
-    // window of the last linearity study.
-    QWidget* ColourBar() const { return colourBar_; }
+    // The colour bar's panel beside the form while a map is shown, and the
+    // plot window of the last linearity study.
+    QWidget* ColourBar() const;
     QWidget* PlotWindow() const { return plot_; }
 
     // Whether a map lies over the drawing area now.
@@ -43,11 +44,10 @@ public:
 
 private:
     void Ask(ScanShape shape);
-    void ShowColourBar(const std::vector<ScanRow>& rows);
     void ShowPlot(const ScanHeader& header, const std::vector<ScanRow>& rows);
 
     MainWindow& window_;
-    QWidget* colourBar_;
+    MapColourBar* colourBar_;
     QPointer<QWidget> plot_;
     struct ShownMap {
         ScanHeader header;

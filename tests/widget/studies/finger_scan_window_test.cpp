@@ -15,6 +15,7 @@
 #include "render/map_painting.h"
 #include "render/map_picture.h"
 #include "render/plot_painting.h"
+#include "study/channels.h"
 #include "study/finger_fit.h"
 #include "toolkit/message_box.h"
 
@@ -165,6 +166,85 @@ TEST_F(FingerScanWindowTest, TheMapsColourBarGoesWithARunOrALoad)
         c.repaint(window->Form());
         EXPECT_FALSE(studies->ColourBar()->isVisible());
     }
+}
+
+// The colour bar stands beside the form while a map is shown, drawn as the
+// report picture draws it, and the window grows by it without moving the
+// form; it shrinks back when the map goes.
+TEST_F(FingerScanWindowTest, TheColourBarStandsBesideTheFormWhileAMapIsShown)
+{
+    TForm1& form = window->Form();
+    const QSize before = window->size();
+    const QRect formAt(form.mapTo(window.get(), QPoint(0, 0)), form.size());
+    ScanRequest request;
+    request.area = { ScanShape::Rectangle, { 36, 30, 44, 34 }, 2 };
+    const WindowScanResult result = studies->Run(request, false);
+    ASSERT_TRUE(result.plan);
+    QWidget* panel = studies->ColourBar();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(QRect(form.mapTo(window.get(), QPoint(0, 0)), form.size()), formAt);
+    EXPECT_GE(panel->geometry().left(), formAt.right());
+    EXPECT_GE(window->width(), before.width() + panel->width());
+    EXPECT_EQ(window->height(), before.height());
+
+    // The bar runs from the highest value's colour at the top to the
+    // lowest's at the bottom, with tick marks at its right.
+    const QImage bar = panel->grab().toImage();
+    // Within a step of the colour map of its ends (the outline takes the
+    // very first and last rows).
+    const auto near = [&](int x, int y, double t) {
+        const Rgb c = Viridis(t);
+        const QColor p = bar.pixelColor(x, y);
+        return std::abs(p.red() - c.r) + std::abs(p.green() - c.g) + std::abs(p.blue() - c.b) < 12;
+    };
+    int column = -1, top = -1, bottom = -1;
+    for (int x = 0; x < bar.width() && column < 0; ++x)
+        for (int y = 0; y < bar.height() && column < 0; ++y)
+            if (near(x, y, 1.0))
+                column = x + 4;
+    ASSERT_GE(column, 0);
+    for (int y = 0; y < bar.height(); ++y) {
+        if (near(column, y, 1.0) && top < 0)
+            top = y;
+        if (near(column, y, 0.0))
+            bottom = y;
+    }
+    EXPECT_GT(bottom - top, 200) << top << " " << bottom;
+    int ticks = 0;
+    for (int x = column; x < column + 40; ++x)
+        ticks += bar.pixel(x, (top + bottom) / 2) == qRgb(0, 0, 0);
+    EXPECT_GE(ticks, 1);
+
+    form.Button5->click(); // "Clear EF"
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(window->size(), before);
+}
+
+// A linearity study numbers the channels just above their cells, as the
+// plot's legend numbers them: a boxed label where nothing black was.
+TEST_F(FingerScanWindowTest, ALinearityStudyNumbersTheChannelsOverTheLayout)
+{
+    ASSERT_TRUE(
+        window->Form().LoadPatternFrom(QStringLiteral(QUORVANE_EXAMPLES_DIR "/slider.pat")));
+    const ChannelMap map = FindChannels(PatternGrid);
+    ASSERT_EQ(map.channels.size(), 4u);
+    const auto blackAbove = [&](std::size_t k) {
+        int top = VisibleRows;
+        for (int c = 0; c < GridColumns; ++c)
+            for (int r = 0; r < VisibleRows; ++r)
+                if (map.channelOf[CellIndex(c, r)] == static_cast<int>(k))
+                    top = std::min(top, r);
+        const int x = static_cast<int>(10 * map.channels[k].column) + 5;
+        int black = 0;
+        for (int y = 10 * top - 20; y < 10 * top; ++y)
+            black += window->Form().Image1->GetCanvas().Pixel(x - 6, y) == clBlack;
+        return black;
+    };
+    for (std::size_t k = 0; k < 4; ++k)
+        EXPECT_EQ(blackAbove(k), 0) << k;
+    ASSERT_TRUE(studies->Run({ "", { ScanShape::Line, { 24, 29, 41, 29 }, 4 }, 4, {} }, true).plan);
+    for (std::size_t k = 0; k < 4; ++k)
+        EXPECT_GT(blackAbove(k), 0) << k;
 }
 
 TEST_F(FingerScanWindowTest, LinearityOpensItsPlot)

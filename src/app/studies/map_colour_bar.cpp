@@ -1,0 +1,68 @@
+#include "app/studies/map_colour_bar.h"
+
+#include "app/shell/main_window.h"
+#include "render/map_painting.h"
+
+#include <QDockWidget>
+#include <QPainter>
+#include <algorithm>
+
+namespace {
+
+constexpr int PanelWidth = 150;
+constexpr int BarLeft = 16;
+constexpr int BarTop = 56; // below the caption
+constexpr int BarWidth = 22;
+constexpr int BarLongest = 480;
+constexpr int BelowBar = 56; // the measured ends
+
+} // namespace
+
+MapColourBar::MapColourBar(MainWindow& window)
+    : window_(window)
+    , panel_(new QDockWidget(&window))
+{
+    panel_->setObjectName(QStringLiteral("mapColourBar"));
+    panel_->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    panel_->setAllowedAreas(Qt::RightDockWidgetArea);
+    // A bare panel: no title bar to drag or close.
+    panel_->setTitleBarWidget(new QWidget(panel_));
+    panel_->setWidget(this);
+    setFixedWidth(PanelWidth);
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    window.addDockWidget(Qt::RightDockWidgetArea, panel_);
+    panel_->hide();
+}
+
+void MapColourBar::Show(const ColourScale& scale)
+{
+    scale_ = scale;
+    update();
+    if (!panel_->isVisible()) {
+        panel_->show();
+        window_.FitToContents();
+    }
+}
+
+void MapColourBar::Hide()
+{
+    if (panel_->isVisible()) {
+        panel_->hide();
+        window_.FitToContents();
+    }
+}
+
+void MapColourBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QFont font = painter.font();
+    font.setPixelSize(12);
+    painter.setFont(font);
+    const int height = std::min(BarLongest, this->height() - BarTop - BelowBar);
+    PaintColourBar(painter, QRect(BarLeft, BarTop, BarWidth, std::max(height, 40)), scale_,
+        QStringLiteral("rate of change"), QStringLiteral("%"));
+}
