@@ -93,4 +93,36 @@ TEST(CapacitanceFigureListTest, NamesEveryFigureWithUnitAndError)
         "error above 2 %");
 }
 
+// A finger other than the layout's grounded cells is named in the summary,
+// the status line and the list; the default one is not.
+TEST(CapacitanceFigureListTest, NamesAFingerOtherThanTheDefault)
+{
+    CapacitanceFigures figures;
+    figures.cm0 = 412.0;
+    figures.cm1 = 298.0;
+    figures.delta = -114.0;
+    figures.ratio = -114.0 / 412.0;
+    figures.cm1Error = FigureError {};
+    figures.deltaError = FigureError {};
+    const std::size_t plain = CapacitanceFigureList(figures).size();
+    EXPECT_EQ(FingerText(figures), "grounded finger, the layout's Finger cells");
+    EXPECT_EQ(CapacitanceSummary(figures).find("finger"), std::string::npos);
+
+    figures.fingerModel = { FingerModel::Kind::Body, 100.0 };
+    figures.fingerDisc = FingerDisc { 9.0, std::nullopt };
+    EXPECT_EQ(CapacitanceSummary(figures),
+        "Cm 0.412 → 0.298 pF ± 0.0 % (ΔC −0.114 pF ± 0.0 %, −27.7 %; finger on a body of 100 pF, "
+        "round 9 mm)");
+    EXPECT_NE(CapacitanceStatusLine(figures).find("; finger on a body of 100 pF, round 9 mm) · Cp"),
+        std::string::npos);
+    const std::vector<NamedFigure> list = CapacitanceFigureList(figures);
+    ASSERT_EQ(list.size(), plain + 1);
+    EXPECT_EQ(
+        list.back(), (NamedFigure { "finger", "finger on a body of 100 pF, round 9 mm", "", "" }));
+
+    figures.fingerModel = { FingerModel::Kind::Floating, 0.0 };
+    figures.fingerDisc.reset();
+    EXPECT_EQ(FingerText(figures), "floating finger, the layout's Finger cells");
+}
+
 } // namespace

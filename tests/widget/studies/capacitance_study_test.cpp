@@ -11,7 +11,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -32,7 +34,11 @@ protected:
     {
         Calculating = 0;
         oldHandler_ = SetMessageBoxHandler([this](const QString& t) { messages << t; });
-        // A small box keeps the solves quick.
+        // A small box keeps the solves quick; saved as the stack-up alone,
+        // without a finger, as settings saved before the finger was part of
+        // them.
+        QSettings(QStringLiteral("Quorvane"), QStringLiteral("quorvane"))
+            .remove(QStringLiteral("stackUp"));
         StackUp stackUp;
         stackUp.marginMm = 2.0;
         SaveStackUp(stackUp);
@@ -280,8 +286,67 @@ INSTANTIATE_TEST_SUITE_P(Values, BadSavedStackUpTest,
         BadSavedStackUp { "huge_refinement", { { "stackUp/refinement", "1e300" } },
             "The refinement must be 1, 2, 3 or 4, not 1e+300." },
         BadSavedStackUp { "nan_refinement", { { "stackUp/refinement", "nan" } },
-            "The refinement must be 1, 2, 3 or 4, not nan." }),
+            "The refinement must be 1, 2, 3 or 4, not nan." },
+        BadSavedStackUp { "unknown_finger_model", { { "stackUp/fingerModel", "wet" } },
+            "The saved finger model is refused: the finger model must be grounded, floating or "
+            "body:PF, not \"wet\"." },
+        BadSavedStackUp { "negative_body", { { "stackUp/fingerModel", "body:-1" } },
+            "The saved finger model is refused: the body's capacitance must be 0 pF or more, not "
+            "\"body:-1\"." },
+        BadSavedStackUp { "negative_round_finger", { { "stackUp/fingerMm", "-2" } },
+            "The saved finger is refused: the round finger's diameter must be above 0 mm, not "
+            "-2." },
+        BadSavedStackUp { "words_for_round_finger", { { "stackUp/fingerMm", "wide" } },
+            "The saved round finger's diameter is not a number: \"wide\"." }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Settings saved before the finger was part of them solve with the layout's
+// grounded Finger cells; the dialog sets a finger model and a round finger,
+// which are kept and which the next solve uses and names.
+TEST_F(CapacitanceStudyTest, StackUpDialogSetsTheFingerTheSolveUses)
+{
+    const SavedStackUp before = LoadStackUp();
+    EXPECT_TRUE(before.problem.isEmpty()) << before.problem.toStdString();
+    EXPECT_EQ(before.fingerModel, FingerModel {});
+    EXPECT_FALSE(before.fingerDisc);
+
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* model = dialog->findChild<QComboBox*>();
+        ASSERT_NE(model, nullptr);
+        const QList<QDoubleSpinBox*> boxes = dialog->findChildren<QDoubleSpinBox*>();
+        QDoubleSpinBox *body = nullptr, *round = nullptr;
+        for (QDoubleSpinBox* box : boxes) {
+            if (box->suffix() == QStringLiteral(" pF"))
+                body = box;
+            if (box->specialValueText() == QStringLiteral("the layout's Finger cells"))
+                round = box;
+        }
+        ASSERT_TRUE(body && round);
+        EXPECT_FALSE(body->isEnabled()) << "a grounded finger has no body";
+        EXPECT_EQ(round->text(), QStringLiteral("the layout's Finger cells"));
+        model->setCurrentIndex(2);
+        EXPECT_TRUE(body->isEnabled());
+        body->setValue(150.0);
+        round->setValue(3.0);
+        dialog->accept();
+    });
+    Action(QStringLiteral("Stack-up…"))->trigger();
+    const SavedStackUp saved = LoadStackUp();
+    EXPECT_TRUE(saved.problem.isEmpty()) << saved.problem.toStdString();
+    EXPECT_EQ(saved.fingerModel, (FingerModel { FingerModel::Kind::Body, 150.0 }));
+    EXPECT_EQ(saved.fingerDisc, (FingerDisc { 3.0, std::nullopt }));
+    EXPECT_EQ(saved.stackUp.marginMm, 2.0) << "the stack-up kept";
+
+    Action(QStringLiteral("Capacitance"))->setChecked(true);
+    window->Form().Button4->click();
+    WaitForSolve();
+    const QString text = StatusText();
+    EXPECT_TRUE(text.contains(QStringLiteral("; finger on a body of 150 pF, round 3 mm)")))
+        << text.toStdString();
+    EXPECT_TRUE(messages.isEmpty());
+}
 
 TEST_F(CapacitanceStudyTest, StackUpDialogSaysWhyTheSavedValuesWereNotUsed)
 {
