@@ -1,6 +1,7 @@
 #include "app/studies/finger_scan_studies.h"
 
 #include "app/shell/main_window.h"
+#include "app/studies/area_picker.h"
 #include "app/studies/linearity_plot_window.h"
 #include "app/studies/map_colour_bar.h"
 #include "app/studies/stack_up_settings.h"
@@ -67,7 +68,17 @@ FingerScanStudies::FingerScanStudies(MainWindow& window)
 void FingerScanStudies::Ask(ScanShape shape)
 {
     StudyDialog dialog(&window_, shape, window_.Form().Pattern());
-    if (dialog.exec() != QDialog::Accepted)
+    int answer = dialog.exec();
+    while (answer == StudyDialog::PickOnLayout) {
+        window_.statusBar()->showMessage(QStringLiteral(
+            "Drag the study's area on the drawing area (Esc or a press elsewhere keeps it)"));
+        AreaPicker picker(*window_.Form().Image1, shape, dialog.Cells());
+        if (const auto picked = picker.Pick())
+            dialog.SetCells(*picked);
+        window_.statusBar()->clearMessage();
+        answer = dialog.exec();
+    }
+    if (answer != QDialog::Accepted)
         return;
     bool useLayoutFinger = false;
     const ScanRequest request = dialog.Request(useLayoutFinger);

@@ -9,6 +9,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <algorithm>
@@ -91,6 +92,12 @@ StudyDialog::StudyDialog(QWidget* parent, ScanShape shape, const PatternGridData
         connect(layoutFinger_, &QRadioButton::toggled, this, &StudyDialog::UpdatePlacedWarning);
         UpdatePlacedWarning();
     }
+    auto* pick = new QPushButton(line ? QStringLiteral("Pick on Layout (drag from end to end)")
+                                      : QStringLiteral("Pick on Layout (drag a rectangle)"));
+    pick->setObjectName(QStringLiteral("pickOnLayout"));
+    pick->setAutoDefault(false);
+    connect(pick, &QPushButton::clicked, this, [this] { done(PickOnLayout); });
+    form->addRow(QString(), pick);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -127,14 +134,25 @@ void StudyDialog::UpdatePlacedWarning()
     placedWarning_->setHidden(warning.isEmpty());
 }
 
+CellRect StudyDialog::Cells() const
+{
+    return { ends_[0]->value(), ends_[1]->value(), ends_[2]->value(), ends_[3]->value() };
+}
+
+void StudyDialog::SetCells(const CellRect& cells)
+{
+    const int values[4] = { cells.c0, cells.r0, cells.c1, cells.r1 };
+    for (int k = 0; k < 4; ++k)
+        ends_[k]->setValue(values[k]);
+}
+
 ScanRequest StudyDialog::Request(bool& useLayoutFinger) const
 {
     ScanRequest request;
     request.area.shape = shape_;
     request.area.step = step_->value();
     request.fingerSize = fingerSize_->value();
-    request.area.cells
-        = { ends_[0]->value(), ends_[1]->value(), ends_[2]->value(), ends_[3]->value() };
+    request.area.cells = Cells();
     useLayoutFinger = layoutFinger_->isChecked();
     return request;
 }

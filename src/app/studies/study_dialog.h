@@ -19,6 +19,15 @@ public:
     // for a line its slider's ends.
     StudyDialog(QWidget* parent, ScanShape shape, const PatternGridData& layout);
 
+    // What exec() returns when "Pick on Layout" was pressed: the caller lets
+    // the user drag the area, sets it with SetCells and shows the dialog
+    // again.
+    static constexpr int PickOnLayout = 2;
+
+    // The rectangle's corners or the line's ends, as the fields hold them.
+    CellRect Cells() const;
+    void SetCells(const CellRect& cells);
+
     // The request as set; useLayoutFinger receives whether the layout's
     // finger is the stamp.
     ScanRequest Request(bool& useLayoutFinger) const;

@@ -21,10 +21,12 @@
 
 #include <QFileDialog>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -246,6 +248,94 @@ TEST_F(FingerScanWindowTest, ALinearityStudyNumbersTheChannelsOverTheLayout)
     for (std::size_t k = 0; k < 4; ++k)
         EXPECT_GT(blackAbove(k), 0) << k;
 }
+
+// "Pick on Layout" in a study's dialog: a drag on the drawing area sets the
+// fields (a rectangle's corners ordered, a line's ends as dragged); Escape
+// or another button keeps them. The drag paints nothing, and the drawing
+// area edits as always afterwards.
+struct PickCase {
+    const char* name;
+    ScanShape shape;
+    std::function<void(QWidget*)> gesture;
+    std::optional<CellRect> picked; // nullopt: the fields keep their values
+};
+
+void PrintTo(const PickCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+QPoint CellCentre(int column, int row)
+{
+    return { 10 * column + 5, 10 * row + 5 };
+}
+
+void Drag(QWidget* picker, QPoint from, QPoint to)
+{
+    QTest::mousePress(picker, Qt::LeftButton, {}, from);
+    QTest::mouseMove(picker, (from + to) / 2);
+    QTest::mouseMove(picker, to);
+    QTest::mouseRelease(picker, Qt::LeftButton, {}, to);
+}
+
+class PickOnLayoutTest : public FingerScanWindowTest,
+                         public testing::WithParamInterface<PickCase> { };
+
+TEST_P(PickOnLayoutTest, ADragSetsTheStudysArea)
+{
+    const PickCase& c = GetParam();
+    TForm1& form = window->Form();
+    const PatternGridData layout = PatternGrid;
+    const int steps = window->UndoStack().count();
+    std::optional<CellRect> before, after;
+    bool pickerSeen = false;
+    WhenModalOpens<QDialog>([&](QDialog* dialog) {
+        before = static_cast<StudyDialog*>(dialog)->Cells();
+        QTimer::singleShot(50, [&] {
+            auto* picker = form.Image1->findChild<QWidget*>(QStringLiteral("areaPicker"));
+            pickerSeen = picker != nullptr && picker->isVisible();
+            WhenModalOpens<QDialog>([&](QDialog* again) {
+                after = static_cast<StudyDialog*>(again)->Cells();
+                again->reject();
+            });
+            if (picker)
+                c.gesture(picker);
+        });
+        dialog->findChild<QPushButton*>(QStringLiteral("pickOnLayout"))->click();
+    });
+    Action(c.shape == ScanShape::Line ? QStringLiteral("Slider &Linearity…")
+                                      : QStringLiteral("&Finger Scan…"))
+        ->trigger();
+    EXPECT_TRUE(pickerSeen);
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(*after, c.picked.value_or(*before));
+    EXPECT_TRUE(PatternGrid == layout);
+    EXPECT_EQ(window->UndoStack().count(), steps);
+
+    // The drawing area paints again as always.
+    PatternGrid.At(5, 5) = Empty;
+    QTest::mouseClick(form.Image1, Qt::LeftButton, {}, CellCentre(5, 5));
+    EXPECT_EQ(PatternGrid.At(5, 5), Cin);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gestures, PickOnLayoutTest,
+    testing::Values(PickCase { "rectangle", ScanShape::Rectangle,
+                        [](QWidget* p) { Drag(p, CellCentre(40, 30), CellCentre(35, 25)); },
+                        CellRect { 35, 25, 40, 30 } },
+        PickCase { "line", ScanShape::Line,
+            [](QWidget* p) { Drag(p, CellCentre(41, 29), CellCentre(24, 29)); },
+            CellRect { 41, 29, 24, 29 } },
+        PickCase { "escape", ScanShape::Rectangle,
+            [](QWidget* p) {
+                QTest::mousePress(p, Qt::LeftButton, {}, CellCentre(40, 30));
+                QTest::mouseMove(p, CellCentre(30, 20));
+                QTest::keyClick(p, Qt::Key_Escape);
+            },
+            std::nullopt },
+        PickCase { "other_button", ScanShape::Line,
+            [](QWidget* p) { QTest::mousePress(p, Qt::RightButton, {}, CellCentre(40, 30)); },
+            std::nullopt }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FingerScanWindowTest, LinearityOpensItsPlot)
 {
