@@ -5,7 +5,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # The project's own builds stop on any warning; a plain cmake build does not.
 WERROR ?= ON
 
-.PHONY: deps build run test test-sanitize test-clang-release install package bench fuzz format clean
+.PHONY: deps build run test quick test-sanitize test-clang-release install package bench fuzz format clean
 
 deps:
 	@scripts/install-deps
@@ -21,6 +21,10 @@ run: build
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The developer's loop: every test but the end-to-end, package and slow ones.
+quick: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -LE "e2e|package|slow"
 
 # Unit and widget tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize:

@@ -5,6 +5,7 @@
 // after a cut header, an output that is an input, resume identity, the field
 // solve under a memory limit and the bounds of --threads.
 
+#include "scratch_dir.h"
 #include "shell_run.h"
 #include "study/scan_json.h"
 
@@ -14,19 +15,14 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A scratch directory of this process: ctest runs the cases in parallel.
 fs::path Scratch()
 {
-    const fs::path dir
-        = fs::path(testing::TempDir()) / ("quorvane_output_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    return dir;
+    return ScratchDir("output");
 }
 
 const std::string Calc = std::string("'") + QUORVANE_CALC_BINARY + "'";

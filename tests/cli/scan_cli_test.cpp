@@ -6,6 +6,7 @@
 #include "render/colour_scale.h"
 #include "render/map_painting.h"
 #include "render/map_picture.h"
+#include "scratch_dir.h"
 #include "shell_run.h"
 #include "study/scan_json.h"
 
@@ -18,19 +19,14 @@
 #include <iterator>
 #include <set>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A scratch directory of this process: ctest runs the cases in parallel.
 fs::path Scratch(const std::string& name)
 {
-    const fs::path dir
-        = fs::path(testing::TempDir()) / ("quorvane_scan_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    return dir / name;
+    return ScratchDir("scan") / name;
 }
 
 const std::string Calc = std::string("'") + QUORVANE_CALC_BINARY + "'";

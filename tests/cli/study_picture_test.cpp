@@ -5,6 +5,7 @@
 #include "render/map_painting.h"
 #include "render/map_picture.h"
 #include "render/round_ticks.h"
+#include "scratch_dir.h"
 #include "shell_run.h"
 #include "study/scan_json.h"
 
@@ -14,7 +15,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <unistd.h>
 
 namespace {
 
@@ -84,10 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Ranges, RoundTicksTest,
 
 fs::path Scratch(const std::string& name)
 {
-    const fs::path dir
-        = fs::path(testing::TempDir()) / ("quorvane_picture_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    return dir / name;
+    return ScratchDir("picture") / name;
 }
 
 ScanRowsText ReadRowsFile(const fs::path& path)

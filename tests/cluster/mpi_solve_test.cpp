@@ -3,6 +3,7 @@
 // process's within the solver's tolerance. mpirun is started by the test on
 // this machine; when it cannot start, the test fails with what it said.
 
+#include "scratch_dir.h"
 #include "shell_run.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -18,10 +18,7 @@ namespace fs = std::filesystem;
 
 fs::path Capture(const std::string& name)
 {
-    const fs::path dir
-        = fs::path(testing::TempDir()) / ("quorvane_mpi_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    return dir / name;
+    return ScratchDir("mpi") / name;
 }
 
 // The Maxwell matrix makes every conductor's solve and charge count, the
