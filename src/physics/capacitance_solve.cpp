@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <set>
 #include <span>
 #include <stdexcept>
 #include <utility>
@@ -41,10 +42,12 @@ constexpr double FormalOrder = 1.0;
 // then start at its 0 V).
 class SolveCache {
 public:
-    SolveCache(const FingerPlacement& placement, const CapacitanceRequest& request, double density)
+    SolveCache(const FingerPlacement& placement, const CapacitanceRequest& request, double density,
+        SolveProgress& progress)
         : placement_(placement)
         , request_(request)
         , density_(density)
+        , progress_(progress)
     { }
 
     // Charges on every conductor with `driven` at 1 V and the rest at 0 V;
@@ -70,6 +73,10 @@ public:
             guess = start->second;
         PotentialSolution solution = solver_->Solve(volts, guess);
         iterations_.push_back(solution.iterations);
+        ++progress_.done;
+        progress_.iterations = solution.iterations;
+        if (request_.progress)
+            request_.progress(progress_);
         std::vector<double>& charges = charges_[key]
             = ConductorCharges(grid, solution.potential, LayoutConductorCount);
         if (!withFinger && HasFinger())
@@ -94,6 +101,7 @@ private:
     const FingerPlacement& placement_;
     const CapacitanceRequest& request_;
     double density_;
+    SolveProgress& progress_;
     std::array<std::optional<FieldGrid>, 2> grids_;
     std::optional<PotentialSolver> solver_;
     bool solverWithFinger_ = false;
@@ -126,13 +134,45 @@ struct LevelSolve {
     std::optional<MaxwellMatrix> maxwell;
 };
 
+// The conductors of the Maxwell matrix: those the layout has.
+std::vector<int> MatrixConductors(const FingerPlacement& placement)
+{
+    std::vector<int> present { CinConductor, CdrvConductor };
+    if (HasKind(placement.layout, GND))
+        present.push_back(GndConductor);
+    if (placement.hasFinger)
+        present.push_back(FingerConductor);
+    return present;
+}
+
+// Whether the finger model needs the finger's own column (finger_model.h).
+bool NeedsFingerColumn(const FingerPlacement& placement, const CapacitanceRequest& request)
+{
+    return placement.hasFinger && request.fingerModel.kind != FingerModel::Kind::Grounded;
+}
+
+// The solves of one mesh, each (geometry, driven conductor) once, as
+// SolveLevel asks for them.
+int SolvesPerLevel(const FingerPlacement& placement, const CapacitanceRequest& request)
+{
+    std::set<std::pair<bool, int>> solves { { false, CdrvConductor }, { false, CinConductor } };
+    if (placement.hasFinger)
+        solves.insert({ true, CdrvConductor });
+    if (NeedsFingerColumn(placement, request))
+        solves.insert({ true, FingerConductor });
+    if (request.maxwellMatrix)
+        for (int c : MatrixConductors(placement))
+            solves.insert({ placement.hasFinger, c });
+    return static_cast<int>(solves.size());
+}
+
 // The figures of one mesh; empty when cancelled.
-std::optional<LevelSolve> SolveLevel(
-    const FingerPlacement& placement, const CapacitanceRequest& request, double density)
+std::optional<LevelSolve> SolveLevel(const FingerPlacement& placement,
+    const CapacitanceRequest& request, double density, SolveProgress& progress)
 {
     const auto start = std::chrono::steady_clock::now();
     const bool hasFinger = placement.hasFinger;
-    SolveCache cache(placement, request, density);
+    SolveCache cache(placement, request, density, progress);
     LevelSolve level;
     MeshLevelFigures& f = level.figures;
     f.density = density;
@@ -151,7 +191,7 @@ std::optional<LevelSolve> SolveLevel(
         if (!touched)
             return std::nullopt;
         f.cm1 = -(*touched)[CinConductor];
-        if (request.fingerModel.kind != FingerModel::Kind::Grounded) {
+        if (NeedsFingerColumn(placement, request)) {
             // The finger's own column turns the grounded finger into the
             // model's (finger_model.h).
             const std::vector<double>* column = cache.Charges(true, FingerConductor);
@@ -163,12 +203,7 @@ std::optional<LevelSolve> SolveLevel(
     }
 
     if (request.maxwellMatrix) {
-        std::vector<int> present { CinConductor, CdrvConductor };
-        if (HasKind(placement.layout, GND))
-            present.push_back(GndConductor);
-        if (hasFinger)
-            present.push_back(FingerConductor);
-        level.maxwell = SolveMaxwell(cache, present, hasFinger);
+        level.maxwell = SolveMaxwell(cache, MatrixConductors(placement), hasFinger);
         if (!level.maxwell)
             return std::nullopt;
     }
@@ -242,8 +277,13 @@ std::optional<CapacitanceFigures> SolveCapacitance(
         = PlaceFinger(pattern, request.fingerDisc, request.stackUp.pitchMm);
     const bool hasFinger = placement.hasFinger;
     std::vector<LevelSolve> levels;
+    SolveProgress progress;
+    progress.total
+        = static_cast<int>(LevelDensityFactors.size()) * SolvesPerLevel(placement, request);
+    if (request.progress)
+        request.progress(progress);
     for (double factor : LevelDensityFactors) {
-        auto level = SolveLevel(placement, request, factor * request.stackUp.refinement);
+        auto level = SolveLevel(placement, request, factor * request.stackUp.refinement, progress);
         if (!level)
             return std::nullopt;
         levels.push_back(std::move(*level));

@@ -71,6 +71,13 @@ struct CapacitanceFigures {
     double LargestError() const;
 };
 
+// How far a study is: the solves of all its meshes, counted once each.
+struct SolveProgress {
+    int done = 0; // solves finished
+    int total = 0; // solves of the whole study
+    int iterations = 0; // conjugate-gradient iterations of the last one; 0 before the first
+};
+
 struct CapacitanceRequest {
     StackUp stackUp;
     bool maxwellMatrix = false;
@@ -82,6 +89,8 @@ struct CapacitanceRequest {
     FingerModel fingerModel {};
     // A round finger instead of the layout's Finger cells (finger_disc.h).
     std::optional<FingerDisc> fingerDisc {};
+    // Told before the first solve and after each, on the solving thread.
+    std::function<void(const SolveProgress&)> progress {};
 };
 
 // Whether the layout's visible rows hold both Cin and Cdrv: without them

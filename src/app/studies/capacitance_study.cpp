@@ -12,7 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QThread>
+#include <algorithm>
 
 CapacitanceStudy::CapacitanceStudy(MainWindow& window)
     : QObject(&window)
@@ -38,21 +38,14 @@ CapacitanceStudy::CapacitanceStudy(MainWindow& window)
     connect(&form, &TForm1::runFinished, this, &CapacitanceStudy::AfterRun);
     // Another layout's figures would read as this one's.
     connect(&form, &TForm1::patternReplaced, this, [this] {
-        if (!worker_) {
+        if (!worker_.Running()) {
             status_->clear();
             figures_.reset();
         }
     });
     connect(form.Button5, &QPushButton::clicked, this, &CapacitanceStudy::SkipClicked);
-}
-
-CapacitanceStudy::~CapacitanceStudy()
-{
-    if (worker_) {
-        cancel_ = true;
-        worker_->wait();
-        delete worker_;
-    }
+    connect(&worker_, &StudyWorker::progressed, this, &CapacitanceStudy::ShowProgress);
+    connect(&worker_, &StudyWorker::finished, this, &CapacitanceStudy::Finished);
 }
 
 QString CapacitanceStudy::StatusText() const
@@ -73,7 +66,7 @@ void CapacitanceStudy::EditStackUp()
 void CapacitanceStudy::AfterRun()
 {
     tracing_ = false;
-    if (!capacitance_->isChecked() || worker_)
+    if (!capacitance_->isChecked() || worker_.Running())
         return;
     if (runSkipped_) {
         status_->setText(QStringLiteral("Capacitance: skipped"));
@@ -93,21 +86,33 @@ void CapacitanceStudy::AfterRun()
             + QStringLiteral(" (Study > Stack-up…)"));
         return;
     }
-    const CapacitanceRequest request = FieldSolveRequest(saved, [this] { return cancel_.load(); });
-    cancel_ = false;
     figures_.reset();
-    error_.clear();
     status_->setText(QStringLiteral("Capacitance: solving…"));
     LockLikeRun(window_.Form(), true);
-    worker_ = QThread::create([this, pattern, request] {
-        try {
-            figures_ = SolveCapacitance(pattern, request);
-        } catch (const std::exception& error) {
-            error_ = QString::fromUtf8(error.what());
-        }
+    worker_.Start([this, pattern, saved](StudyWorker::Task& task) {
+        CapacitanceRequest request = FieldSolveRequest(saved, [&task] { return task.Stopped(); });
+        request.progress = [&task](const SolveProgress& solved) {
+            task.Report(
+                { static_cast<std::size_t>(solved.done), static_cast<std::size_t>(solved.total),
+                    solved.done == 0
+                        ? QString()
+                        : QStringLiteral("the last took %1 iterations").arg(solved.iterations),
+                    0.0 });
+        };
+        figures_ = SolveCapacitance(pattern, request);
     });
-    connect(worker_, &QThread::finished, this, &CapacitanceStudy::Finished);
-    worker_->start();
+}
+
+void CapacitanceStudy::ShowProgress(const StudyProgress& progress)
+{
+    // The solve under way, not the ones done: the first shows as "1 of 9".
+    QString text = progress.total == 0 ? QStringLiteral("Capacitance: solving…")
+                                       : QStringLiteral("Capacitance: solve %1 of %2")
+                                             .arg(std::min(progress.done + 1, progress.total))
+                                             .arg(progress.total);
+    if (!progress.detail.isEmpty())
+        text += QStringLiteral(", ") + progress.detail;
+    status_->setText(text + QStringLiteral(", %1 elapsed").arg(ElapsedText(progress.seconds)));
 }
 
 void CapacitanceStudy::SkipClicked()
@@ -115,18 +120,15 @@ void CapacitanceStudy::SkipClicked()
     // "Skip Cal" has already cleared the flag and restored the caption.
     if (tracing_)
         runSkipped_ = true;
-    else if (worker_ && !window_.Form().Busy())
-        cancel_ = true;
+    else if (worker_.Running() && !window_.Form().Busy())
+        worker_.Stop();
 }
 
 void CapacitanceStudy::Finished()
 {
-    worker_->wait();
-    delete worker_;
-    worker_ = nullptr;
     LockLikeRun(window_.Form(), false);
-    if (!error_.isEmpty())
-        status_->setText(QStringLiteral("Capacitance: ") + error_);
+    if (!worker_.Failure().isEmpty())
+        status_->setText(QStringLiteral("Capacitance: ") + worker_.Failure());
     else if (figures_)
         status_->setText(QString::fromStdString(CapacitanceStatusLine(*figures_)));
     else

@@ -5,39 +5,39 @@
 // run's own locking ("Start Cal", "Save Pat", "Load Pat" disabled, the
 // Calculating flag set, "Skip Cal" offered); the status bar then shows
 // "Cm 0.412 → 0.298 pF (ΔC −0.114 pF, −27.7 %) · Cp 0.950 pF", until another
-// layout is loaded.
+// layout is loaded, and during the solve which solve of how many runs, the
+// iterations of the last one and the time.
 
+#include "app/studies/study_worker.h"
 #include "physics/capacitance_solve.h"
 
 #include <QObject>
 #include <QString>
-#include <atomic>
 #include <optional>
 
 class MainWindow;
 class QAction;
 class QLabel;
 class QMenu;
-class QThread;
 
 class CapacitanceStudy : public QObject {
 public:
     explicit CapacitanceStudy(MainWindow& window);
-    ~CapacitanceStudy() override;
 
     QAction* CapacitanceAction() const { return capacitance_; }
     QAction* StackUpAction() const { return stackUp_; }
-    bool Solving() const { return worker_ != nullptr; }
+    bool Solving() const { return worker_.Running(); }
     QString StatusText() const;
     // The last solve's figures on this layout; none while a solve runs.
     const std::optional<CapacitanceFigures>& Figures() const
     {
         static const std::optional<CapacitanceFigures> none;
-        return worker_ ? none : figures_;
+        return worker_.Running() ? none : figures_;
     }
 
 private:
     void AfterRun();
+    void ShowProgress(const StudyProgress& progress);
     void Finished();
     void SkipClicked();
     void EditStackUp();
@@ -46,12 +46,11 @@ private:
     QAction* capacitance_;
     QAction* stackUp_;
     QLabel* status_;
-    QThread* worker_ = nullptr;
-    std::atomic<bool> cancel_ { false };
     // A point-charge run is under way, and "Skip Cal" stopped it: a skipped
     // run solves nothing afterwards either.
     bool tracing_ = false;
     bool runSkipped_ = false;
-    std::optional<CapacitanceFigures> figures_;
-    QString error_;
+    std::optional<CapacitanceFigures> figures_; // written by the worker's job
+    // Last: it stops and waits for its job before the figures go.
+    StudyWorker worker_;
 };

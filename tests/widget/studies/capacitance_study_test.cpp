@@ -18,10 +18,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -136,6 +138,47 @@ TEST_F(CapacitanceStudyTest, SkipCalStopsTheSolve)
     WaitForSolve();
     EXPECT_EQ(StatusText(), QStringLiteral("Capacitance: skipped"));
     EXPECT_EQ(form.Button5->text(), QStringLiteral("Clear EF"));
+}
+
+// While it solves, the status bar says which solve of how many runs, the
+// iterations of the last one and the time since the solve started; "Skip
+// Cal" between two solves stops it there.
+TEST_F(CapacitanceStudyTest, StatusShowsTheSolvesAsTheyGoAndSkipCalStopsBetweenThem)
+{
+    const QRegularExpression progress(
+        QStringLiteral("^Capacitance: solve ([1-9]) of 9, the last took [1-9][0-9]* iterations, "
+                       "[0-9]+ s elapsed$"));
+    Action(QStringLiteral("Capacitance"))->setChecked(true);
+    TForm1& form = window->Form();
+    for (const bool skip : { false, true }) {
+        SCOPED_TRACE(skip ? "skipped at the third solve" : "to the end");
+        QList<int> solves;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            const QRegularExpressionMatch match = progress.match(StatusText());
+            if (!match.hasMatch())
+                return;
+            const int solve = match.captured(1).toInt();
+            if (solves.isEmpty() || solves.back() != solve)
+                solves << solve;
+            if (skip && solve == 3 && form.Button5->text() == QStringLiteral("Skip Cal"))
+                form.Button5->click();
+        });
+        watcher.start(1);
+        form.Button4->click();
+        WaitForSolve();
+        watcher.stop();
+        ASSERT_FALSE(solves.isEmpty()) << StatusText().toStdString();
+        EXPECT_TRUE(std::is_sorted(solves.begin(), solves.end()));
+        if (skip) {
+            // The third solve ends; the fourth may show before the end does.
+            EXPECT_LE(solves.back(), 4);
+            EXPECT_EQ(StatusText(), QStringLiteral("Capacitance: skipped"));
+        } else {
+            EXPECT_TRUE(StatusText().startsWith(QStringLiteral("Cm ")))
+                << StatusText().toStdString();
+        }
+    }
 }
 
 // "Skip Cal" pressed while the lines are traced skips the whole run: no

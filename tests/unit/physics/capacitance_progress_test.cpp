@@ -1,0 +1,88 @@
+// The progress a field study reports: one report after each solve, counting
+// up to a total known from the start, with the iterations of the solve just
+// done; a cancelled study reports no solve after the one it stopped at.
+#include "physics/capacitance_solve.h"
+
+#include <gtest/gtest.h>
+#include <ostream>
+#include <vector>
+
+namespace {
+
+// Drive and sense side by side with the finger above the gap, in a small
+// box: quick solves.
+PatternGridData SmallLayout()
+{
+    PatternGridData pattern;
+    pattern.cells.fill(Empty);
+    for (int row = 20; row < 24; ++row) {
+        pattern.At(30, row) = Cdrv;
+        pattern.At(32, row) = Cin;
+        pattern.At(31, row) = Finger;
+    }
+    return pattern;
+}
+
+CapacitanceRequest SmallRequest(bool matrix)
+{
+    CapacitanceRequest request;
+    request.stackUp.marginMm = 2.0;
+    request.maxwellMatrix = matrix;
+    return request;
+}
+
+struct ProgressCase {
+    const char* name;
+    bool matrix;
+    int total; // three meshes, each (geometry, driven conductor) solved once
+};
+
+void PrintTo(const ProgressCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SolveProgressTest : public testing::TestWithParam<ProgressCase> { };
+
+TEST_P(SolveProgressTest, CountsEverySolveToTheTotalWithItsIterations)
+{
+    CapacitanceRequest request = SmallRequest(GetParam().matrix);
+    std::vector<SolveProgress> reports;
+    request.progress = [&](const SolveProgress& p) { reports.push_back(p); };
+    const auto figures = SolveCapacitance(SmallLayout(), request);
+    ASSERT_TRUE(figures.has_value());
+
+    ASSERT_EQ(static_cast<int>(reports.size()), GetParam().total);
+    std::vector<int> iterations;
+    for (const MeshLevelFigures& level : figures->levels)
+        iterations.insert(iterations.end(), level.iterations.begin(), level.iterations.end());
+    ASSERT_EQ(iterations.size(), reports.size());
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        EXPECT_EQ(reports[i].done, static_cast<int>(i) + 1);
+        EXPECT_EQ(reports[i].total, GetParam().total);
+        EXPECT_EQ(reports[i].iterations, iterations[i]) << i;
+        EXPECT_GT(reports[i].iterations, 0) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, SolveProgressTest,
+    testing::Values(
+        // Without, with the finger driving, and the sense electrode driven.
+        ProgressCase { "Figures", false, 3 * 3 },
+        // The matrix adds the sense electrode and the finger driven with the finger.
+        ProgressCase { "MaxwellMatrix", true, 3 * 5 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SolveProgress, StopsWhereTheStudyIsCancelled)
+{
+    CapacitanceRequest request = SmallRequest(false);
+    std::vector<SolveProgress> reports;
+    request.progress = [&](const SolveProgress& p) { reports.push_back(p); };
+    request.cancelled = [&] { return reports.size() == 2; };
+    EXPECT_FALSE(SolveCapacitance(SmallLayout(), request).has_value());
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports.back().done, 2);
+    EXPECT_EQ(reports.back().total, 9);
+}
+
+} // namespace
