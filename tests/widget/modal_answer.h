@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -36,3 +38,24 @@ inline void TypeFileName(QFileDialog* dialog, const QString& path)
     ASSERT_NE(nameField, nullptr);
     nameField->setText(path);
 }
+
+// Answers every message box with one of its buttons for as long as it lives,
+// and counts the questions.
+class EveryQuestionAnswered {
+public:
+    explicit EveryQuestionAnswered(QMessageBox::StandardButton answer)
+    {
+        QObject::connect(&poll_, &QTimer::timeout, [this, answer] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ++asked_;
+                box->button(answer)->click();
+            }
+        });
+        poll_.start(10);
+    }
+    int Asked() const { return asked_; }
+
+private:
+    QTimer poll_;
+    int asked_ = 0;
+};

@@ -3,7 +3,7 @@
 #include "app/form/main_form.h"
 
 RunFocus::RunFocus(TForm1& form)
-    : form_(form)
+    : form_(&form)
     , before_(form.focusWidget())
 {
     const QWidget* focus = before_.data();
@@ -13,8 +13,10 @@ RunFocus::RunFocus(TForm1& form)
 
 RunFocus::~RunFocus()
 {
+    if (!form_)
+        return;
     if (before_ && before_->isEnabled() && before_->isVisible())
         before_->setFocus(Qt::OtherFocusReason);
     else
-        form_.RadioGroup1->FocusCheckedItem();
+        form_->RadioGroup1->FocusCheckedItem();
 }

@@ -19,6 +19,7 @@ public:
     RunFocus& operator=(const RunFocus&) = delete;
 
 private:
-    TForm1& form_;
+    // Guarded: a study's run may outlast the form when the window goes.
+    QPointer<TForm1> form_;
     QPointer<QWidget> before_;
 };

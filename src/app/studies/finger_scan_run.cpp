@@ -1,68 +1,42 @@
 #include "app/studies/finger_scan_run.h"
 
 #include "app/form/main_form.h"
-#include "app/form/run_focus.h"
-#include "app/form/run_lock.h"
 #include "calc/format_fixed.h"
 #include "calc/line_source.h"
 #include "render/map_painting.h"
 #include "study/scan_runner.h"
-#include "toolkit/application.h"
-#include "toolkit/message_box.h"
 
-#include <QThread>
-#include <atomic>
-#include <mutex>
-#include <thread>
-
-WindowScanResult RunFingerScanInWindow(
-    TForm1& form, const ScanRequest& request, bool useLayoutFinger)
+WindowScanResult ScanLayout(
+    const PatternGridData& layout, const ScanRequest& request, StudyWorker::Task& task)
 {
     WindowScanResult result;
-    const RunFocus focus(form);
-    LockLikeRun(form, true);
-    // Without its Finger cells the layout plans a round finger.
-    const PatternGridData layout = useLayoutFinger ? form.Pattern() : BaseLayout(form.Pattern());
-    std::optional<std::variant<ScanPlan, ScanProblem>> planned;
-    std::atomic<bool> stop { false }, finished { false };
-    std::atomic<std::size_t> done { 0 }, total { 0 };
-    std::mutex rowsMutex;
-    std::thread worker([&] {
-        planned = PlanScan(layout, request);
-        if (const auto* plan = std::get_if<ScanPlan>(&*planned)) {
-            const std::vector<int> indices = PendingIndices(*plan, {});
-            total = indices.size();
-            RunScan(
-                *plan, indices, AllCoresLineSourceOptions().threads,
-                [&](const ScanRow& row) {
-                    const std::lock_guard lock(rowsMutex);
-                    result.rows.push_back(row);
-                    ++done;
-                },
-                &stop);
-        }
-        finished = true;
-    });
-    const auto showProgress = [&] {
-        const double percent = total > 0 ? 100.0 * done / total : 0.0;
-        form.Label25->SetCaption(QString::fromStdString(FormatFixed(percent, 3, 0) + "%"));
-    };
-    while (!finished) {
-        ProcessMessages();
-        if (!form.Busy())
-            stop = true;
-        showProgress();
-        QThread::msleep(10);
+    std::variant<ScanPlan, ScanProblem> planned = PlanScan(layout, request);
+    if (const auto* problem = std::get_if<ScanProblem>(&planned)) {
+        result.problem = problem->message;
+        return result;
     }
-    worker.join();
-    showProgress(); // the last positions finish after the last look
-    result.stopped = stop;
-    LockLikeRun(form, false);
-    if (auto* plan = std::get_if<ScanPlan>(&*planned))
-        result.plan = std::move(*plan);
-    else
-        MessageBox(QString::fromStdString(std::get<ScanProblem>(*planned).message));
+    ScanPlan& plan = std::get<ScanPlan>(planned);
+    const std::vector<int> indices = PendingIndices(plan, {});
+    task.Report({ 0, indices.size(), {}, 0.0 });
+    // The rows come one call at a time.
+    RunScan(
+        plan, indices, AllCoresLineSourceOptions().threads,
+        [&](const ScanRow& row) {
+            result.rows.push_back(row);
+            task.Report({ result.rows.size(), indices.size(), {}, 0.0 });
+        },
+        task.StopFlag());
+    result.stopped = task.Stopped();
+    result.plan = std::move(plan);
     return result;
+}
+
+QString ScanProgressCaption(const StudyProgress& progress)
+{
+    const double percent = progress.total > 0
+        ? 100.0 * static_cast<double>(progress.done) / static_cast<double>(progress.total)
+        : 0.0;
+    return QString::fromStdString(FormatFixed(percent, 3, 0) + "%");
 }
 
 void DrawScanMap(TForm1& form, const ScanHeader& header, const std::vector<ScanRow>& rows)

@@ -2,9 +2,10 @@
 // A finger scan run from the window as "Start Cal" runs: the same locking
 // (file and start buttons disabled, Calculating set, "Clear EF" reading
 // "Skip Cal"), progress in Label25, and "Skip Cal" stopping it with the
-// positions done kept. The positions are computed off the window's thread;
-// the window pumps its messages meanwhile.
+// positions done kept. The positions are computed by the study's worker,
+// off the window's thread.
 
+#include "app/studies/study_worker.h"
 #include "study/scan_plan.h"
 
 #include <optional>
@@ -17,13 +18,17 @@ struct WindowScanResult {
     std::optional<ScanPlan> plan; // nullopt when the scan could not be planned
     std::vector<ScanRow> rows; // in the order they finished
     bool stopped = false; // "Skip Cal" was pressed
+    std::string problem; // why the scan could not be planned
 };
 
-// Scans the form's pattern, with its own Finger cells as the stamp when
-// useLayoutFinger (and it has some), a round one otherwise; a scan that
-// cannot be planned is reported in a message box.
-WindowScanResult RunFingerScanInWindow(
-    TForm1& form, const ScanRequest& request, bool useLayoutFinger);
+// The worker's job: plans the scan of layout and runs its positions on every
+// core, reporting the positions done; once the task is stopped no position
+// starts, and the result keeps those done.
+WindowScanResult ScanLayout(
+    const PatternGridData& layout, const ScanRequest& request, StudyWorker::Task& task);
+
+// Label25's caption for the positions done: "37%".
+QString ScanProgressCaption(const StudyProgress& progress);
 
 // Lays the scan's squares over the drawing area (the next repaint of the
 // pattern, "Clear EF", removes them).

@@ -1,5 +1,6 @@
 #include "app/studies/finger_scan_studies.h"
 
+#include "app/form/run_lock.h"
 #include "app/shell/main_window.h"
 #include "app/studies/area_picker.h"
 #include "app/studies/linearity_plot_window.h"
@@ -10,8 +11,10 @@
 #include "render/map_painting.h"
 #include "render/map_picture.h"
 #include "render/picture_file.h"
+#include "toolkit/message_box.h"
 
 #include <QDockWidget>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -53,7 +56,7 @@ FingerScanStudies::FingerScanStudies(MainWindow& window)
     // load.
     TForm1& form = window.Form();
     const auto mapGone = [this] {
-        if (!running_) {
+        if (!worker_.Running()) {
             colourBar_->Hide();
             map_.reset();
             window_.OfferPicture({});
@@ -63,6 +66,17 @@ FingerScanStudies::FingerScanStudies(MainWindow& window)
     connect(&form, &TForm1::runStarted, this, mapGone);
     connect(&form, &TForm1::patternReplaced, this, mapGone);
     connect(&form, &TForm1::patternReplaced, this, [this] { lastLine_.reset(); });
+
+    // "Skip Cal" has already cleared the flag: the positions under way end,
+    // no other starts.
+    connect(form.Button5, &QPushButton::clicked, this, [this] {
+        if (worker_.Running() && !window_.Form().Busy())
+            worker_.Stop();
+    });
+    connect(&worker_, &StudyWorker::progressed, this, [this](const StudyProgress& progress) {
+        window_.Form().Label25->SetCaption(ScanProgressCaption(progress));
+    });
+    connect(&worker_, &StudyWorker::finished, this, &FingerScanStudies::Finished);
 }
 
 void FingerScanStudies::Ask(ScanShape shape)
@@ -82,30 +96,73 @@ void FingerScanStudies::Ask(ScanShape shape)
         return;
     bool useLayoutFinger = false;
     const ScanRequest request = dialog.Request(useLayoutFinger);
-    Run(request, useLayoutFinger);
+    Start(request, useLayoutFinger);
 }
 
-WindowScanResult FingerScanStudies::Run(const ScanRequest& settings, bool useLayoutFinger)
+bool FingerScanStudies::Start(const ScanRequest& settings, bool useLayoutFinger)
 {
-    ScanRequest request = settings;
-    request.file = window_.CurrentFile().isEmpty()
+    if (worker_.Running())
+        return false;
+    request_ = settings;
+    request_.file = window_.CurrentFile().isEmpty()
         ? std::string("untitled")
         : QFileInfo(window_.CurrentFile()).fileName().toStdString();
     colourBar_->Hide();
     map_.reset();
     window_.OfferPicture({});
-    running_ = true;
-    WindowScanResult result = RunFingerScanInWindow(window_.Form(), request, useLayoutFinger);
-    running_ = false;
-    if (!result.plan || result.rows.empty())
-        return result;
+    TForm1& form = window_.Form();
+    focus_.emplace(form);
+    LockLikeRun(form, true);
+    form.Label25->SetCaption(ScanProgressCaption({}));
+    // Without its Finger cells the layout plans a round finger; the job
+    // scans its own copy.
+    const PatternGridData layout = useLayoutFinger ? form.Pattern() : BaseLayout(form.Pattern());
+    const auto job = [this, layout, request = request_](
+                         StudyWorker::Task& task) { scan_ = ScanLayout(layout, request, task); };
+    worker_.Start(job);
+    return true;
+}
+
+WindowScanResult FingerScanStudies::Run(const ScanRequest& request, bool useLayoutFinger)
+{
+    std::optional<WindowScanResult> result;
+    QEventLoop loop;
+    connect(this, &FingerScanStudies::scanFinished, &loop, [&](const WindowScanResult& scan) {
+        result = scan;
+        loop.quit();
+    });
+    if (!Start(request, useLayoutFinger))
+        return {};
+    // Again if the application's exit left the loop before the end.
+    while (!result)
+        loop.exec();
+    return *result;
+}
+
+void FingerScanStudies::Finished()
+{
+    WindowScanResult result = std::move(scan_);
+    scan_ = {};
+    LockLikeRun(window_.Form(), false);
+    if (!result.problem.empty())
+        MessageBox(QString::fromStdString(result.problem));
+    else if (!worker_.Failure().isEmpty())
+        MessageBox(worker_.Failure());
+    focus_.reset();
+    if (result.plan && !result.rows.empty())
+        Show(result);
+    emit scanFinished(result);
+}
+
+void FingerScanStudies::Show(const WindowScanResult& result)
+{
     window_.statusBar()->showMessage(
         QStringLiteral("%1: %2 of %3 positions%4")
-            .arg(QString::fromStdString(request.file))
+            .arg(QString::fromStdString(request_.file))
             .arg(result.rows.size())
             .arg(result.plan->header.positions)
             .arg(result.stopped ? QStringLiteral(" (stopped)") : QString()));
-    if (request.area.shape == ScanShape::Line) {
+    if (request_.area.shape == ScanShape::Line) {
         lastLine_ = LineStudy { result.plan->header, result.rows };
         LabelChannels(window_.Form(), result.plan->header);
         ShowPlot(result.plan->header, result.rows);
@@ -118,7 +175,6 @@ WindowScanResult FingerScanStudies::Run(const ScanRequest& settings, bool useLay
             return WriteMapPicture(path, error);
         });
     }
-    return result;
 }
 
 bool FingerScanStudies::WriteMapPicture(const QString& path, std::string& error) const

@@ -4,7 +4,9 @@
 // opens the plot of reported against true position. Both number the
 // layout's channels over the drawing area, as the plot's legend does.
 
+#include "app/form/run_focus.h"
 #include "app/studies/finger_scan_run.h"
+#include "app/studies/study_worker.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,11 +18,16 @@ class MainWindow;
 class MapColourBar;
 
 class FingerScanStudies : public QObject {
+    Q_OBJECT
 public:
     explicit FingerScanStudies(MainWindow& window);
 
-    // Runs a study with these settings, as the menu's dialogs do when
-    // confirmed, and shows its map or plot.
+    // Starts a study with these settings, as the menu's dialogs do when
+    // confirmed; once it is over its map or plot is shown and scanFinished
+    // tells. False while a study runs.
+    bool Start(const ScanRequest& request, bool useLayoutFinger);
+    // Start, then waits for its end in a local event loop, for callers that
+    // need the result where they are.
     WindowScanResult Run(const ScanRequest& request, bool useLayoutFinger);
 
     // The colour bar's panel beside the form while a map is shown, and the
@@ -42,8 +49,13 @@ public:
     };
     const std::optional<LineStudy>& LastLinearity() const { return lastLine_; }
 
+signals:
+    void scanFinished(const WindowScanResult& result);
+
 private:
     void Ask(ScanShape shape);
+    void Finished();
+    void Show(const WindowScanResult& result);
     void ShowPlot(const ScanHeader& header, const std::vector<ScanRow>& rows);
 
     MainWindow& window_;
@@ -55,5 +67,9 @@ private:
     };
     std::optional<ShownMap> map_;
     std::optional<LineStudy> lastLine_;
-    bool running_ = false;
+    ScanRequest request_; // of the study under way, or the last one
+    std::optional<RunFocus> focus_; // while a study runs
+    WindowScanResult scan_; // written by the worker's job
+    // Last: it stops and waits for its job before the result goes.
+    StudyWorker worker_;
 };

@@ -7,6 +7,7 @@
 #include "app/studies/stack_up_settings.h"
 #include "app/studies/studies.h"
 #include "app/studies/study_menu.h"
+#include "modal_answer.h"
 #include "toolkit/message_box.h"
 
 #include <QAction>
@@ -229,23 +230,15 @@ TEST_F(CapacitanceStudyTest, CloseDuringTheSolveStopsItAndAsksOnce)
     form.Edits.Set(paint, 1, 1, GND);
     form.Edits.Finish(paint);
     ASSERT_FALSE(window->UndoStack().isClean());
-    int asked = 0;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            ++asked;
-            box->button(QMessageBox::Discard)->click();
-        }
-    });
-    answer.start(10);
+    const EveryQuestionAnswered answers(QMessageBox::Discard);
     form.Button4->click();
     ASSERT_FALSE(form.Button4->isEnabled()) << "the solve runs";
     window->close();
-    EXPECT_EQ(asked, 0) << "asked while the solve still ran";
+    EXPECT_EQ(answers.Asked(), 0) << "asked while the solve still ran";
     WaitForSolve();
     for (int wait = 0; wait < 100 && window->isVisible(); ++wait)
         QTest::qWait(20);
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(answers.Asked(), 1);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(StatusText(), QStringLiteral("Capacitance: skipped"));
 }

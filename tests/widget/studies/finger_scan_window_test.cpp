@@ -21,6 +21,7 @@
 
 #include <QFileDialog>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -30,6 +31,7 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -137,6 +139,36 @@ TEST_F(FingerScanWindowTest, SkipCalStopsTheScanKeepingWhatIsDone)
     form.Button5->click();
     EXPECT_EQ(Pixel(emptyCell->column, emptyCell->row), clWhite);
     EXPECT_FALSE(studies->ColourBar()->isVisible());
+}
+
+// From the menu the scan runs while the window goes on with its events;
+// closing the window stops it and asks about unsaved changes once, after it
+// has stopped.
+TEST_F(FingerScanWindowTest, FromTheMenuItRunsBesideTheWindowAndClosingStopsIt)
+{
+    TForm1& form = window->Form();
+    OpenStep paint("Paint");
+    form.Edits.Set(paint, 1, 1, GND);
+    form.Edits.Finish(paint);
+    std::optional<WindowScanResult> result;
+    QObject::connect(studies, &FingerScanStudies::scanFinished,
+        [&](const WindowScanResult& scan) { result = scan; });
+    const EveryQuestionAnswered answers(QMessageBox::Discard);
+    // The dialog's own area: positions by the dozen, each a whole run.
+    WhenModalOpens<QDialog>([](QDialog* dialog) { dialog->accept(); });
+    Action(QStringLiteral("&Finger Scan…"))->trigger();
+    ASSERT_FALSE(result) << "the scan ended before the menu's action returned";
+    EXPECT_FALSE(form.Button4->isEnabled());
+    EXPECT_EQ(form.Button5->text(), QStringLiteral("Skip Cal"));
+
+    window->close();
+    EXPECT_EQ(answers.Asked(), 0) << "asked while the scan still ran";
+    for (int wait = 0; wait < 500 && (!result || window->isVisible()); ++wait)
+        QTest::qWait(20);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->stopped);
+    EXPECT_EQ(answers.Asked(), 1);
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(FingerScanWindowTest, TheMapsColourBarGoesWithARunOrALoad)

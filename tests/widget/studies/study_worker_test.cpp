@@ -1,0 +1,95 @@
+// The worker every study computes through: its reports reach the window's
+// thread in order with the last one before the end, Stop() ends a job at its
+// next look, what a job throws is kept, and a worker that goes while its job
+// runs stops it and waits for it without a signal.
+#include "app/studies/study_worker.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <algorithm>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// Waits for the worker's end without a time limit of its own (ctest has one).
+void WaitForEnd(const StudyWorker& worker)
+{
+    while (worker.Running())
+        QTest::qWait(5);
+}
+
+TEST(StudyWorker, ReportsArriveInOrderAndTheLastBeforeTheEnd)
+{
+    StudyWorker worker;
+    std::vector<std::size_t> seen;
+    bool endedAfterLast = false;
+    QObject::connect(&worker, &StudyWorker::progressed,
+        [&](const StudyProgress& progress) { seen.push_back(progress.done); });
+    QObject::connect(&worker, &StudyWorker::finished,
+        [&](bool stopped) { endedAfterLast = !stopped && !seen.empty() && seen.back() == 10000; });
+    ASSERT_TRUE(worker.Start([](StudyWorker::Task& task) {
+        for (std::size_t done = 1; done <= 10000; ++done)
+            task.Report({ done, 10000, {}, 0.0 });
+    }));
+    EXPECT_FALSE(worker.Start([](StudyWorker::Task&) {})) << "a second job while one runs";
+    WaitForEnd(worker);
+    EXPECT_TRUE(endedAfterLast);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_TRUE(worker.Failure().isEmpty());
+}
+
+TEST(StudyWorker, StopEndsTheJobAtItsNextLook)
+{
+    StudyWorker worker;
+    QSignalSpy finished(&worker, &StudyWorker::finished);
+    std::atomic<bool> looking { false };
+    worker.Start([&](StudyWorker::Task& task) {
+        while (!task.Stopped())
+            looking = true;
+    });
+    while (!looking)
+        QTest::qWait(1);
+    worker.Stop();
+    WaitForEnd(worker);
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_TRUE(finished.front().front().toBool());
+}
+
+TEST(StudyWorker, WhatTheJobThrowsIsKept)
+{
+    StudyWorker worker;
+    QSignalSpy finished(&worker, &StudyWorker::finished);
+    worker.Start([](StudyWorker::Task&) { throw std::runtime_error("the grid does not fit"); });
+    WaitForEnd(worker);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(worker.Failure(), QStringLiteral("the grid does not fit"));
+    // The next job starts afresh.
+    worker.Start([](StudyWorker::Task&) {});
+    WaitForEnd(worker);
+    EXPECT_TRUE(worker.Failure().isEmpty());
+}
+
+TEST(StudyWorker, GoingWhileTheJobRunsStopsItAndWaits)
+{
+    auto worker = std::make_unique<StudyWorker>();
+    QSignalSpy finished(worker.get(), &StudyWorker::finished);
+    std::atomic<bool> started { false }, returned { false };
+    worker->Start([&](StudyWorker::Task& task) {
+        started = true;
+        while (!task.Stopped())
+            task.Report({ 1, 2, {}, 0.0 });
+        returned = true;
+    });
+    while (!started)
+        QTest::qWait(1);
+    worker.reset();
+    EXPECT_TRUE(returned);
+    QTest::qWait(20); // queued reports and the end are dropped with the worker
+    EXPECT_EQ(finished.count(), 0);
+}
+
+} // namespace
