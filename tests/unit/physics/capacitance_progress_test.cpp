@@ -1,6 +1,7 @@
-// The progress a field study reports: one report after each solve, counting
-// up to a total known from the start, with the iterations of the solve just
-// done; a cancelled study reports no solve after the one it stopped at.
+// The progress a field study reports: the total before the first solve, then
+// one report after each solve, counting up to it, with the iterations of the
+// solve just done; a cancelled study reports no solve after the one it
+// stopped at.
 #include "physics/capacitance_solve.h"
 
 #include <gtest/gtest.h>
@@ -52,16 +53,16 @@ TEST_P(SolveProgressTest, CountsEverySolveToTheTotalWithItsIterations)
     const auto figures = SolveCapacitance(SmallLayout(), request);
     ASSERT_TRUE(figures.has_value());
 
-    ASSERT_EQ(static_cast<int>(reports.size()), GetParam().total);
-    std::vector<int> iterations;
+    ASSERT_EQ(static_cast<int>(reports.size()), GetParam().total + 1);
+    std::vector<int> iterations { 0 };
     for (const MeshLevelFigures& level : figures->levels)
         iterations.insert(iterations.end(), level.iterations.begin(), level.iterations.end());
     ASSERT_EQ(iterations.size(), reports.size());
     for (std::size_t i = 0; i < reports.size(); ++i) {
-        EXPECT_EQ(reports[i].done, static_cast<int>(i) + 1);
+        EXPECT_EQ(reports[i].done, static_cast<int>(i));
         EXPECT_EQ(reports[i].total, GetParam().total);
         EXPECT_EQ(reports[i].iterations, iterations[i]) << i;
-        EXPECT_GT(reports[i].iterations, 0) << i;
+        EXPECT_EQ(reports[i].iterations > 0, i > 0) << i;
     }
 }
 
@@ -78,9 +79,9 @@ TEST(SolveProgress, StopsWhereTheStudyIsCancelled)
     CapacitanceRequest request = SmallRequest(false);
     std::vector<SolveProgress> reports;
     request.progress = [&](const SolveProgress& p) { reports.push_back(p); };
-    request.cancelled = [&] { return reports.size() == 2; };
+    request.cancelled = [&] { return reports.size() == 3; }; // the total and two solves
     EXPECT_FALSE(SolveCapacitance(SmallLayout(), request).has_value());
-    ASSERT_EQ(reports.size(), 2u);
+    ASSERT_EQ(reports.size(), 3u);
     EXPECT_EQ(reports.back().done, 2);
     EXPECT_EQ(reports.back().total, 9);
 }

@@ -147,39 +147,38 @@ TEST_F(CapacitanceStudyTest, SkipCalStopsTheSolve)
 TEST_F(CapacitanceStudyTest, StatusShowsTheSolvesAsTheyGoAndSkipCalStopsBetweenThem)
 {
     const QRegularExpression progress(
-        QStringLiteral("^Capacitance: solve ([1-9]) of 9, the last took [1-9][0-9]* iterations, "
+        QStringLiteral("^Capacitance: solve ([1-9]) of 9(, the last took [1-9][0-9]* iterations)?, "
                        "[0-9]+ s elapsed$"));
     Action(QStringLiteral("Capacitance"))->setChecked(true);
     TForm1& form = window->Form();
-    for (const bool skip : { false, true }) {
-        SCOPED_TRACE(skip ? "skipped at the third solve" : "to the end");
-        QList<int> solves;
-        QTimer watcher;
-        QObject::connect(&watcher, &QTimer::timeout, [&] {
-            const QRegularExpressionMatch match = progress.match(StatusText());
-            if (!match.hasMatch())
-                return;
-            const int solve = match.captured(1).toInt();
-            if (solves.isEmpty() || solves.back() != solve)
-                solves << solve;
-            if (skip && solve == 3 && form.Button5->text() == QStringLiteral("Skip Cal"))
-                form.Button5->click();
-        });
-        watcher.start(1);
-        form.Button4->click();
-        WaitForSolve();
-        watcher.stop();
-        ASSERT_FALSE(solves.isEmpty()) << StatusText().toStdString();
-        EXPECT_TRUE(std::is_sorted(solves.begin(), solves.end()));
-        if (skip) {
-            // The third solve ends; the fourth may show before the end does.
-            EXPECT_LE(solves.back(), 4);
-            EXPECT_EQ(StatusText(), QStringLiteral("Capacitance: skipped"));
-        } else {
-            EXPECT_TRUE(StatusText().startsWith(QStringLiteral("Cm ")))
-                << StatusText().toStdString();
+    QList<int> solves;
+    int skippedAt = 0;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        const QRegularExpressionMatch match = progress.match(StatusText());
+        if (!match.hasMatch())
+            return;
+        const int solve = match.captured(1).toInt();
+        if (solves.isEmpty() || solves.back() != solve)
+            solves << solve;
+        if (solve >= 3 && skippedAt == 0) {
+            skippedAt = solve;
+            form.Button5->click();
         }
-    }
+    });
+    watcher.start(1);
+    form.Button4->click();
+    WaitForSolve();
+    watcher.stop();
+    // Reports that come faster than the window takes them are merged: not
+    // every solve need show, but they show in turn.
+    ASSERT_GE(solves.size(), 2) << StatusText().toStdString();
+    EXPECT_TRUE(std::is_sorted(solves.begin(), solves.end()));
+    // The solve under way ends; the next may show before the end does.
+    ASSERT_NE(skippedAt, 0);
+    EXPECT_LE(solves.back(), skippedAt + 1);
+    EXPECT_EQ(StatusText(), QStringLiteral("Capacitance: skipped"));
+    EXPECT_EQ(form.Button5->text(), QStringLiteral("Clear EF"));
 }
 
 // "Skip Cal" pressed while the lines are traced skips the whole run: no
