@@ -24,17 +24,19 @@ PatternGridData SmallLayout()
     return pattern;
 }
 
-CapacitanceRequest SmallRequest(bool matrix)
+CapacitanceRequest SmallRequest(bool matrix, FingerModel::Kind finger = FingerModel::Kind::Grounded)
 {
     CapacitanceRequest request;
     request.stackUp.marginMm = 2.0;
     request.maxwellMatrix = matrix;
+    request.fingerModel.kind = finger;
     return request;
 }
 
 struct ProgressCase {
     const char* name;
     bool matrix;
+    FingerModel::Kind finger;
     int total; // three meshes, each (geometry, driven conductor) solved once
 };
 
@@ -47,7 +49,7 @@ class SolveProgressTest : public testing::TestWithParam<ProgressCase> { };
 
 TEST_P(SolveProgressTest, CountsEverySolveToTheTotalWithItsIterations)
 {
-    CapacitanceRequest request = SmallRequest(GetParam().matrix);
+    CapacitanceRequest request = SmallRequest(GetParam().matrix, GetParam().finger);
     std::vector<SolveProgress> reports;
     request.progress = [&](const SolveProgress& p) { reports.push_back(p); };
     const auto figures = SolveCapacitance(SmallLayout(), request);
@@ -69,9 +71,11 @@ TEST_P(SolveProgressTest, CountsEverySolveToTheTotalWithItsIterations)
 INSTANTIATE_TEST_SUITE_P(Requests, SolveProgressTest,
     testing::Values(
         // Without, with the finger driving, and the sense electrode driven.
-        ProgressCase { "Figures", false, 3 * 3 },
+        ProgressCase { "Figures", false, FingerModel::Kind::Grounded, 3 * 3 },
+        // A floating finger adds the finger driven, with the finger.
+        ProgressCase { "FloatingFinger", false, FingerModel::Kind::Floating, 3 * 4 },
         // The matrix adds the sense electrode and the finger driven with the finger.
-        ProgressCase { "MaxwellMatrix", true, 3 * 5 }),
+        ProgressCase { "MaxwellMatrix", true, FingerModel::Kind::Grounded, 3 * 5 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SolveProgress, StopsWhereTheStudyIsCancelled)
