@@ -1,7 +1,8 @@
 // The worker every study computes through: its reports reach the window's
 // thread in order with the last one before the end, Stop() ends a job at its
 // next look, what a job throws is kept, and a worker that goes while its job
-// runs stops it and waits for it without a signal.
+// runs stops it and waits for it without a signal; the time since a start
+// as the status bar shows it.
 #include "app/studies/study_worker.h"
 
 #include <QSignalSpy>
@@ -90,6 +91,17 @@ TEST(StudyWorker, GoingWhileTheJobRunsStopsItAndWaits)
     EXPECT_TRUE(returned);
     QTest::qWait(20); // queued reports and the end are dropped with the worker
     EXPECT_EQ(finished.count(), 0);
+}
+
+TEST(StudyWorker, ElapsedTimeReadsInSecondsThenMinutes)
+{
+    const struct {
+        double seconds;
+        const char* text;
+    } cases[]
+        = { { 0.4, "0 s" }, { 59.9, "59 s" }, { 65.0, "1 min 05 s" }, { 3600.0, "60 min 00 s" } };
+    for (const auto& c : cases)
+        EXPECT_EQ(ElapsedText(c.seconds), QString::fromUtf8(c.text)) << c.seconds;
 }
 
 } // namespace
