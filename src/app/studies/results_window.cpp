@@ -14,6 +14,7 @@
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -126,6 +127,8 @@ ResultsWindow::ResultsWindow(
         QStringLiteral("Unit"), QStringLiteral("Estimated error") });
     tree_->setRootIsDecorated(false);
     tree_->setSelectionMode(QAbstractItemView::NoSelection);
+    tree_->setFocusPolicy(Qt::NoFocus);
+    tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     QPushButton* copy = buttons->addButton(QStringLiteral("&Copy"), QDialogButtonBox::ActionRole);
     connect(
@@ -134,7 +137,6 @@ ResultsWindow::ResultsWindow(
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tree_);
     layout->addWidget(buttons);
-    resize(0, 560);
 
     // Each run's end, each load: the figures change.
     TForm1& form = window.Form();
@@ -202,7 +204,13 @@ void ResultsWindow::Refresh()
         tree_->setColumnWidth(column, widths[column]);
         total += widths[column];
     }
-    tree_->setMinimumWidth(total + 4);
+    tree_->setMinimumWidth(total + 2 * tree_->frameWidth() + 20);
+    // Tall enough for every line without scrolling, within reason.
+    const int lines = tree_->topLevelItemCount();
+    const int rowHeight = lines > 0 ? tree_->sizeHintForRow(0) : metrics.height();
+    tree_->setMinimumHeight(
+        std::min(720, tree_->header()->sizeHint().height() + lines * rowHeight + 24));
+    adjustSize();
 }
 
 void ResultsWindow::AddTo(
