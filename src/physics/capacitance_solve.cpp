@@ -275,6 +275,12 @@ std::optional<CapacitanceFigures> SolveCapacitance(
         return std::nullopt;
     const FingerPlacement placement
         = PlaceFinger(pattern, request.fingerDisc, request.stackUp.pitchMm);
+    // A round finger's edges add mesh planes: memory is judged again with it.
+    if (request.fingerDisc)
+        if (const std::string problem = ValidateStackUp(
+                request.stackUp, SolveMemoryBudget(), placement.layout, placement.fingerCells);
+            !problem.empty())
+            throw std::invalid_argument(problem);
     const bool hasFinger = placement.hasFinger;
     std::vector<LevelSolve> levels;
     SolveProgress progress;

@@ -39,7 +39,14 @@ static constexpr std::size_t BytesPerNode = 320;
 
 double EstimatedSolveBytes(const StackUp& stackUp, const PatternGridData& layout)
 {
-    return static_cast<double>(BuildLayoutMesh(layout, stackUp, stackUp.refinement).NodeCount())
+    return EstimatedSolveBytes(stackUp, layout, layout);
+}
+
+double EstimatedSolveBytes(
+    const StackUp& stackUp, const PatternGridData& layout, const PatternGridData& fingerCells)
+{
+    return static_cast<double>(
+               BuildLayoutMesh(layout, stackUp, stackUp.refinement, fingerCells).NodeCount())
         * BytesPerNode;
 }
 
@@ -110,6 +117,12 @@ std::string RefinementProblem(double refinement)
 std::string ValidateStackUp(
     const StackUp& s, std::size_t memoryBudget, const PatternGridData& layout)
 {
+    return ValidateStackUp(s, memoryBudget, layout, layout);
+}
+
+std::string ValidateStackUp(const StackUp& s, std::size_t memoryBudget,
+    const PatternGridData& layout, const PatternGridData& fingerCells)
+{
     for (std::string problem : { CheckLength("The pitch", s.pitchMm),
              CheckLength("The substrate thickness", s.substrate.thicknessMm),
              CheckPermittivity("The substrate", s.substrate.relativePermittivity),
@@ -119,7 +132,7 @@ std::string ValidateStackUp(
         if (!problem.empty())
             return problem;
     }
-    const double bytes = EstimatedSolveBytes(s, layout);
+    const double bytes = EstimatedSolveBytes(s, layout, fingerCells);
     if (!(bytes <= static_cast<double>(memoryBudget))) {
         const double megabytes = bytes / double(1u << 20);
         return "The grid would need "

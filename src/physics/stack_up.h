@@ -38,6 +38,10 @@ std::optional<double> ParseNumber(std::string_view text);
 // its mesh at the stack-up's level. A double so that absurd values stay
 // comparable.
 double EstimatedSolveBytes(const StackUp& stackUp, const PatternGridData& layout);
+// The same with the finger over fingerCells' Finger cells (layout_grid.h):
+// a round finger's edges are mesh planes too.
+double EstimatedSolveBytes(
+    const StackUp& stackUp, const PatternGridData& layout, const PatternGridData& fingerCells);
 
 // Throws std::bad_alloc when the memory a solve of this many nodes takes
 // cannot be had now (a memory limit, an exhausted machine); reserves nothing.
@@ -61,3 +65,6 @@ std::string RefinementProblem(double refinement);
 // own.
 std::string ValidateStackUp(const StackUp& stackUp, std::size_t memoryBudget,
     const PatternGridData& layout = PatternGridData {});
+// The same with the finger over fingerCells' Finger cells.
+std::string ValidateStackUp(const StackUp& stackUp, std::size_t memoryBudget,
+    const PatternGridData& layout, const PatternGridData& fingerCells);

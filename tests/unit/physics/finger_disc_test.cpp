@@ -127,6 +127,22 @@ TEST(LayoutGridFingerCells, FingerCellsApartFromTheLayout)
     EXPECT_EQ(grid.conductor[grid.Index(i, j, mesh.fingerK - 1)], FreeNode);
 }
 
+// A round finger's staircase of edges adds mesh planes, and memory is
+// judged with them.
+TEST(LayoutGridFingerCells, MemoryIsJudgedWithTheRoundFingersMesh)
+{
+    const StackUp s;
+    const PatternGridData layout = PadsWithFingerBetween();
+    const FingerPlacement disc = PlaceFinger(layout, FingerDisc { 9.0, std::nullopt }, s.pitchMm);
+    const double own = EstimatedSolveBytes(s, layout);
+    EXPECT_EQ(EstimatedSolveBytes(s, layout, layout), own);
+    EXPECT_GT(EstimatedSolveBytes(s, disc.layout, disc.fingerCells), own);
+    const auto budget = static_cast<std::size_t>(own);
+    EXPECT_EQ(ValidateStackUp(s, budget, layout), "");
+    EXPECT_NE(ValidateStackUp(s, budget, disc.layout, disc.fingerCells).find("The grid would need"),
+        std::string::npos);
+}
+
 // A disc whose cells are the layout's own Finger cells is the same finger:
 // the same figures bit for bit. A larger disc takes more of the field.
 TEST(RoundFingerSolve, ADiscIsAFingerLikeTheLayoutsCells)
