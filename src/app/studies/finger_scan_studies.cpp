@@ -65,7 +65,13 @@ FingerScanStudies::FingerScanStudies(MainWindow& window)
     connect(form.Button5, &QPushButton::clicked, this, mapGone);
     connect(&form, &TForm1::runStarted, this, mapGone);
     connect(&form, &TForm1::patternReplaced, this, mapGone);
-    connect(&form, &TForm1::patternReplaced, this, [this] { lastLine_.reset(); });
+    connect(&form, &TForm1::patternReplaced, this, [this] {
+        lastLine_.reset();
+        // "file: k of n positions" spoke of the study on the other layout.
+        window_.statusBar()->clearMessage();
+        if (plot_)
+            static_cast<LinearityPlotWindow*>(plot_.data())->MarkAsPreviousLayout();
+    });
 
     // "Skip Cal" has already cleared the flag: the positions under way end,
     // no other starts.

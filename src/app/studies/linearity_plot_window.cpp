@@ -18,8 +18,7 @@ LinearityPlotWindow::LinearityPlotWindow(
     , pitchMm_(LoadStackUp().stackUp.pitchMm)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(
-        QStringLiteral("Slider Linearity — %1").arg(QString::fromStdString(header_.file)));
+    setWindowTitle(Title());
     setToolTip(LinearityFiguresText(rows_, pitchMm_));
     resize(LinearityPlotSize);
     auto* save = new QPushButton(QStringLiteral("Save Picture…"), this);
@@ -39,7 +38,19 @@ bool LinearityPlotWindow::SavePicture(const QString& path, std::string& error) c
             PaintLinearityPlot(
                 painter, QRect(QPoint(0, 0), LinearityPlotSize), header_, rows_, pitchMm_);
         },
-        windowTitle(), QFile::encodeName(path).toStdString(), error);
+        Title(), QFile::encodeName(path).toStdString(), error);
+}
+
+QString LinearityPlotWindow::Title() const
+{
+    return QStringLiteral("Slider Linearity — %1").arg(QString::fromStdString(header_.file));
+}
+
+void LinearityPlotWindow::MarkAsPreviousLayout()
+{
+    previousLayout_ = true;
+    setWindowTitle(Title() + QStringLiteral(" (previous layout)"));
+    update();
 }
 
 void LinearityPlotWindow::AskAndSavePicture()
@@ -60,4 +71,13 @@ void LinearityPlotWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     PaintLinearityPlot(painter, rect(), header_, rows_, pitchMm_);
+    if (previousLayout_) {
+        QFont font = painter.font();
+        font.setPixelSize(13);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(QColor(0xa0, 0, 0));
+        painter.drawText(QRect(0, 40, width() - 12, 20), Qt::AlignRight | Qt::AlignVCenter,
+            QStringLiteral("Previous layout: another one has been loaded since"));
+    }
 }

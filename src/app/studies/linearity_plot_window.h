@@ -15,12 +15,20 @@ public:
     // and PNG otherwise; false with the reason.
     bool SavePicture(const QString& path, std::string& error) const;
 
+    // Another layout was loaded: the window says so, in its title and over
+    // the plot, so its figures are not read as the new layout's. Saved
+    // pictures stay as they were.
+    void MarkAsPreviousLayout();
+    bool MarkedAsPreviousLayout() const { return previousLayout_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void AskAndSavePicture();
+    QString Title() const;
     ScanHeader header_;
     std::vector<ScanRow> rows_;
     double pitchMm_; // the stack-up's, for the errors in mm
+    bool previousLayout_ = false;
 };

@@ -380,6 +380,17 @@ TEST_F(FingerScanWindowTest, LinearityOpensItsPlot)
     ASSERT_NE(studies->PlotWindow(), nullptr);
     EXPECT_TRUE(studies->PlotWindow()->isVisible());
     EXPECT_FALSE(studies->ColourBar()->isVisible());
+
+    // Another layout loaded: the plot stays, marked as the previous one's.
+    auto* plot = static_cast<LinearityPlotWindow*>(studies->PlotWindow());
+    EXPECT_FALSE(plot->MarkedAsPreviousLayout());
+    ASSERT_TRUE(
+        window->Form().LoadPatternFrom(QStringLiteral(QUORVANE_EXAMPLES_DIR "/slider.pat")));
+    EXPECT_TRUE(plot->isVisible());
+    EXPECT_TRUE(plot->MarkedAsPreviousLayout());
+    EXPECT_TRUE(plot->windowTitle().endsWith(QStringLiteral("(previous layout)")))
+        << plot->windowTitle().toStdString();
+    EXPECT_EQ(window->statusBar()->currentMessage(), QString());
 }
 
 TEST_F(FingerScanWindowTest, AScanThatCannotBePlannedSaysWhy)
