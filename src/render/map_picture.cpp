@@ -5,12 +5,13 @@
 #include "render/round_ticks.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 constexpr int MarginCells = 2; // shown around the scanned rectangle
 constexpr int LeftMargin = 64; // the row scale
-constexpr int TitleHeight = 58; // title and settings
+constexpr int TitleHeight = 68; // title, settings and the channels above the map
 constexpr int BottomMargin = 52; // the column scale
 constexpr int BarGap = 28;
 constexpr int BarWidth = 22;
@@ -80,6 +81,31 @@ void PaintMmScales(QPainter& painter, const MapPictureLayout& layout, double pit
     painter.restore();
 }
 
+// The channels numbered along the map's top edge above their cells' mean
+// column, as the rows and the linearity plot number them; the map itself
+// stays uncovered.
+void PaintChannelMarks(QPainter& painter, const MapPictureLayout& layout, const ScanHeader& header)
+{
+    const QRect map = layout.MapRect();
+    painter.save();
+    QFont font = painter.font();
+    font.setPixelSize(10);
+    font.setBold(true);
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    for (std::size_t k = 0; k < header.channels.size(); ++k) {
+        const double pixel = CellPixels * (header.channels[k].column + 0.5);
+        if (pixel < layout.shown.left() || pixel > layout.shown.right())
+            continue;
+        const int x = map.left()
+            + static_cast<int>(std::lround((pixel - layout.shown.left()) * layout.zoom));
+        const QString text = QStringLiteral("ch %1").arg(k);
+        painter.drawLine(x, map.top() - 4, x, map.top() - 2);
+        painter.drawText(QPoint(x - metrics.horizontalAdvance(text) / 2, map.top() - 6), text);
+    }
+    painter.restore();
+}
+
 } // namespace
 
 QPoint MapPictureLayout::CellCentre(int column, int row) const
@@ -140,6 +166,7 @@ void PaintMapPicture(
     painter.setFont(font);
     painter.drawText(QPoint(map.left(), 42), SettingsText(header, rows.size()));
     PaintMmScales(painter, layout, pitchMm);
+    PaintChannelMarks(painter, layout, header);
     PaintColourBar(
         painter, layout.bar, scale, QStringLiteral("rate of change"), QStringLiteral("%"));
 }
