@@ -1,8 +1,9 @@
-// The field solve's validation table, printed as Markdown for the README:
+// The field solve's validation tables, printed as Markdown for the README:
 // the square plate extrapolated in grid and box, the plate on a dielectric
-// interface, the Maxwell matrix's physics, grid convergence of the examples
-// and the proxy's ranking beside the solve's. Runs for several minutes and
-// needs a few GB for the finest grid; the quick versions are unit tests.
+// interface, the Maxwell matrix's physics, the proxy's ranking beside the
+// solve's, and mesh convergence of the examples up to level 4 against the
+// default's figures and their estimated errors. Runs for tens of minutes and
+// needs a few GB for the finest mesh; the quick versions are unit tests.
 
 #include "calc/calculation_run.h"
 #include "cli/headless_host.h"
@@ -12,9 +13,11 @@
 #include "physics/square_plate.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -84,7 +87,7 @@ void DielectricInterface()
 void MaxwellPhysics()
 {
     std::puts("### Maxwell matrix: symmetric, negative couplings, positive row sums (default "
-              "stack-up, r = 1)\n");
+              "stack-up and level, extrapolated)\n");
     std::puts("| example | conductors | max asymmetry / diagonal | largest off-diagonal (fF) | "
               "smallest row sum (fF) "
               "| inside |");
@@ -113,28 +116,69 @@ void MaxwellPhysics()
     std::puts("");
 }
 
-void GridConvergence()
+const char* Signed(double value, char* text)
 {
-    std::puts("### Grid convergence of Cm (fF; margin 5 mm so that r = 4 fits in memory)\n");
-    std::puts("| example | figure | r = 1 | r = 2 | r = 4 | observed order | extrapolated |");
-    std::puts("|---|---|---|---|---|---|---|");
-    for (const char* name : { "button_ring" }) {
-        double cm[2][3];
-        for (int level = 0; level < 3; ++level) {
-            CapacitanceRequest request;
-            request.stackUp.marginMm = 5.0;
-            request.stackUp.refinement = 1 << level;
-            const auto f = SolveCapacitance(Load(name), request);
-            cm[0][level] = f->cm0;
-            cm[1][level] = *f->cm1;
-            std::fprintf(
-                stderr, "%s r=%d: %zu nodes, %.1f s\n", name, 1 << level, f->nodes, f->seconds);
-        }
-        for (int which = 0; which < 2; ++which) {
-            const double* v = cm[which];
-            const double order = ObservedOrder(v[0], v[1], v[2]);
-            std::printf("| %s | %s | %.2f | %.2f | %.2f | %.2f | %.2f |\n", name,
-                which ? "Cm1" : "Cm0", v[0], v[1], v[2], order, RichardsonLimit(v[1], v[2], order));
+    // A minus sign, not a hyphen, as the README writes numbers.
+    std::snprintf(text, 32, value < 0.0 ? "−%.2f" : "%.2f", std::abs(value));
+    return text;
+}
+
+// Each figure on the nested meshes of densities 1/2, 1, 2 and 4 (the
+// default's two and the finer levels'); the finest limit is Richardson's
+// from levels 2 and 4 with the order levels 1, 2 and 4 show; the default's
+// figure is what a plain run reports, with its estimated error, and its
+// distance from that limit.
+// The examples with a finger, or those named on the command line.
+std::vector<std::string> ConvergenceExamples;
+
+void MeshConvergence()
+{
+    std::puts("### Mesh convergence (fF; default stack-up and margin)\n");
+    std::puts("| example | figure | ½ | 1 | 2 | 4 | observed order | finest limit | default "
+              "(± estimate) | default − limit | covered |");
+    std::puts("|---|---|---|---|---|---|---|---|---|---|---|");
+    for (const std::string& example : ConvergenceExamples) {
+        const char* name = example.c_str();
+        const PatternGridData pattern = Load(name);
+        CapacitanceRequest request;
+        const auto standard = SolveCapacitance(pattern, request);
+        request.stackUp.refinement = 4;
+        const auto finest = SolveCapacitance(pattern, request);
+        // Densities 1/2, 1, 2, 4.
+        const std::array<const MeshLevelFigures*, 4> meshes { &standard->levels[1],
+            &standard->levels[0], &finest->levels[1], &finest->levels[0] };
+        std::fprintf(stderr, "%s: %zu, %zu, %zu, %zu nodes; %.1f s and %.1f s\n", name,
+            meshes[0]->nodes, meshes[1]->nodes, meshes[2]->nodes, meshes[3]->nodes,
+            standard->seconds, finest->seconds);
+        struct Row {
+            const char* figure;
+            double (*of)(const MeshLevelFigures&);
+            double value;
+            double error;
+        };
+        const Row rows[] = {
+            { "Cm0", [](const MeshLevelFigures& m) { return m.cm0; }, standard->cm0,
+                standard->cm0Error.relative },
+            { "Cm1", [](const MeshLevelFigures& m) { return *m.cm1; }, *standard->cm1,
+                standard->cm1Error->relative },
+            { "ΔC", [](const MeshLevelFigures& m) { return *m.cm1 - m.cm0; }, *standard->delta,
+                standard->deltaError->relative },
+            { "Cp", [](const MeshLevelFigures& m) { return m.cp; }, standard->cp,
+                standard->cpError.relative },
+        };
+        for (const Row& row : rows) {
+            std::array<double, 4> v {};
+            for (std::size_t m = 0; m < v.size(); ++m)
+                v[m] = row.of(*meshes[m]);
+            const Extrapolated limit = ExtrapolateFromThree(v[3], v[2], v[1], 2.0, 2.0, 1.0);
+            const double off = row.value / limit.value - 1.0;
+            char t[6][32];
+            std::printf("| %s | %s | %s | %s | %s | %s | %.2f%s | %s | %s ± %.1f %% | %+.1f %% | "
+                        "%s |\n",
+                name, row.figure, Signed(v[0], t[0]), Signed(v[1], t[1]), Signed(v[2], t[2]),
+                Signed(v[3], t[3]), limit.order, limit.observedOrder ? "" : " (formal)",
+                Signed(limit.value, t[4]), Signed(row.value, t[5]), 100.0 * row.error, 100.0 * off,
+                Verdict(std::abs(off) <= row.error));
         }
     }
     std::puts("");
@@ -142,7 +186,8 @@ void GridConvergence()
 
 void Ranking()
 {
-    std::puts("### The finger lowers Cm; proxy and solve side by side (default stack-up, r = 1)\n");
+    std::puts("### The finger lowers Cm; proxy and solve side by side (default stack-up and "
+              "level, extrapolated)\n");
     std::puts("| example | proxy rate of change | Cm0 (fF) | Cm1 (fF) | dCm (fF) | dC/C | finger "
               "lowers Cm |");
     std::puts("|---|---|---|---|---|---|---|");
@@ -152,24 +197,39 @@ void Ranking()
         const RunReport report = RunCalculation(host, {});
         const auto f = SolveCapacitance(grid, {});
         if (!f->cm1) {
-            std::printf("| %s | %s | %.2f | - | - | - | (no finger) |\n", name,
-                report.figures.label17.c_str(), f->cm0);
+            std::printf("| %s | %s | %.2f ± %.1f %% | - | - | - | (no finger) |\n", name,
+                report.figures.label17.c_str(), f->cm0, 100.0 * f->cm0Error.relative);
             continue;
         }
-        std::printf("| %s | %s | %.2f | %.2f | %.2f | %.1f %% | %s |\n", name,
-            report.figures.label17.c_str(), f->cm0, *f->cm1, *f->delta, 100.0 * *f->ratio,
-            Verdict(*f->delta < 0.0));
+        std::printf("| %s | %s | %.2f ± %.1f %% | %.2f ± %.1f %% | %.2f ± %.1f %% | %.1f "
+                    "%% | %s |\n",
+            name, report.figures.label17.c_str(), f->cm0, 100.0 * f->cm0Error.relative, *f->cm1,
+            100.0 * f->cm1Error->relative, *f->delta, 100.0 * f->deltaError->relative,
+            100.0 * *f->ratio, Verdict(*f->delta < 0.0));
     }
     std::puts("");
 }
 
 } // namespace
 
-int main()
+// Every table, or only those named: plate, interface, maxwell, ranking,
+// convergence; example names given choose the convergence table's examples.
+int main(int argc, char** argv)
 {
-    SquarePlate();
-    DielectricInterface();
-    MaxwellPhysics();
-    Ranking();
-    GridConvergence();
+    const std::pair<const char*, void (*)()> tables[] = { { "plate", SquarePlate },
+        { "interface", DielectricInterface }, { "maxwell", MaxwellPhysics }, { "ranking", Ranking },
+        { "convergence", MeshConvergence } };
+    std::vector<std::string> named;
+    for (int a = 1; a < argc; ++a) {
+        if (std::find(std::begin(Examples), std::end(Examples), std::string(argv[a]))
+            != std::end(Examples))
+            ConvergenceExamples.emplace_back(argv[a]);
+        else
+            named.emplace_back(argv[a]);
+    }
+    if (ConvergenceExamples.empty())
+        ConvergenceExamples = { "button_ring", "slider", "comb", "heavy_comb" };
+    for (const auto& [name, print] : tables)
+        if (named.empty() || std::find(named.begin(), named.end(), name) != named.end())
+            print();
 }

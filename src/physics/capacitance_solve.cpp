@@ -26,13 +26,14 @@ bool HasKind(const PatternGridData& pattern, CellKind kind)
     return false;
 }
 
-// The error estimate's meshes: the level's own and two coarser ones, each
-// about twice as coarse as the one before.
-constexpr std::array<double, 3> LevelDensityFactors { 1.0, 0.5, 0.25 };
+// The error estimate's meshes: the level's own and one twice as coarse
+// (every interval of the level's mesh spans two of the finer one's).
+constexpr std::array<double, 2> LevelDensityFactors { 1.0, 0.5 };
 
-// The order of the mesh error when the solves do not show a credible one:
-// the field's edge singularities leave the charges first order in the step.
-constexpr double FormalOrder = 1.0;
+// The orders the mesh error lies between: the field's edge singularities
+// leave the charges first order in the step, the smooth field second order.
+constexpr double EdgeOrder = 1.0;
+constexpr double SmoothOrder = 2.0;
 
 // Runs each (geometry, driven conductor) solve on one mesh once and keeps
 // its charges: the figures and the Maxwell matrix share solves. The solves
@@ -228,10 +229,11 @@ MeshSummary Summarise(const LayoutMesh& mesh)
     return summary;
 }
 
-// One figure from its values on the three meshes, finest first.
-Extrapolated Limit(const std::array<double, 3>& values, const std::array<double, 2>& ratios)
+// One figure from its values on the two meshes, finest first.
+Extrapolated Limit(const std::array<double, 2>& values)
 {
-    return ExtrapolateFromThree(values[0], values[1], values[2], ratios[0], ratios[1], FormalOrder);
+    return ExtrapolateBracketed(values[0], values[1],
+        LevelDensityFactors[0] / LevelDensityFactors[1], EdgeOrder, SmoothOrder);
 }
 
 FigureError ErrorOf(const Extrapolated& e)
@@ -240,9 +242,9 @@ FigureError ErrorOf(const Extrapolated& e)
 }
 
 template <typename Field>
-std::array<double, 3> Across(const std::vector<LevelSolve>& levels, Field field)
+std::array<double, 2> Across(const std::vector<LevelSolve>& levels, Field field)
 {
-    return { field(levels[0]), field(levels[1]), field(levels[2]) };
+    return { field(levels[0]), field(levels[1]) };
 }
 
 } // namespace
@@ -294,28 +296,19 @@ std::optional<CapacitanceFigures> SolveCapacitance(
             return std::nullopt;
         levels.push_back(std::move(*level));
     }
-    // Typical steps grow as the cube root of the node counts shrink.
-    const auto ratio = [&](std::size_t a) {
-        return std::cbrt(static_cast<double>(levels[a].figures.nodes)
-            / static_cast<double>(levels[a + 1].figures.nodes));
-    };
-    const std::array<double, 2> ratios { ratio(0), ratio(1) };
-
     CapacitanceFigures figures;
     const Extrapolated cm0
-        = Limit(Across(levels, [](const LevelSolve& l) { return l.figures.cm0; }), ratios);
-    const Extrapolated cp
-        = Limit(Across(levels, [](const LevelSolve& l) { return l.figures.cp; }), ratios);
+        = Limit(Across(levels, [](const LevelSolve& l) { return l.figures.cm0; }));
+    const Extrapolated cp = Limit(Across(levels, [](const LevelSolve& l) { return l.figures.cp; }));
     figures.cm0 = cm0.value;
     figures.cm0Error = ErrorOf(cm0);
     figures.cp = cp.value;
     figures.cpError = ErrorOf(cp);
     if (hasFinger) {
         const Extrapolated cm1
-            = Limit(Across(levels, [](const LevelSolve& l) { return *l.figures.cm1; }), ratios);
+            = Limit(Across(levels, [](const LevelSolve& l) { return *l.figures.cm1; }));
         const Extrapolated delta = Limit(
-            Across(levels, [](const LevelSolve& l) { return *l.figures.cm1 - l.figures.cm0; }),
-            ratios);
+            Across(levels, [](const LevelSolve& l) { return *l.figures.cm1 - l.figures.cm0; }));
         figures.cm1 = cm1.value;
         figures.cm1Error = ErrorOf(cm1);
         figures.delta = *figures.cm1 - figures.cm0;
@@ -326,10 +319,9 @@ std::optional<CapacitanceFigures> SolveCapacitance(
         MaxwellMatrix maxwell = *levels[0].maxwell;
         for (std::size_t i = 0; i < maxwell.matrix.size(); ++i)
             for (std::size_t j = 0; j < maxwell.matrix.size(); ++j)
-                maxwell.matrix[i][j] = Limit(
-                    Across(levels, [&](const LevelSolve& l) { return l.maxwell->matrix[i][j]; }),
-                    ratios)
-                                           .value;
+                maxwell.matrix[i][j] = Limit(Across(levels, [&](const LevelSolve& l) {
+                    return l.maxwell->matrix[i][j];
+                })).value;
         figures.maxwell = std::move(maxwell);
     }
     figures.nodes = levels[0].figures.nodes;

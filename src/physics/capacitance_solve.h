@@ -17,7 +17,7 @@
 #include <optional>
 #include <vector>
 
-// The estimated relative error of one figure (see ExtrapolateFromThree).
+// The estimated relative error of one figure (see ExtrapolateBracketed).
 struct FigureError {
     double relative = 0.0;
     double order = 0.0;
@@ -45,8 +45,8 @@ struct MeshSummary {
     double largestStepMm = 0.0;
 };
 
-// The figures are the limits extrapolated from the level's mesh and two
-// coarser ones, each with its estimated error.
+// The figures are the limits extrapolated from the level's mesh and one
+// twice as coarse, each with its estimated error.
 struct CapacitanceFigures {
     double cm0 = 0.0; // fF, Cdrv at 1 V, charge induced on Cin, no finger
     std::optional<double> cm1; // fF, the same with the finger; absent without Finger cells
@@ -58,7 +58,7 @@ struct CapacitanceFigures {
     std::size_t nodes = 0; // nodes of one solve's grid on the level's mesh
     std::vector<int> iterations; // conjugate-gradient iterations of the level's solves, in order
     double seconds = 0.0; // all solves
-    std::vector<MeshLevelFigures> levels; // the level's mesh first, then the coarser ones
+    std::vector<MeshLevelFigures> levels; // the level's mesh first, then the coarser one
     MeshSummary mesh;
     // The physical Maxwell matrix, with the finger as one of its conductors
     // (at the voltage of each column) when there is a finger, whatever the

@@ -64,3 +64,20 @@ Extrapolated ExtrapolateFromThree(
         : safety * std::abs(result.value - fine) / std::abs(result.value);
     return result;
 }
+
+Extrapolated ExtrapolateBracketed(
+    double fine, double coarse, double ratio, double lowOrder, double highOrder)
+{
+    const auto limit
+        = [&](double order) { return fine + (fine - coarse) / (std::pow(ratio, order) - 1.0); };
+    const double low = limit(lowOrder), high = limit(highOrder);
+    Extrapolated result;
+    result.value = 0.5 * (low + high);
+    result.relativeError
+        = result.value == 0.0 ? 0.0 : 1.25 * 0.5 * std::abs(high - low) / std::abs(result.value);
+    // value - fine = (fine - coarse) / (ratio^order - 1), solved for order.
+    result.order = fine == coarse
+        ? 0.5 * (lowOrder + highOrder)
+        : std::log1p((fine - coarse) / (result.value - fine)) / std::log(ratio);
+    return result;
+}

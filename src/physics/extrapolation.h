@@ -15,7 +15,7 @@ double RichardsonLimit(double coarse, double fine, double order);
 // to 1/C, so 1/C is extrapolated linearly in 1/d to 1/d = 0.
 double BoxLimit(double c1, double d1, double c2, double d2);
 
-// A figure extrapolated from three meshes with its estimated error.
+// A figure extrapolated from several meshes with its estimated error.
 struct Extrapolated {
     double value = 0.0;
     double relativeError = 0.0; // estimated |error| / |value|
@@ -35,3 +35,14 @@ inline constexpr double HighestCredibleOrder = 3.0;
 // with a safety factor, 1.25 with an observed order and 3 with the formal.
 Extrapolated ExtrapolateFromThree(
     double fine, double medium, double coarse, double r21, double r32, double formalOrder);
+
+// From solves on a fine and a coarse mesh whose steps differ by the ratio
+// r = h_coarse / h_fine (above 1), when the order is known only to lie
+// between lowOrder and highOrder: near a conductor's edge the field is
+// singular and its error falls as the step, the smooth field's as its square,
+// and on practical meshes the two mix. The value is the middle of Richardson's
+// limits at the two orders; the error is half their distance with a safety
+// factor of 1.25, so it covers any order in between. order is the one whose
+// limit is the value; observedOrder is false.
+Extrapolated ExtrapolateBracketed(
+    double fine, double coarse, double ratio, double lowOrder, double highOrder);

@@ -24,10 +24,13 @@ inline constexpr int LayoutConductorCount = 4;
 inline constexpr std::array<const char*, LayoutConductorCount> LayoutConductorNames { "Cin", "Cdrv",
     "GND", "finger" };
 
-// Mesh steps near the edges and planes, in pitches at level 1, and the ratio
-// of neighbouring steps away from them.
-inline constexpr double FineStepPitches = 0.25;
-inline constexpr double FineReachPitches = 1.0;
+// Mesh steps at the edges and planes, in pitches at level 1, and the ratio
+// of neighbouring steps away from them. The field is singular at an
+// electrode's edge: steps an eighth of a pitch there, growing at once in
+// proportion to the distance, resolve it with fewer nodes than a plateau of
+// fine steps (level L divides the growth's excess by L: 1.25 at level 2).
+inline constexpr double FineStepPitches = 0.125;
+inline constexpr double FineReachPitches = 0.0;
 inline constexpr double MeshGrowth = 1.5;
 
 // The mesh of a layout: coordinates with the walls at both ends (as in

@@ -42,6 +42,30 @@ TEST(Extrapolation, FromThreeMeshesFallsBackToTheFormalOrder)
     EXPECT_FALSE(slow.observedOrder);
 }
 
+// Errors that mix a first- and a second-order term: the bracket's middle
+// lies between the two Richardson limits and its error covers the limit
+// whatever the mix.
+TEST(Extrapolation, BracketedOrderCoversEveryMixOfFirstAndSecondOrder)
+{
+    for (double share : { 0.0, 0.3, 0.7, 1.0 }) {
+        const auto f = [&](double h) { return 5.0 + 2.0 * (share * h + (1.0 - share) * h * h); };
+        const double fine = f(0.1), coarse = f(0.2);
+        const Extrapolated e = ExtrapolateBracketed(fine, coarse, 2.0, 1.0, 2.0);
+        EXPECT_FALSE(e.observedOrder);
+        EXPECT_NEAR(e.value,
+            0.5 * (RichardsonLimit(coarse, fine, 1.0) + RichardsonLimit(coarse, fine, 2.0)), 1e-12);
+        EXPECT_LE(std::abs(e.value - 5.0) / e.value, e.relativeError) << "share " << share;
+        // The order whose limit is the value lies in the bracket.
+        EXPECT_NEAR(RichardsonLimit(coarse, fine, e.order), e.value, 1e-12);
+        EXPECT_GT(e.order, 1.0);
+        EXPECT_LT(e.order, 2.0);
+    }
+    // Equal solves: nothing to extrapolate, no error.
+    const Extrapolated same = ExtrapolateBracketed(3.0, 3.0, 2.0, 1.0, 2.0);
+    EXPECT_EQ(same.value, 3.0);
+    EXPECT_EQ(same.relativeError, 0.0);
+}
+
 TEST(Extrapolation, BoxLimitUndoesAnImageTermInOneOverDistance)
 {
     const double freeSpace = 0.36;

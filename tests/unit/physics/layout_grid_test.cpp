@@ -43,10 +43,13 @@ TEST(LayoutMesh, WallsStandTheMarginAwayAndEdgesAndLayersLieOnNodePlanes)
 }
 
 // Fine steps at the edges and planes, growing by at most the mesh's ratio
-// (with a little slack for whole interval counts) toward the walls.
+// (with a little slack for whole interval counts) toward the walls. The
+// step grows from the fine step right at an edge, so the first interval
+// beside it is at most one growth beyond the fine step.
 TEST(LayoutMesh, StepsAreFineNearEdgesAndGrowGradually)
 {
     const StackUp s;
+    const double firstStep = FineStepPitches * s.pitchMm * MeshGrowth * 1.0001;
     const LayoutMesh mesh = BuildLayoutMesh(TwoElectrodesAndAFinger(), s, 1.0);
     for (const auto* axis : { &mesh.x, &mesh.y, &mesh.z }) {
         double smallest = 1e9;
@@ -60,11 +63,11 @@ TEST(LayoutMesh, StepsAreFineNearEdgesAndGrowGradually)
                     << "at " << (*axis)[n];
             }
         }
-        EXPECT_LE(smallest, FineStepPitches * s.pitchMm * 1.0001);
+        EXPECT_LE(smallest, firstStep);
     }
     // Fine near the electrode plane, coarse near the walls.
     const auto k = static_cast<std::size_t>(mesh.planeK) + 1;
-    EXPECT_LE(mesh.z[k + 1] - mesh.z[k], FineStepPitches * s.pitchMm * 1.0001);
+    EXPECT_LE(mesh.z[k + 1] - mesh.z[k], firstStep);
     EXPECT_GT(mesh.z.back() - mesh.z[mesh.z.size() - 2], 4 * FineStepPitches * s.pitchMm);
 }
 
