@@ -37,7 +37,7 @@ struct ProgressCase {
     const char* name;
     bool matrix;
     FingerModel::Kind finger;
-    int total; // three meshes, each (geometry, driven conductor) solved once
+    int total; // two meshes, each (geometry, driven conductor) solved once
 };
 
 void PrintTo(const ProgressCase& c, std::ostream* out)
@@ -71,11 +71,11 @@ TEST_P(SolveProgressTest, CountsEverySolveToTheTotalWithItsIterations)
 INSTANTIATE_TEST_SUITE_P(Requests, SolveProgressTest,
     testing::Values(
         // Without, with the finger driving, and the sense electrode driven.
-        ProgressCase { "Figures", false, FingerModel::Kind::Grounded, 3 * 3 },
+        ProgressCase { "Figures", false, FingerModel::Kind::Grounded, 2 * 3 },
         // A floating finger adds the finger driven, with the finger.
-        ProgressCase { "FloatingFinger", false, FingerModel::Kind::Floating, 3 * 4 },
+        ProgressCase { "FloatingFinger", false, FingerModel::Kind::Floating, 2 * 4 },
         // The matrix adds the sense electrode and the finger driven with the finger.
-        ProgressCase { "MaxwellMatrix", true, FingerModel::Kind::Grounded, 3 * 5 }),
+        ProgressCase { "MaxwellMatrix", true, FingerModel::Kind::Grounded, 2 * 5 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SolveProgress, StopsWhereTheStudyIsCancelled)
@@ -87,7 +87,7 @@ TEST(SolveProgress, StopsWhereTheStudyIsCancelled)
     EXPECT_FALSE(SolveCapacitance(SmallLayout(), request).has_value());
     ASSERT_EQ(reports.size(), 3u);
     EXPECT_EQ(reports.back().done, 2);
-    EXPECT_EQ(reports.back().total, 9);
+    EXPECT_EQ(reports.back().total, 6);
 }
 
 } // namespace
