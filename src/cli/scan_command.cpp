@@ -13,7 +13,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <new>
 
 namespace {
 
@@ -40,19 +43,23 @@ std::optional<std::string> OutputOverInput(
     return std::nullopt;
 }
 
-// "123/1280 positions" on one terminal line.
+// "[#####     ] 123/1280 positions, ETA 4 min 10 s" on one terminal line:
+// the time still to go at the pace of the positions finished by this run.
 class ScanProgress {
 public:
     ScanProgress(std::size_t total, std::size_t done)
         : total_(total)
         , done_(done)
+        , startedWith_(done)
         , shown_(StderrIsTerminal())
-    { }
+        , start_(std::chrono::steady_clock::now())
+    {
+        Show();
+    }
     void Step()
     {
         ++done_;
-        if (shown_)
-            std::fprintf(stderr, "\rscan %zu/%zu positions", done_, total_);
+        Show();
     }
     ~ScanProgress()
     {
@@ -61,9 +68,31 @@ public:
     }
 
 private:
+    void Show() const
+    {
+        if (!shown_)
+            return;
+        constexpr std::size_t Width = 24;
+        const std::size_t filled = total_ == 0 ? Width : Width * done_ / total_;
+        const std::string bar = std::string(filled, '#') + std::string(Width - filled, ' ');
+        std::string eta = ", ETA --";
+        if (const std::size_t finished = done_ - startedWith_; finished > 0) {
+            const double elapsed
+                = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+            const auto left = static_cast<long>(
+                std::lround(elapsed / static_cast<double>(finished) * (total_ - done_)));
+            eta = ", ETA " + (left >= 60 ? std::to_string(left / 60) + " min " : std::string())
+                + std::to_string(left % 60) + " s";
+        }
+        std::fprintf(
+            stderr, "\r[%s] %zu/%zu positions%s\033[K", bar.c_str(), done_, total_, eta.c_str());
+    }
+
     std::size_t total_;
     std::size_t done_;
+    std::size_t startedWith_;
     bool shown_;
+    std::chrono::steady_clock::time_point start_;
 };
 
 int WritePicture(
@@ -86,7 +115,7 @@ std::string MergedRowsText(ScanHeader header, std::vector<ScanRow> rows)
     for (const ScanRow& row : rows)
         text += RowLine(row);
     if (const auto summary = LinearityOfRows(rows))
-        text += LinearityLine(*summary);
+        text += LinearityLine(*summary, header.PitchMm());
     return text;
 }
 
@@ -137,7 +166,14 @@ int RunScanCommand(const std::vector<std::string>& args)
     PatternGridData layout;
     if (!LoadPatternFile(command.request.file, layout, PatternReader::Sources::StreamsToo))
         return Fail(ExitFailed, command.request.file + ": cannot be read");
-    auto planned = PlanScan(layout, command.request);
+    std::variant<ScanPlan, ScanProblem> planned;
+    try {
+        planned = PlanScan(layout, command.request);
+    } catch (const std::bad_alloc&) {
+        return Fail(ExitFailed, command.request.file + ": field solve: out of memory");
+    } catch (const std::exception& error) {
+        return Fail(ExitFailed, command.request.file + ": field solve: " + error.what());
+    }
     if (const auto* problem = std::get_if<ScanProblem>(&planned))
         return Fail(ExitUsage, command.request.file + ": " + problem->message);
     const ScanPlan& plan = std::get<ScanPlan>(planned);
@@ -160,7 +196,7 @@ int RunScanCommand(const std::vector<std::string>& args)
     // after it.
     std::atomic<bool> failed = false;
     const std::vector<int> pending = PendingIndices(plan, rows);
-    {
+    try {
         ScanProgress progress(rows.size() + pending.size(), rows.size());
         RunScan(
             plan, pending, command.threads,
@@ -173,10 +209,15 @@ int RunScanCommand(const std::vector<std::string>& args)
                 progress.Step();
             },
             &failed);
+    } catch (const std::exception& error) {
+        // The rows so far stay for --resume; a new file is not put in place.
+        const std::string what
+            = dynamic_cast<const std::bad_alloc*>(&error) ? "out of memory" : error.what();
+        return Fail(ExitFailed, command.request.file + ": field solve: " + what);
     }
     if (!failed && plan.header.shard.n == 1)
         if (const auto summary = LinearityOfRows(rows))
-            failed = !sink.Write(LinearityLine(*summary));
+            failed = !sink.Write(LinearityLine(*summary, plan.header.PitchMm()));
     if (failed || !sink.Finish())
         return sink.Error() ? Fail(ExitFailed, *sink.Error()) : ExitFailed;
     return command.png ? WritePicture(plan.header, rows, *command.png) : ExitOk;

@@ -1,6 +1,7 @@
 #include "scan_options.h"
 
 #include "calc/line_source.h"
+#include "capacitance_options.h"
 #include "cli_options.h"
 #include "study/finger_stamp.h"
 
@@ -13,13 +14,25 @@ const char* const StudiesUsageText
     = "Studies (each with --help for its options):\n"
       "  quorvane-calc scan [--step N] [--rect c0,r0,c1,r1 | --line c0,r0,c1,r1]\n"
       "      [--finger-size N] [--shard K/N] [--out ROWS.jsonl [--resume]]\n"
-      "      [--png MAP.png] [--threads N] FILE.pat\n"
+      "      [--png MAP.png] [--threads N]\n"
+      "      [--capacitance [--self] [stack-up options]] FILE.pat\n"
       "                   finger scan: each position's figures as JSON Lines, a\n"
-      "                   sensitivity map or a linearity plot\n"
+      "                   sensitivity map or a linearity plot; with --capacitance\n"
+      "                   each position's field solve: Cm and ΔCm in fF of Cin\n"
+      "                   and of each channel (with --self each channel's Cp)\n"
       "  quorvane-calc map [--png MAP.png] [--out MERGED.jsonl] ROWS.jsonl...\n"
       "                   the map or plot of rows files (shards merged)\n";
 
 namespace {
+
+const char* const ScanFieldOptionsText
+    = "  --capacitance      solve the field at each position: the finger-free\n"
+      "                     layout once, then the layout with the finger standing on\n"
+      "                     the cover there, on that layout's own mesh (each row is\n"
+      "                     what a single --capacitance run of it gives)\n"
+      "  --self             also each channel's Cp and ΔCp (one solve per channel)\n"
+      "  --pitch MM, --substrate MM:ER, --cover MM:ER, --margin MM, --refine R\n"
+      "                     the stack-up, as for a single --capacitance run";
 
 const char* const ScanFooter
     = "The rows go to --out or standard output. A new --out file replaces the old one\n"
@@ -109,9 +122,25 @@ std::variant<ScanCommand, CommandLineExit> ParseScanCommand(const std::vector<st
         "positions computed side by side, 1 to " + std::to_string(MaxThreads)
             + " (default: every core)");
     app.add_option("file", command.request.file, "the pattern file")->required();
-    app.footer(ScanFooter);
+    CapacitanceRawValues field;
+    AddCapacitanceOptions(app, field);
+    bool self = false;
+    app.add_flag("--self", self, "with --capacitance: each channel's Cp and ΔCp too");
+    app.footer(std::string(ScanFooter) + "\n\nField solves (--capacitance), lengths in mm:\n"
+        + ScanFieldOptionsText);
     if (auto exit = Parse(app, args))
         return *exit;
+    CapacitanceOptions capacitance;
+    if (auto problem = ApplyCapacitanceOptions(app, field, capacitance))
+        return CommandLineExit { false, *problem };
+    for (const char* option : { "--matrix", "--mesh" })
+        if (app.count(option) > 0)
+            return CommandLineExit { false,
+                std::string(option) + " belongs to a single --capacitance run, not to a scan" };
+    if (self && !capacitance.enabled)
+        return CommandLineExit { false, "--self goes with --capacitance" };
+    if (capacitance.enabled)
+        command.request.field = FieldScanSettings { capacitance.stackUp, self, "grounded" };
 
     if (!threads.empty() || app.count("--threads") > 0) {
         int value = 0;

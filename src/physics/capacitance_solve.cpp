@@ -26,10 +26,6 @@ bool HasKind(const PatternGridData& pattern, CellKind kind)
     return false;
 }
 
-// The error estimate's meshes: the level's own and one twice as coarse
-// (every interval of the level's mesh spans two of the finer one's).
-constexpr std::array<double, 2> LevelDensityFactors { 1.0, 0.5 };
-
 // The orders the mesh error lies between: the field's edge singularities
 // leave the charges first order in the step, the smooth field second order.
 constexpr double EdgeOrder = 1.0;
@@ -213,7 +209,9 @@ std::optional<LevelSolve> SolveLevel(const FingerPlacement& placement,
     return level;
 }
 
-MeshSummary Summarise(const LayoutMesh& mesh)
+} // namespace
+
+MeshSummary SummariseMesh(const LayoutMesh& mesh)
 {
     MeshSummary summary;
     summary.smallestStepMm = std::numeric_limits<double>::infinity();
@@ -229,11 +227,18 @@ MeshSummary Summarise(const LayoutMesh& mesh)
     return summary;
 }
 
+Extrapolated ExtrapolateLevels(const std::array<double, 2>& values)
+{
+    return ExtrapolateBracketed(values[0], values[1],
+        ErrorEstimateDensities[0] / ErrorEstimateDensities[1], EdgeOrder, SmoothOrder);
+}
+
+namespace {
+
 // One figure from its values on the two meshes, finest first.
 Extrapolated Limit(const std::array<double, 2>& values)
 {
-    return ExtrapolateBracketed(values[0], values[1],
-        LevelDensityFactors[0] / LevelDensityFactors[1], EdgeOrder, SmoothOrder);
+    return ExtrapolateLevels(values);
 }
 
 FigureError ErrorOf(const Extrapolated& e)
@@ -287,10 +292,10 @@ std::optional<CapacitanceFigures> SolveCapacitance(
     std::vector<LevelSolve> levels;
     SolveProgress progress;
     progress.total
-        = static_cast<int>(LevelDensityFactors.size()) * SolvesPerLevel(placement, request);
+        = static_cast<int>(ErrorEstimateDensities.size()) * SolvesPerLevel(placement, request);
     if (request.progress)
         request.progress(progress);
-    for (double factor : LevelDensityFactors) {
+    for (double factor : ErrorEstimateDensities) {
         auto level = SolveLevel(placement, request, factor * request.stackUp.refinement, progress);
         if (!level)
             return std::nullopt;
@@ -330,7 +335,7 @@ std::optional<CapacitanceFigures> SolveCapacitance(
         figures.seconds += level.figures.seconds;
         figures.levels.push_back(std::move(level.figures));
     }
-    figures.mesh = Summarise(BuildLayoutMesh(
+    figures.mesh = SummariseMesh(BuildLayoutMesh(
         placement.layout, request.stackUp, request.stackUp.refinement, placement.fingerCells));
     figures.fingerModel = request.fingerModel;
     figures.fingerDisc = request.fingerDisc;

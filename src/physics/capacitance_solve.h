@@ -7,6 +7,7 @@
 
 #include "pattern/pattern_grid.h"
 #include "physics/capacitance_matrix.h"
+#include "physics/extrapolation.h"
 #include "physics/finger_disc.h"
 #include "physics/finger_model.h"
 #include "physics/stack_up.h"
@@ -27,6 +28,16 @@ struct FigureError {
 // Above this estimated error the figures come with a warning.
 inline constexpr double ErrorWarningThreshold = 0.02;
 
+// The error estimate's meshes: the level's own and one twice as coarse
+// (every interval of the level's mesh spans two of the finer one's).
+inline constexpr std::array<double, 2> ErrorEstimateDensities { 1.0, 0.5 };
+
+// One figure's limit from its values on those two meshes (the level's
+// first), with its estimated error, as every figure of the solve is
+// extrapolated. Linear in the values: the parts of a figure (the channels'
+// shares of Cin's charge) add up to the figure's limit.
+Extrapolated ExtrapolateLevels(const std::array<double, 2>& values);
+
 // One mesh's own figures, before extrapolation.
 struct MeshLevelFigures {
     double density = 1.0; // 1 = level 1's mesh; 0.5 about twice as coarse
@@ -44,6 +55,9 @@ struct MeshSummary {
     double smallestStepMm = 0.0;
     double largestStepMm = 0.0;
 };
+
+struct LayoutMesh;
+MeshSummary SummariseMesh(const LayoutMesh& mesh);
 
 // The figures are the limits extrapolated from the level's mesh and one
 // twice as coarse, each with its estimated error.

@@ -90,18 +90,6 @@ int NodeIndexOf(const std::vector<double>& axis, double coordinate)
     return static_cast<int>(at - axis.begin()) - 1;
 }
 
-// The cells whose closed extent holds a node: both neighbours for a node on
-// a cell boundary, one cell otherwise. Out-of-layout cells count as empty.
-std::pair<int, int> CellsAt(double coordinate, double pitch)
-{
-    const double cells = coordinate / pitch;
-    const double boundary = std::round(cells);
-    if (std::abs(cells - boundary) < 1e-9)
-        return { static_cast<int>(boundary) - 1, static_cast<int>(boundary) };
-    const int cell = static_cast<int>(std::floor(cells));
-    return { cell, cell };
-}
-
 double Overlap(double a0, double a1, double b0, double b1)
 {
     return std::max(0.0, std::min(a1, b1) - std::max(a0, b0));
@@ -142,6 +130,16 @@ std::int8_t NodeConductor(const PatternGridData& pattern, std::pair<int, int> co
 }
 
 } // namespace
+
+std::pair<int, int> CellsAt(double coordinate, double pitch)
+{
+    const double cells = coordinate / pitch;
+    const double boundary = std::round(cells);
+    if (std::abs(cells - boundary) < 1e-9)
+        return { static_cast<int>(boundary) - 1, static_cast<int>(boundary) };
+    const int cell = static_cast<int>(std::floor(cells));
+    return { cell, cell };
+}
 
 LayoutMesh BuildLayoutMesh(const PatternGridData& pattern, const StackUp& s, double density,
     const PatternGridData& fingerCells)

@@ -16,6 +16,7 @@
 #include "physics/stack_up.h"
 
 #include <array>
+#include <utility>
 #include <vector>
 
 // Conductor numbers in the grid, in the order the figures list them.
@@ -62,3 +63,8 @@ FieldGrid BuildLayoutGrid(const PatternGridData& pattern, const StackUp& stackUp
 
 // The level's own mesh, density = stackUp.refinement.
 FieldGrid BuildLayoutGrid(const PatternGridData& pattern, const StackUp& stackUp, bool withFinger);
+
+// The cells (along one axis) whose closed extent holds a node at this
+// coordinate (mm): both neighbours for a node on a cell boundary, the one
+// cell otherwise. Cells beyond the layout count as empty.
+std::pair<int, int> CellsAt(double coordinate, double pitch);

@@ -85,3 +85,8 @@ PotentialSolution SolvePotential(const FieldGrid& grid, std::span<const double> 
 // (FieldGrid::Couplings); walls count as neighbours at 0 V.
 std::vector<double> ConductorCharges(
     const FieldGrid& grid, const std::vector<double>& potential, int conductorCount);
+
+// The same flux summed over groups of conductor nodes: groupOfNode[n] is
+// node n's group (0 to groupCount - 1), or -1 for a node counted in none.
+std::vector<double> NodeGroupCharges(const FieldGrid& grid, const std::vector<double>& potential,
+    const std::vector<int>& groupOfNode, int groupCount);

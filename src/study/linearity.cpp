@@ -14,9 +14,18 @@ double AlongLine(const CellRect& line, double column, double row)
 std::optional<double> ReportedAlong(
     const CellRect& line, const std::vector<Channel>& channels, const std::vector<double>& rates)
 {
+    std::vector<double> weights;
+    for (const double rate : rates)
+        weights.push_back(std::max(rate, 0.0));
+    return WeightedAlong(line, channels, weights);
+}
+
+std::optional<double> WeightedAlong(
+    const CellRect& line, const std::vector<Channel>& channels, const std::vector<double>& weight)
+{
     double weights = 0.0, column = 0.0, row = 0.0;
     for (std::size_t k = 0; k < channels.size(); ++k) {
-        const double w = std::max(rates[k], 0.0);
+        const double w = weight[k];
         weights += w;
         column += w * channels[k].column;
         row += w * channels[k].row;

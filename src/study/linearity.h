@@ -15,9 +15,13 @@ inline constexpr double ScaleUnitsPerCell = 0.5;
 // projected on it.
 double AlongLine(const CellRect& line, double column, double row);
 
-// The weighted mean of the channels' centroids, a channel weighing its rate
-// of change where positive and nothing otherwise, projected on the line;
-// nullopt when every weight is 0.
+// The mean of the channels' centroids weighted by weights (none negative),
+// projected on the line; nullopt when every weight is 0.
+std::optional<double> WeightedAlong(
+    const CellRect& line, const std::vector<Channel>& channels, const std::vector<double>& weights);
+
+// WeightedAlong, a channel weighing its rate of change where positive and
+// nothing otherwise.
 std::optional<double> ReportedAlong(
     const CellRect& line, const std::vector<Channel>& channels, const std::vector<double>& rates);
 

@@ -28,6 +28,42 @@ Json OptionalNumber(const std::optional<double>& value)
     return value ? Json(*value) : Json(nullptr);
 }
 
+Json FieldHeaderJson(const ScanFieldHeader& field)
+{
+    const StackUp& s = field.settings.stackUp;
+    return { { "unit", "fF" },
+        { "stack_up",
+            { { "pitch_mm", s.pitchMm },
+                { "substrate", { s.substrate.thicknessMm, s.substrate.relativePermittivity } },
+                { "cover", { s.cover.thicknessMm, s.cover.relativePermittivity } },
+                { "margin_mm", s.marginMm }, { "refine", s.refinement } } },
+        { "finger_model", field.settings.fingerModel }, { "self", field.settings.self },
+        { "cm_ff", field.cm0 }, { "cp_ff", field.cp },
+        { "error", { { "cm", field.cm0Error }, { "cp", field.cpError } } },
+        { "mesh",
+            { { "nodes_per_axis", field.mesh.nodes },
+                { "smallest_step_mm", field.mesh.smallestStepMm },
+                { "largest_step_mm", field.mesh.largestStepMm } } } };
+}
+
+Json PositionJson(const PositionCapacitance& c)
+{
+    Json channels = Json::array();
+    for (const ChannelCapacitance& channel : c.channels) {
+        Json json { { "cm_ff", { channel.cm0, channel.cm1 } }, { "delta_ff", channel.delta },
+            { "delta_error", channel.deltaError } };
+        if (channel.deltaCp) {
+            json["cp_ff"] = { *channel.cp0, *channel.cp1 };
+            json["delta_cp_ff"] = *channel.deltaCp;
+            json["delta_cp_error"] = *channel.deltaCpError;
+        }
+        channels.push_back(std::move(json));
+    }
+    return { { "cm_ff", { c.cm0, c.cm1 } }, { "delta_ff", c.delta },
+        { "error", { { "cm", { c.cm0Error, c.cm1Error } }, { "delta", c.deltaError } } },
+        { "channels", channels }, { "nodes", c.nodes } };
+}
+
 } // namespace
 
 Json HeaderJson(const ScanHeader& header)
@@ -43,12 +79,15 @@ Json HeaderJson(const ScanHeader& header)
             { "pass_result", header.channelPassResults[k] } });
     }
     const bool line = header.area.shape == ScanShape::Line;
-    return Json { { "file", header.file }, { "pass_result", header.passResult },
+    Json json { { "file", header.file }, { "pass_result", header.passResult },
         { "drive_coupling", header.driveCoupling }, { "stamp", stamp }, { "channels", channels },
         { "positions", header.positions },
         { "shard", Json::array({ header.shard.k, header.shard.n }) }, { "step", header.area.step },
         { line ? "line" : "rect", CellsJson(header.area.cells) },
         { "layout", LayoutJson(header.layout) } };
+    if (header.capacitance)
+        json["capacitance"] = FieldHeaderJson(*header.capacitance);
+    return json;
 }
 
 Json RowJson(const ScanRow& row)
@@ -67,11 +106,17 @@ Json RowJson(const ScanRow& row)
         json["reported"] = OptionalNumber(row.line->reported);
         json["error"] = OptionalNumber(row.line->error);
     }
+    if (row.capacitance)
+        json["capacitance"] = PositionJson(*row.capacitance);
     return json;
 }
 
-Json LinearityJson(const LinearitySummary& summary)
+Json LinearityJson(const LinearitySummary& summary, std::optional<double> pitchMm)
 {
-    return { { "linearity",
-        { { "max_error", summary.maxError }, { "rms_error", summary.rmsError } } } };
+    Json figures { { "max_error", summary.maxError }, { "rms_error", summary.rmsError } };
+    if (pitchMm) {
+        figures["max_error_mm"] = summary.maxError * *pitchMm;
+        figures["rms_error_mm"] = summary.rmsError * *pitchMm;
+    }
+    return { { "linearity", figures } };
 }

@@ -16,7 +16,9 @@
 
 nlohmann::ordered_json HeaderJson(const ScanHeader& header);
 nlohmann::ordered_json RowJson(const ScanRow& row);
-nlohmann::ordered_json LinearityJson(const LinearitySummary& summary);
+// With a pitch (a scan with field solves) the errors in mm as well.
+nlohmann::ordered_json LinearityJson(
+    const LinearitySummary& summary, std::optional<double> pitchMm = std::nullopt);
 
 struct ScanRowsText {
     ScanHeader header;

@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 using Json = nlohmann::ordered_json;
@@ -90,6 +91,89 @@ CellRect CellsOf(const Json& array)
         Integer(array[2], "a corner", -Big, Big), Integer(array[3], "a corner", -Big, Big) };
 }
 
+// [a, b] as two numbers.
+std::pair<double, double> NumberPair(const Json& object, const char* key)
+{
+    const Json& pair = ArrayField(object, key, 2);
+    const std::string what = std::string("\"") + key + "\"";
+    return { Number(pair[0], what), Number(pair[1], what) };
+}
+
+bool BoolField(const Json& object, const char* key)
+{
+    const Json& value = Field(object, key);
+    if (!value.is_boolean())
+        throw BadField { std::string("\"") + key + "\" must be true or false" };
+    return value.get<bool>();
+}
+
+ScanFieldHeader ParseFieldHeader(const Json& json)
+{
+    if (!json.is_object())
+        throw BadField { "\"capacitance\" must be an object" };
+    ScanFieldHeader field;
+    const Json& stackUp = Field(json, "stack_up");
+    if (!stackUp.is_object())
+        throw BadField { "\"stack_up\" must be an object" };
+    StackUp& s = field.settings.stackUp;
+    s.pitchMm = NumberField(stackUp, "pitch_mm");
+    std::tie(s.substrate.thicknessMm, s.substrate.relativePermittivity)
+        = NumberPair(stackUp, "substrate");
+    std::tie(s.cover.thicknessMm, s.cover.relativePermittivity) = NumberPair(stackUp, "cover");
+    s.marginMm = NumberField(stackUp, "margin_mm");
+    s.refinement = IntegerField(stackUp, "refine", MinRefinement, MaxRefinement);
+    const Json& model = Field(json, "finger_model");
+    if (!model.is_string())
+        throw BadField { "\"finger_model\" must be a string" };
+    field.settings.fingerModel = model.get<std::string>();
+    field.settings.self = BoolField(json, "self");
+    field.cm0 = NumberField(json, "cm_ff");
+    field.cp = NumberField(json, "cp_ff");
+    const Json& error = Field(json, "error");
+    field.cm0Error = NumberField(error, "cm");
+    field.cpError = NumberField(error, "cp");
+    const Json& mesh = Field(json, "mesh");
+    const Json& nodes = ArrayField(mesh, "nodes_per_axis", 3);
+    for (std::size_t a = 0; a < 3; ++a)
+        field.mesh.nodes[a] = Integer(nodes[a], "a mesh's nodes", 0, Big);
+    field.mesh.smallestStepMm = NumberField(mesh, "smallest_step_mm");
+    field.mesh.largestStepMm = NumberField(mesh, "largest_step_mm");
+    return field;
+}
+
+PositionCapacitance ParsePosition(const Json& json, std::size_t channelCount, bool self)
+{
+    if (!json.is_object())
+        throw BadField { "\"capacitance\" must be an object" };
+    PositionCapacitance c;
+    std::tie(c.cm0, c.cm1) = NumberPair(json, "cm_ff");
+    c.delta = NumberField(json, "delta_ff");
+    const Json& error = Field(json, "error");
+    std::tie(c.cm0Error, c.cm1Error) = NumberPair(error, "cm");
+    c.deltaError = NumberField(error, "delta");
+    const Json& channels = ArrayField(json, "channels");
+    if (channels.size() != channelCount)
+        throw BadField { "\"capacitance\" must hold one entry per channel of the header" };
+    for (const Json& json : channels) {
+        if (!json.is_object())
+            throw BadField { "each channel must be an object" };
+        ChannelCapacitance channel;
+        std::tie(channel.cm0, channel.cm1) = NumberPair(json, "cm_ff");
+        channel.delta = NumberField(json, "delta_ff");
+        channel.deltaError = NumberField(json, "delta_error");
+        if (self) {
+            const auto [cp0, cp1] = NumberPair(json, "cp_ff");
+            channel.cp0 = cp0;
+            channel.cp1 = cp1;
+            channel.deltaCp = NumberField(json, "delta_cp_ff");
+            channel.deltaCpError = NumberField(json, "delta_cp_error");
+        }
+        c.channels.push_back(channel);
+    }
+    c.nodes = static_cast<std::size_t>(IntegerField(json, "nodes", 0, Big));
+    return c;
+}
+
 ScanHeader ParseHeader(const Json& json)
 {
     ScanHeader header;
@@ -139,6 +223,8 @@ ScanHeader ParseHeader(const Json& json)
             header.layout.At(c, r) = Integer(row[static_cast<std::size_t>(c)], "a layout cell",
                 std::numeric_limits<int>::min(), Big);
     }
+    if (json.contains("capacitance"))
+        header.capacitance = ParseFieldHeader(json["capacitance"]);
     return header;
 }
 
@@ -189,6 +275,13 @@ ScanRow ParseRow(const Json& json, const ReadHeader& read)
     if (header.area.shape == ScanShape::Line)
         row.line = LinePlacement { NumberField(json, "along"),
             OptionalNumberField(json, "reported"), OptionalNumberField(json, "error") };
+    if (header.capacitance.has_value() != json.contains("capacitance"))
+        throw BadField { header.capacitance
+                ? "\"capacitance\" is missing, the header's scan solves the field"
+                : "\"capacitance\" is in a row of a scan without field solves" };
+    if (header.capacitance)
+        row.capacitance = ParsePosition(
+            json["capacitance"], header.channels.size(), header.capacitance->settings.self);
     return row;
 }
 

@@ -61,5 +61,14 @@ std::variant<ScanPlan, ScanProblem> PlanScan(
     header.passResult = TracePassHeadless(
         model, FieldKernel::Auto, [&](int cin, const LineResult& line) { shares.Add(cin, line); });
     header.channelPassResults = shares.PassResults();
+    if (request.field) {
+        if (request.field->self
+            && header.channels.size() > static_cast<std::size_t>(MaxSelfChannels))
+            return ScanProblem { "self-capacitance drives at most "
+                + std::to_string(MaxSelfChannels) + " channels one by one, the layout has "
+                + std::to_string(header.channels.size()) };
+        header.capacitance
+            = SolveScanBase(header.layout, plan.channels, *request.field, *plan.fingerFree);
+    }
     return plan;
 }

@@ -4,6 +4,8 @@
 
 #include "study/scan_rows.h"
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -13,6 +15,7 @@ struct ScanRequest {
     ScanArea area;
     int fingerSize = 4; // the round stamp's size, for a file without Finger cells
     Shard shard;
+    std::optional<FieldScanSettings> field; // field solves at each position
 };
 
 struct ScanPlan {
@@ -20,6 +23,8 @@ struct ScanPlan {
     std::vector<ScanPosition> positions;
     ChannelMap channels;
     std::vector<int> channelOfCin; // of the base layout's Cin charges
+    // The finger-free field solves its positions share.
+    std::shared_ptr<FingerFreeSolves> fingerFree = std::make_shared<FingerFreeSolves>();
 };
 
 struct ScanProblem {
@@ -27,7 +32,9 @@ struct ScanProblem {
 };
 
 // Plans the scan of a file's layout and traces its pass 0 (with the vector
-// kernel on the calling thread); a ScanProblem says why it cannot be done.
+// kernel on the calling thread) and, for a scan with field solves, solves
+// the base layout; a ScanProblem says why it cannot be done. Throws like
+// SolveCapacitance when a solve fails.
 std::variant<ScanPlan, ScanProblem> PlanScan(
     const PatternGridData& fileLayout, const ScanRequest& request);
 

@@ -5,6 +5,12 @@ bool ScanHeader::SameScan(const ScanHeader& other) const
     ScanHeader copy = other;
     copy.shard = shard;
     copy.file = file;
+    // The base figures follow from what defines the scan.
+    if (copy.capacitance && capacitance) {
+        const FieldScanSettings settings = copy.capacitance->settings;
+        copy.capacitance = capacitance;
+        copy.capacitance->settings = settings;
+    }
     return copy == *this;
 }
 

@@ -4,6 +4,7 @@
 
 #include "pattern/pattern_grid.h"
 #include "study/channels.h"
+#include "study/field_scan.h"
 #include "study/finger_stamp.h"
 #include "study/linearity.h"
 #include "study/scan_area.h"
@@ -32,6 +33,8 @@ struct ScanHeader {
     Shard shard;
     ScanArea area;
     PatternGridData layout; // the base layout, so rows files draw without the pattern file
+    // A scan with field solves: its settings and the base layout's figures.
+    std::optional<ScanFieldHeader> capacitance;
 
     // Whether two headers describe the same scan, whatever their shards: by
     // what defines it (layout, finger, step, area), not by how the pattern
@@ -39,6 +42,11 @@ struct ScanHeader {
     bool SameScan(const ScanHeader& other) const;
     // The same scan and the same shard: rows of one may go on in the other.
     bool SameShardOf(const ScanHeader& other) const;
+    // One cell's size in mm in a scan with field solves.
+    std::optional<double> PitchMm() const
+    {
+        return capacitance ? std::optional(capacitance->settings.stackUp.pitchMm) : std::nullopt;
+    }
     bool operator==(const ScanHeader&) const = default;
 };
 
@@ -50,7 +58,9 @@ struct ChannelResponse {
 };
 
 // Where a line study's position lies along the line and where the channels
-// say it lies, in cells from the line's first end.
+// say it lies, in cells from the line's first end. In a scan with field
+// solves the channels speak through their |ΔC| (ΔCp with self-capacitance,
+// ΔCm otherwise), else through their rates of change.
 struct LinePlacement {
     double along = 0.0;
     std::optional<double> reported; // nullopt when no channel responds
@@ -68,6 +78,7 @@ struct ScanRow {
     double sensitivity = 0.0;
     std::vector<ChannelResponse> channels;
     std::optional<LinePlacement> line;
+    std::optional<PositionCapacitance> capacitance; // in a scan with field solves
     bool operator==(const ScanRow&) const = default;
 };
 

@@ -20,9 +20,9 @@ std::string RowLine(const ScanRow& row)
     return JsonLine(RowJson(row)) + "\n";
 }
 
-std::string LinearityLine(const LinearitySummary& summary)
+std::string LinearityLine(const LinearitySummary& summary, std::optional<double> pitchMm)
 {
-    return JsonLine(LinearityJson(summary)) + "\n";
+    return JsonLine(LinearityJson(summary, pitchMm)) + "\n";
 }
 
 namespace {

@@ -19,7 +19,8 @@
 // The lines of a rows file, each with its '\n'.
 std::string HeaderLine(const ScanHeader& header);
 std::string RowLine(const ScanRow& row);
-std::string LinearityLine(const LinearitySummary& summary);
+std::string LinearityLine(
+    const LinearitySummary& summary, std::optional<double> pitchMm = std::nullopt);
 
 // Reads a rows file; the message names the file and, for a wrong line, the
 // line.

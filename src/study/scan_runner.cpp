@@ -5,6 +5,8 @@
 #include "calc/headless_pass.h"
 
 #include <algorithm>
+#include <cmath>
+#include <exception>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -13,7 +15,7 @@ namespace {
 
 // Where a line study's finger is: its anchor moved to the stamp's centroid.
 LinePlacement PlaceOnLine(
-    const ScanPlan& plan, const ScanPosition& at, const std::vector<ChannelResponse>& channels)
+    const ScanPlan& plan, const ScanPosition& at, const std::vector<double>& weights)
 {
     const ScanHeader& header = plan.header;
     double dc = 0.0, dr = 0.0;
@@ -24,13 +26,25 @@ LinePlacement PlaceOnLine(
     const auto cells = static_cast<double>(header.stamp.size());
     LinePlacement placement;
     placement.along = AlongLine(header.area.cells, at.column + dc / cells, at.row + dr / cells);
-    std::vector<double> rates;
-    for (const ChannelResponse& channel : channels)
-        rates.push_back(channel.rateOfChange);
-    placement.reported = ReportedAlong(header.area.cells, header.channels, rates);
+    placement.reported = WeightedAlong(header.area.cells, header.channels, weights);
     if (placement.reported)
         placement.error = *placement.reported - placement.along;
     return placement;
+}
+
+// What each channel says about the finger: its |ΔC| in a scan with field
+// solves (ΔCp with self-capacitance), else its rate of change where positive.
+std::vector<double> ChannelWeights(const ScanRow& row)
+{
+    std::vector<double> weights;
+    if (row.capacitance) {
+        for (const ChannelCapacitance& channel : row.capacitance->channels)
+            weights.push_back(std::fabs(channel.deltaCp.value_or(channel.delta)));
+        return weights;
+    }
+    for (const ChannelResponse& channel : row.channels)
+        weights.push_back(std::max(channel.rateOfChange, 0.0));
+    return weights;
 }
 
 } // namespace
@@ -39,7 +53,7 @@ ScanRow RunPosition(const ScanPlan& plan, int index)
 {
     const ScanHeader& header = plan.header;
     const ScanPosition at = plan.positions[static_cast<std::size_t>(index)];
-    ScanRow row { index, at.column, at.row, 0, 1.0, 0.0, 0.0, {}, std::nullopt };
+    ScanRow row { index, at.column, at.row, 0, 1.0, 0.0, 0.0, {}, std::nullopt, std::nullopt };
     const PatternGridData grid = PositionLayout(header, at, row.placed);
 
     // As the run's pass 1: a layout too large with the finger keeps its slot
@@ -61,8 +75,11 @@ ScanRow RunPosition(const ScanPlan& plan, int index)
         const double share0 = header.channelPassResults[k];
         row.channels.push_back({ share0, shares1[k], ChannelRateOfChange(share0, shares1[k]) });
     }
+    if (header.capacitance)
+        row.capacitance = SolvePositionCapacitance(
+            grid, plan.channels, header.capacitance->settings, *plan.fingerFree);
     if (header.area.shape == ScanShape::Line)
-        row.line = PlaceOnLine(plan, at, row.channels);
+        row.line = PlaceOnLine(plan, at, ChannelWeights(row));
     return row;
 }
 
@@ -82,22 +99,35 @@ void RunScan(const ScanPlan& plan, const std::vector<int>& indices, int threads,
     const std::function<void(const ScanRow&)>& rowDone, const std::atomic<bool>* stop)
 {
     std::atomic<std::size_t> next { 0 };
+    std::atomic<bool> failed { false };
+    std::exception_ptr failure;
     std::mutex handOver;
     const auto work = [&] {
         for (;;) {
-            if (stop && stop->load())
+            if ((stop && stop->load()) || failed)
                 return;
             const std::size_t k = next.fetch_add(1);
             if (k >= indices.size())
                 return;
-            const ScanRow row = RunPosition(plan, indices[k]);
-            const std::lock_guard lock(handOver);
-            rowDone(row);
+            try {
+                const ScanRow row = RunPosition(plan, indices[k]);
+                const std::lock_guard lock(handOver);
+                rowDone(row);
+            } catch (...) {
+                const std::lock_guard lock(handOver);
+                if (!failed.exchange(true))
+                    failure = std::current_exception();
+                return;
+            }
         }
     };
     const auto count = static_cast<std::size_t>(std::max(1, threads));
-    std::vector<std::jthread> workers;
-    for (std::size_t t = 1; t < std::min(count, indices.size()); ++t)
-        workers.emplace_back(work);
-    work();
+    {
+        std::vector<std::jthread> workers;
+        for (std::size_t t = 1; t < std::min(count, indices.size()); ++t)
+            workers.emplace_back(work);
+        work();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }

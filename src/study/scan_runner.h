@@ -18,6 +18,8 @@ std::vector<int> PendingIndices(const ScanPlan& plan, const std::vector<ScanRow>
 // Runs the positions with these indices on threads threads and hands each row
 // to rowDone as it is finished, one call at a time (rows may finish out of
 // order). Once stop (if given) is set, no further position is started; the
-// ones under way finish and are handed over.
+// ones under way finish and are handed over. A position that throws (a
+// field solve that failed) stops the scan the same way, and its exception
+// is thrown again once the others have finished.
 void RunScan(const ScanPlan& plan, const std::vector<int>& indices, int threads,
     const std::function<void(const ScanRow&)>& rowDone, const std::atomic<bool>* stop = nullptr);
