@@ -221,14 +221,19 @@ PositionCapacitance SolvePositionCapacitance(const PatternGridData& layout,
     result.cm0Error = cm0.relativeError;
     result.cm1Error = cm1.relativeError;
     result.deltaError = delta.relativeError;
+    // Each channel's share with the whole Cin's order: the shares add up to
+    // the whole.
+    const auto part = [&](const Extrapolated& whole, auto value) {
+        return ExtrapolatePartOfLevels(Across(levels, value), nodes, whole);
+    };
     for (std::size_t k = 0; k < channels.channels.size(); ++k) {
         ChannelCapacitance channel;
         const auto of = [k](const std::vector<double>& v) { return v[k]; };
         const Extrapolated c0
-            = limit([&](const LevelCharges& l) { return of(l.charges[0].channelCm); });
+            = part(cm0, [&](const LevelCharges& l) { return of(l.charges[0].channelCm); });
         const Extrapolated c1
-            = limit([&](const LevelCharges& l) { return of(l.charges[1].channelCm); });
-        const Extrapolated d = limit([&](const LevelCharges& l) {
+            = part(cm1, [&](const LevelCharges& l) { return of(l.charges[1].channelCm); });
+        const Extrapolated d = part(delta, [&](const LevelCharges& l) {
             return of(l.charges[1].channelCm) - of(l.charges[0].channelCm);
         });
         channel.cm0 = c0.value;

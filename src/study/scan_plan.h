@@ -15,7 +15,7 @@ struct ScanRequest {
     ScanArea area;
     int fingerSize = 4; // the round stamp's size, for a file without Finger cells
     Shard shard;
-    std::optional<FieldScanSettings> field; // field solves at each position
+    std::optional<FieldScanSettings> field = std::nullopt; // field solves at each position
 };
 
 struct ScanPlan {

@@ -27,7 +27,7 @@ ScanHeader SmallHeader(ScanShape shape)
 ScanRow SmallRow(int index, bool line)
 {
     ScanRow row { index, 2 + 2 * index, 3, 3, 8733.641289034895, -0.0, 1e-300,
-        { { 1.0, 2.0, -50.0 }, { 0.0, 0.0, 0.0 } }, std::nullopt };
+        { { 1.0, 2.0, -50.0 }, { 0.0, 0.0, 0.0 } }, std::nullopt, std::nullopt };
     if (line)
         row.line = LinePlacement { 4.5, std::nullopt, std::nullopt };
     return row;
@@ -61,6 +61,68 @@ TEST(ScanJsonTest, RowsReadBackToTheSameValues)
         EXPECT_EQ(rows.rowsEnd, text.rfind("{\"linearity"));
         EXPECT_FALSE(rows.cutOffLine);
         EXPECT_TRUE(rows.header.SameScan(SmallHeader(shape)));
+    }
+}
+
+// A scan with field solves: the stack-up, finger model and mesh in the
+// header, each row's figures in fF, with and without self-capacitance; a
+// row without them in such a scan (or with them in another) is refused.
+TEST(ScanJsonTest, FieldSolvesReadBackToTheSameValues)
+{
+    for (const bool self : { false, true }) {
+        SCOPED_TRACE(self);
+        ScanHeader header = SmallHeader(ScanShape::Line);
+        ScanFieldHeader field;
+        field.settings.stackUp = { 0.3, { 1.2, 4.1 }, { 0.7, 3.3 }, 12.5, 2 };
+        field.settings.self = self;
+        field.settings.fingerModel = "body:100";
+        field.cm0 = 234.02019547363628;
+        field.cm0Error = 0.1 + 0.2;
+        field.cp = 316.8;
+        field.cpError = 1e-300;
+        field.mesh = { { 78, 79, 32 }, 0.11522924699915205, 10.0 };
+        header.capacitance = field;
+        ScanRow row = SmallRow(1, true);
+        PositionCapacitance c { 234.2, 226.1, 226.1 - 234.2, 0.11, 0.12, 0.15, {}, 197184 };
+        for (const double share : { 0.25, 0.75 }) {
+            ChannelCapacitance channel { share * c.cm0, share * c.cm1, share * c.delta, 0.2, {}, {},
+                {}, {} };
+            if (self) {
+                channel.cp0 = 100.0 * share;
+                channel.cp1 = 101.5 * share;
+                channel.deltaCp = 1.5 * share;
+                channel.deltaCpError = 1.0 / 3.0;
+            }
+            c.channels.push_back(channel);
+        }
+        row.capacitance = c;
+        const std::string text = Lines({ HeaderJson(header), RowJson(row),
+            LinearityJson({ 0.25, 0.125 }, field.settings.stackUp.pitchMm) });
+        const auto read = ReadScanRows(text);
+        ASSERT_TRUE(std::holds_alternative<ScanRowsText>(read))
+            << std::get<ScanRowsError>(read).message;
+        const ScanRowsText& rows = std::get<ScanRowsText>(read);
+        EXPECT_EQ(rows.header, header);
+        EXPECT_EQ(rows.rows, std::vector<ScanRow> { row });
+        EXPECT_NE(text.find("\"max_error_mm\":0.075"), std::string::npos) << text;
+
+        // The finger-free figures are worked out again on a resume: they do
+        // not tell scans apart, the stack-up does.
+        ScanHeader resumed = header;
+        resumed.capacitance->cm0 += 1e-9;
+        EXPECT_TRUE(header.SameScan(resumed));
+        resumed.capacitance->settings.stackUp.cover.thicknessMm = 0.8;
+        EXPECT_FALSE(header.SameScan(resumed));
+        EXPECT_FALSE(header.SameScan(SmallHeader(ScanShape::Line)));
+
+        const auto without
+            = ReadScanRows(Lines({ HeaderJson(header), RowJson(SmallRow(1, true)) }));
+        ASSERT_TRUE(std::holds_alternative<ScanRowsError>(without));
+        EXPECT_NE(std::get<ScanRowsError>(without).message.find("\"capacitance\" is missing"),
+            std::string::npos);
+        const auto foreign
+            = ReadScanRows(Lines({ HeaderJson(SmallHeader(ScanShape::Line)), RowJson(row) }));
+        ASSERT_TRUE(std::holds_alternative<ScanRowsError>(foreign));
     }
 }
 

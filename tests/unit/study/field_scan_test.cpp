@@ -1,0 +1,183 @@
+// A scan with field solves: each row is the single --capacitance run of its
+// layout written out (same mesh, same solves), the channels' shares add up
+// to Cin's, a symmetric two-pad slider reports the midpoint at the
+// midpoint, and self-capacitance is Cp driven channel by channel.
+
+#include "study/scan_runner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The tolerance of a row against a single run: both take the same solves to
+// a relative residual of 1e-9; a warm start may move the iterate, not the
+// answer beyond this.
+constexpr double Identity = 1e-6;
+
+// Two Cin pads side by side below one Cdrv bar, mirror images about the
+// grid's middle (between columns 39 and 40), so that the mesh is symmetric
+// too; without the right pad when one is asked for.
+PatternGridData TwoPads(bool rightPad = true)
+{
+    PatternGridData grid;
+    for (int c = 34; c <= 45; ++c)
+        grid.At(c, 20) = Cdrv;
+    for (int r = 23; r <= 24; ++r)
+        for (int c = 0; c < 5; ++c) {
+            grid.At(34 + c, r) = Cin;
+            if (rightPad)
+                grid.At(45 - c, r) = Cin;
+        }
+    return grid;
+}
+
+FieldScanSettings Settings(bool self = false)
+{
+    FieldScanSettings settings;
+    settings.stackUp.marginMm = 4.0; // a small box keeps the test quick
+    settings.self = self;
+    return settings;
+}
+
+// A line between the bar and the pads with a 2 x 2 finger every 3 cells,
+// always over empty cells: anchors 34, 37, 40 (the finger on columns 39-40,
+// the midpoint), 43.
+ScanPlan LinePlan(const PatternGridData& layout, bool self = false)
+{
+    ScanRequest request { "two_pads.pat", { ScanShape::Line, { 34, 22, 45, 22 }, 3 }, 2, {},
+        Settings(self) };
+    auto planned = PlanScan(layout, request);
+    if (auto* problem = std::get_if<ScanProblem>(&planned))
+        ADD_FAILURE() << problem->message;
+    return std::get<ScanPlan>(std::move(planned));
+}
+
+std::vector<ScanRow> RunAll(const ScanPlan& plan, int threads)
+{
+    std::vector<ScanRow> rows;
+    RunScan(
+        plan, PendingIndices(plan, {}), threads, [&](const ScanRow& row) { rows.push_back(row); });
+    std::sort(rows.begin(), rows.end(),
+        [](const ScanRow& a, const ScanRow& b) { return a.index < b.index; });
+    return rows;
+}
+
+// The rows of the two-pad line, solved once for the tests that read them.
+const std::vector<ScanRow>& MutualRows()
+{
+    static const std::vector<ScanRow> rows = RunAll(LinePlan(TwoPads()), 2);
+    return rows;
+}
+
+void ExpectNear(double value, double expected, double relative)
+{
+    EXPECT_NEAR(value, expected, relative * std::fabs(expected));
+}
+
+TEST(FieldScanTest, EachRowIsASingleRunOfItsLayoutWrittenOut)
+{
+    const ScanPlan plan = LinePlan(TwoPads());
+    const CapacitanceRequest request { Settings().stackUp, false, {} };
+    const auto base = SolveCapacitance(plan.header.layout, request);
+    ASSERT_TRUE(base && plan.header.capacitance);
+    ExpectNear(plan.header.capacitance->cm0, base->cm0, Identity);
+    ExpectNear(plan.header.capacitance->cp, base->cp, Identity);
+    EXPECT_NEAR(plan.header.capacitance->cm0Error, base->cm0Error.relative, Identity);
+
+    const std::vector<ScanRow>& rows = MutualRows();
+    ASSERT_EQ(rows.size(), 4u);
+    int onTheirOwnMesh = 0;
+    for (const ScanRow& row : rows) {
+        SCOPED_TRACE(row.column);
+        int placed = 0;
+        const auto single = SolveCapacitance(
+            PositionLayout(plan.header, { row.column, row.row }, placed), request);
+        ASSERT_TRUE(single && single->cm1 && row.capacitance);
+        const PositionCapacitance& c = *row.capacitance;
+        ExpectNear(c.cm0, single->cm0, Identity);
+        ExpectNear(c.cm1, *single->cm1, Identity);
+        ExpectNear(c.delta, *single->delta, Identity);
+        EXPECT_NEAR(c.cm1Error, single->cm1Error->relative, Identity);
+        EXPECT_NEAR(c.deltaError, single->deltaError->relative, Identity);
+        EXPECT_EQ(c.nodes, single->nodes);
+        EXPECT_LT(c.delta, 0.0) << "a grounded finger takes field from Cin";
+        onTheirOwnMesh += c.cm0 != plan.header.capacitance->cm0;
+    }
+    // The finger's edges add node planes: the finger-free Cm of those
+    // positions is not the base layout's.
+    EXPECT_GT(onTheirOwnMesh, 0);
+}
+
+TEST(FieldScanTest, ChannelsAddUpToTheWholeCin)
+{
+    const std::vector<ScanRow>& rows = MutualRows();
+    for (const ScanRow& row : rows) {
+        ASSERT_EQ(row.capacitance->channels.size(), 2u);
+        const PositionCapacitance& c = *row.capacitance;
+        double cm0 = 0.0, cm1 = 0.0, delta = 0.0;
+        for (const ChannelCapacitance& channel : c.channels) {
+            cm0 += channel.cm0;
+            cm1 += channel.cm1;
+            delta += channel.delta;
+            EXPECT_FALSE(channel.deltaCp);
+        }
+        ExpectNear(cm0, c.cm0, 1e-12);
+        ExpectNear(cm1, c.cm1, 1e-12);
+        ExpectNear(delta, c.delta, 1e-12);
+    }
+}
+
+TEST(FieldScanTest, ASymmetricSliderReportsItsMidpointAtTheMidpoint)
+{
+    const std::vector<ScanRow>& rows = MutualRows();
+    ASSERT_EQ(rows.size(), 4u);
+    const ScanRow& middle = rows[2];
+    ASSERT_EQ(middle.column, 40);
+    ASSERT_TRUE(middle.line && middle.line->reported);
+    EXPECT_DOUBLE_EQ(middle.line->along, 5.5);
+    // To the solver's tolerance and the rounding of the mesh's coordinates.
+    EXPECT_NEAR(*middle.line->reported, 5.5, 1e-4);
+    const auto& channels = middle.capacitance->channels;
+    ExpectNear(channels[0].delta, channels[1].delta, 1e-4);
+    // Anchors 37 and 43 are mirror images: errors of opposite sign, and the
+    // nearer pad responds more.
+    ASSERT_TRUE(rows[1].line->error && rows[3].line->error);
+    EXPECT_NEAR(*rows[1].line->error, -*rows[3].line->error, 1e-4);
+    EXPECT_LT(rows[1].capacitance->channels[0].delta, rows[1].capacitance->channels[1].delta);
+    // Past the pads' centroids the centroid cannot follow the finger.
+    const auto summary = LinearityOfRows(rows);
+    ASSERT_TRUE(summary);
+    EXPECT_GT(summary->maxError, std::fabs(*rows[1].line->error));
+}
+
+TEST(FieldScanTest, SelfCapacitanceDrivesEachChannelOnItsOwn)
+{
+    // One channel: its Cp is the whole Cin's, as a single run gives it.
+    const ScanPlan one = LinePlan(TwoPads(false), true);
+    const CapacitanceRequest request { Settings().stackUp, false, {} };
+    for (const ScanRow& row : RunAll(one, 2)) {
+        SCOPED_TRACE(row.column);
+        int placed = 0;
+        const auto single = SolveCapacitance(
+            PositionLayout(one.header, { row.column, row.row }, placed), request);
+        ASSERT_TRUE(single);
+        const ChannelCapacitance& channel = row.capacitance->channels.at(0);
+        ExpectNear(*channel.cp0, single->cp, Identity);
+        EXPECT_GT(*channel.deltaCp, 0.0) << "a grounded finger adds to Cp";
+    }
+
+    // Two channels: the finger near the left pad adds more to its Cp, and the
+    // mutual figures are those of the scan without self-capacitance.
+    const ScanRow row = RunPosition(LinePlan(TwoPads(), true), 1);
+    const auto& near = row.capacitance->channels;
+    EXPECT_GT(*near[0].deltaCp, *near[1].deltaCp);
+    EXPECT_GT(*near[1].deltaCp, 0.0);
+    const ScanRow& mutual = MutualRows()[1];
+    EXPECT_EQ(near[0].delta, mutual.capacitance->channels[0].delta);
+    // The linearity speaks through ΔCp here.
+    EXPECT_NE(*row.line->reported, *mutual.line->reported);
+}
+
+} // namespace
