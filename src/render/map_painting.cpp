@@ -12,14 +12,43 @@
 #include <cmath>
 #include <memory>
 
+double MapValue(const ScanRow& row)
+{
+    return row.capacitance ? row.capacitance->delta : row.rateOfChange;
+}
+
+MapQuantity MapQuantityOf(const ScanHeader& header)
+{
+    if (header.capacitance)
+        return { QStringLiteral("ΔCm"), QStringLiteral("fF") };
+    return { QStringLiteral("rate of change"), QStringLiteral("%") };
+}
+
+QString FieldSolveText(const ScanFieldHeader& field, const std::vector<ScanRow>& rows)
+{
+    const StackUp& s = field.settings.stackUp;
+    double error = 0.0;
+    for (const ScanRow& row : rows)
+        if (row.capacitance)
+            error = std::max(error, row.capacitance->deltaError);
+    return QStringLiteral("cover %1 mm εr %2, substrate %3 mm εr %4, %5 finger, mesh level %6; "
+                          "ΔCm ± %7 % at most")
+        .arg(QString::number(s.cover.thicknessMm), QString::number(s.cover.relativePermittivity),
+            QString::number(s.substrate.thicknessMm),
+            QString::number(s.substrate.relativePermittivity),
+            QString::fromStdString(field.settings.fingerModel))
+        .arg(s.refinement)
+        .arg(error * 100.0, 0, 'f', 1);
+}
+
 ColourScale RateScale(const std::vector<ScanRow>& rows)
 {
     if (rows.empty())
         return {};
-    ColourScale scale { rows.front().rateOfChange, rows.front().rateOfChange };
+    ColourScale scale { MapValue(rows.front()), MapValue(rows.front()) };
     for (const ScanRow& row : rows) {
-        scale.low = std::min(scale.low, row.rateOfChange);
-        scale.high = std::max(scale.high, row.rateOfChange);
+        scale.low = std::min(scale.low, MapValue(row));
+        scale.high = std::max(scale.high, MapValue(row));
     }
     return scale;
 }
@@ -54,7 +83,7 @@ void PaintScanSquares(QImage& drawingArea, const ScanHeader& header,
     const QRect bounds = drawingArea.rect();
     for (const ScanRow& row : rows) {
         const QRect square = ScanSquare(header.area, row.column, row.row) & bounds;
-        const Rgb colour = scale.At(row.rateOfChange);
+        const Rgb colour = scale.At(MapValue(row));
         for (int py = square.top(); py <= square.bottom(); ++py)
             for (int px = square.left(); px <= square.right(); ++px) {
                 const QRgb below = drawingArea.pixel(px, py);

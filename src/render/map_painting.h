@@ -13,7 +13,22 @@
 
 inline constexpr double MapOpacity = 0.7;
 
-// Lowest to highest rate of change of the rows.
+// What a map shows of a row: its ΔCm in fF in a scan with field solves, its
+// rate of change in % otherwise.
+double MapValue(const ScanRow& row);
+
+// The caption and unit of that value, for the colour bar.
+struct MapQuantity {
+    QString caption;
+    QString unit;
+};
+MapQuantity MapQuantityOf(const ScanHeader& header);
+
+// The field solve's setting (stack-up, finger model, mesh level) and the
+// largest estimated error of the rows' ΔCm, for a picture's settings line.
+QString FieldSolveText(const ScanFieldHeader& field, const std::vector<ScanRow>& rows);
+
+// Lowest to highest MapValue of the rows.
 ColourScale RateScale(const std::vector<ScanRow>& rows);
 
 // The drawing area's pixels of the square of the position anchored at

@@ -12,6 +12,7 @@ namespace {
 constexpr int MarginCells = 2; // shown around the scanned rectangle
 constexpr int LeftMargin = 64; // the row scale
 constexpr int TitleHeight = 68; // title, settings and the channels above the map
+constexpr int StackUpHeight = 18; // the stack-up's line of a field-solve map
 constexpr int BottomMargin = 52; // the column scale
 constexpr int BarGap = 28;
 constexpr int BarWidth = 22;
@@ -127,7 +128,7 @@ MapPictureLayout LayOutMapPicture(const ScanHeader& header)
         CellPixels * c0, CellPixels * r0, CellPixels * (c1 - c0 + 1), CellPixels * (r1 - r0 + 1));
     const int side = std::max(layout.shown.width(), layout.shown.height());
     layout.zoom = std::clamp(EnlargedSide / side, 1, MostZoom);
-    layout.mapAt = QPoint(LeftMargin, TitleHeight);
+    layout.mapAt = QPoint(LeftMargin, TitleHeight + (header.capacitance ? StackUpHeight : 0));
     const QRect map = layout.MapRect();
     layout.bar = QRect(map.right() + 1 + BarGap, map.top() + BarCaptionHeight, BarWidth,
         std::max(BarMinHeight, map.height() - 2 * BarCaptionHeight));
@@ -145,6 +146,8 @@ void PaintMapPicture(
     PaintScanSquares(area, header, rows, scale);
     PaintElectrodeOutlines(area, header.layout);
     const QImage shown = area.copy(layout.shown);
+    if (const auto pitch = header.PitchMm())
+        pitchMm = *pitch;
     const QRect map = layout.MapRect();
 
     painter.fillRect(QRect(QPoint(0, 0), layout.size), Qt::white);
@@ -160,13 +163,17 @@ void PaintMapPicture(
     font.setBold(true);
     painter.setFont(font);
     painter.drawText(QPoint(map.left(), 22),
-        StudyTitle(header, QStringLiteral("rate of change with the finger")));
+        StudyTitle(header,
+            header.capacitance ? QStringLiteral("ΔCm with the finger (field solve)")
+                               : QStringLiteral("rate of change with the finger")));
     font.setPixelSize(12);
     font.setBold(false);
     painter.setFont(font);
     painter.drawText(QPoint(map.left(), 42), SettingsText(header, rows.size()));
+    if (header.capacitance)
+        painter.drawText(QPoint(map.left(), 58), FieldSolveText(*header.capacitance, rows));
     PaintMmScales(painter, layout, pitchMm);
     PaintChannelMarks(painter, layout, header);
-    PaintColourBar(
-        painter, layout.bar, scale, QStringLiteral("rate of change"), QStringLiteral("%"));
+    const MapQuantity quantity = MapQuantityOf(header);
+    PaintColourBar(painter, layout.bar, scale, quantity.caption, quantity.unit);
 }

@@ -99,6 +99,18 @@ void PaintSeries(QPainter& painter, const Axis& x, const Axis& y,
         painter.drawEllipse(QPointF(x.Pixel(px), y.Pixel(py)), 3.5, 3.5);
 }
 
+// What the lower chart shows of channel k of a row: its ΔC in fF in a scan
+// with field solves (ΔCp with self-capacitance), its rate of change in %
+// otherwise.
+double ChannelValue(const ScanRow& row, std::size_t k)
+{
+    if (row.capacitance) {
+        const ChannelCapacitance& channel = row.capacitance->channels[k];
+        return channel.deltaCp.value_or(channel.delta);
+    }
+    return row.channels[k].rateOfChange;
+}
+
 } // namespace
 
 QString LinearityFiguresText(const std::vector<ScanRow>& rows, double pitchMm)
@@ -128,6 +140,8 @@ QString ChannelLegendText(const Channel& channel, std::size_t k)
 void PaintLinearityPlot(QPainter& painter, const QRect& rect, const ScanHeader& header,
     const std::vector<ScanRow>& unordered, double pitchMm)
 {
+    if (const auto pitch = header.PitchMm())
+        pitchMm = *pitch;
     const QString title = StudyTitle(header, QStringLiteral("slider linearity"));
     std::vector<ScanRow> rows = unordered;
     std::sort(rows.begin(), rows.end(),
@@ -150,9 +164,9 @@ void PaintLinearityPlot(QPainter& painter, const QRect& rect, const ScanHeader& 
             low = std::min(low, *row.line->reported);
             high = std::max(high, *row.line->reported);
         }
-        for (const ChannelResponse& channel : row.channels) {
-            rateLow = std::min(rateLow, channel.rateOfChange);
-            rateHigh = std::max(rateHigh, channel.rateOfChange);
+        for (std::size_t k = 0; k < row.channels.size(); ++k) {
+            rateLow = std::min(rateLow, ChannelValue(row, k));
+            rateHigh = std::max(rateHigh, ChannelValue(row, k));
         }
     }
 
@@ -188,14 +202,22 @@ void PaintLinearityPlot(QPainter& painter, const QRect& rect, const ScanHeader& 
         QPointF(x.Pixel(x.low), y.Pixel(x.low)), QPointF(x.Pixel(x.high), y.Pixel(x.high)));
     PaintSeries(painter, x, y, reported, QColor(40, 60, 160), true);
 
-    PaintFrame(painter, rateX, rate, QStringLiteral("Rate of change of each channel"), along,
-        QStringLiteral("rate (%)"));
+    const bool self = header.capacitance && header.capacitance->settings.self;
+    const QString delta = self ? QStringLiteral("ΔCp") : QStringLiteral("ΔCm");
+    if (header.capacitance)
+        PaintFrame(painter, rateX, rate,
+            QStringLiteral("%1 of each channel (field solve; the reported position weighs |%1|)")
+                .arg(delta),
+            along, QStringLiteral("%1 (fF)").arg(delta));
+    else
+        PaintFrame(painter, rateX, rate, QStringLiteral("Rate of change of each channel"), along,
+            QStringLiteral("rate (%)"));
     const std::size_t channels = header.channels.size();
     for (std::size_t k = 0; k < channels; ++k) {
         std::vector<std::pair<double, double>> series;
         for (const ScanRow& row : rows)
             if (row.line && k < row.channels.size())
-                series.emplace_back(row.line->along, row.channels[k].rateOfChange);
+                series.emplace_back(row.line->along, ChannelValue(row, k));
         const QColor colour = ChannelColour(k, channels);
         PaintSeries(painter, rateX, rate, series, colour, false);
         const double ly = rate.to + 16 + 20.0 * static_cast<double>(k);
@@ -223,4 +245,7 @@ void PaintLinearityPlot(QPainter& painter, const QRect& rect, const ScanHeader& 
             .arg(header.stamp.size())
             .arg(QString::number(pitchMm)));
     painter.drawText(QPointF(left, rect.bottom() - 16), LinearityFiguresText(rows, pitchMm));
+    if (header.capacitance)
+        painter.drawText(
+            QPointF(left, rect.bottom() - 52), FieldSolveText(*header.capacitance, rows));
 }
