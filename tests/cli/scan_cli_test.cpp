@@ -116,6 +116,14 @@ INSTANTIATE_TEST_SUITE_P(Lines, ScanBadInputTest,
             "$Q scan --rect 33,25,33,25 --finger-size 1 " + Example("button_no_finger"),
             "cannot be placed" },
         BadCase { "NoElectrodes", "$Q scan /dev/null", "no Cin or no Cdrv" },
+        BadCase {
+            "SelfWithoutCapacitance", "$Q scan --self" + Ring, "--self goes with --capacitance" },
+        BadCase { "SelfWithoutCin", "$Q scan --capacitance --self /dev/null", "no Cin or no Cdrv" },
+        BadCase { "StackUpWithoutCapacitance", "$Q scan --pitch 0.3" + Ring,
+            "--pitch goes with --capacitance" },
+        BadCase { "MatrixInAScan", "$Q scan --capacitance --matrix" + Ring,
+            "--matrix belongs to a single --capacitance run" },
+        BadCase { "FlatCover", "$Q scan --capacitance --cover 0:3" + Ring, "cover" },
         BadCase { "ResumeAnotherScan",
             "$Q " + SmallScan
                 + " --out o.jsonl && $Q scan --rect 38,28,42,32 --step 1 --resume --out o.jsonl"
@@ -242,6 +250,61 @@ TEST(ScanCliTest, MapColoursTheLowestAndHighestResponseAtTheEndsOfViridis)
                 static_cast<std::uint8_t>(qBlue(pixel)) }),
             expected);
     }
+}
+
+// A scan with field solves: shards merge to the bytes of the whole scan, a
+// killed scan resumes to it, and its map colours the largest |ΔCm| dark.
+TEST(ScanCliTest, FieldSolveScansShardAndResumeLikeOthers)
+{
+    const std::string scan
+        = "scan --capacitance --rect 36,28,44,28 --step 4 --threads 1 " + Example("button_ring");
+    const std::string whole = Scratch("field_whole.jsonl").string();
+    const std::string png = Scratch("field_map.png").string();
+    const ShellRun run = Shell("$Q " + scan + " --out '" + whole + "' --png '" + png + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string wholeText = ReadAll(whole);
+    const ScanRowsText rows = ReadRows(wholeText);
+    ASSERT_EQ(rows.rows.size(), 3u);
+    ASSERT_TRUE(rows.header.capacitance);
+    EXPECT_NE(wholeText.find("\"unit\": \"fF\""), std::string::npos);
+
+    const std::string shard = Scratch("field_shard").string();
+    for (const char* k : { "0", "1" })
+        ASSERT_EQ(
+            Shell("$Q " + scan + " --shard " + k + "/2 --out '" + shard + k + ".jsonl'").status, 0);
+    const std::string merged = Scratch("field_merged.jsonl").string();
+    ASSERT_EQ(
+        Shell("$Q map --out '" + merged + "' '" + shard + "1.jsonl' '" + shard + "0.jsonl'").status,
+        0);
+    EXPECT_EQ(ReadAll(merged), wholeText);
+
+    // The header, one row and half of the next, as a killed scan leaves it.
+    const std::size_t cut = wholeText.find('\n', wholeText.find('\n') + 1) + 1;
+    const fs::path partial = Scratch("field_partial.jsonl");
+    std::ofstream(partial, std::ios::binary) << wholeText.substr(0, cut + 40);
+    const ShellRun resumed = Shell("$Q " + scan + " --resume --out '" + partial.string() + "'");
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(RowLines(ReadAll(partial)), RowLines(wholeText));
+
+    const auto strongest = std::min_element(
+        rows.rows.begin(), rows.rows.end(), [](const ScanRow& a, const ScanRow& b) {
+            return a.capacitance->delta < b.capacitance->delta;
+        });
+    const QImage map(QString::fromStdString(png));
+    ASSERT_FALSE(map.isNull());
+    const QRgb pixel
+        = map.pixel(LayOutMapPicture(rows.header).CellCentre(strongest->column, strongest->row));
+    const QRgb below = LayoutImage(rows.header.layout)
+                           .pixel(strongest->column * CellPixels + CellPixels / 2,
+                               strongest->row * CellPixels + CellPixels / 2);
+    const Rgb expected = BlendOver(
+        { static_cast<std::uint8_t>(qRed(below)), static_cast<std::uint8_t>(qGreen(below)),
+            static_cast<std::uint8_t>(qBlue(below)) },
+        Viridis(0.0), MapOpacity);
+    EXPECT_EQ(
+        (Rgb { static_cast<std::uint8_t>(qRed(pixel)), static_cast<std::uint8_t>(qGreen(pixel)),
+            static_cast<std::uint8_t>(qBlue(pixel)) }),
+        expected);
 }
 
 TEST(ScanCliTest, APatternFileNamedScanIsPassedAsDotSlashScan)
