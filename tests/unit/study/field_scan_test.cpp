@@ -3,6 +3,7 @@
 // to Cin's, a symmetric two-pad slider reports the midpoint at the
 // midpoint, and self-capacitance is Cp driven channel by channel.
 
+#include "scan_test_run.h"
 #include "study/scan_runner.h"
 
 #include <algorithm>
@@ -46,19 +47,14 @@ FieldScanSettings Settings(bool self = false)
 // the midpoint), 43.
 ScanPlan LinePlan(const PatternGridData& layout, bool self = false)
 {
-    ScanRequest request { "two_pads.pat", { ScanShape::Line, { 34, 22, 45, 22 }, 3 }, 2, {},
-        Settings(self) };
-    auto planned = PlanScan(layout, request);
-    if (auto* problem = std::get_if<ScanProblem>(&planned))
-        ADD_FAILURE() << problem->message;
-    return std::get<ScanPlan>(std::move(planned));
+    return Plan(layout,
+        { "two_pads.pat", { ScanShape::Line, { 34, 22, 45, 22 }, 3 }, 2, {}, Settings(self) });
 }
 
-std::vector<ScanRow> RunAll(const ScanPlan& plan, int threads)
+// The rows in the order of their positions.
+std::vector<ScanRow> RunAllInOrder(const ScanPlan& plan, int threads)
 {
-    std::vector<ScanRow> rows;
-    RunScan(
-        plan, PendingIndices(plan, {}), threads, [&](const ScanRow& row) { rows.push_back(row); });
+    std::vector<ScanRow> rows = RunAll(plan, threads);
     std::sort(rows.begin(), rows.end(),
         [](const ScanRow& a, const ScanRow& b) { return a.index < b.index; });
     return rows;
@@ -67,7 +63,7 @@ std::vector<ScanRow> RunAll(const ScanPlan& plan, int threads)
 // The rows of the two-pad line, solved once for the tests that read them.
 const std::vector<ScanRow>& MutualRows()
 {
-    static const std::vector<ScanRow> rows = RunAll(LinePlan(TwoPads()), 2);
+    static const std::vector<ScanRow> rows = RunAllInOrder(LinePlan(TwoPads()), 2);
     return rows;
 }
 
@@ -157,7 +153,7 @@ TEST(FieldScanTest, SelfCapacitanceDrivesEachChannelOnItsOwn)
     // One channel: its Cp is the whole Cin's, as a single run gives it.
     const ScanPlan one = LinePlan(TwoPads(false), true);
     const CapacitanceRequest request { Settings().stackUp, false, {} };
-    for (const ScanRow& row : RunAll(one, 2)) {
+    for (const ScanRow& row : RunAllInOrder(one, 2)) {
         SCOPED_TRACE(row.column);
         int placed = 0;
         const auto single = SolveCapacitance(

@@ -6,6 +6,7 @@
 #include "calc/calculation_run.h"
 #include "fake_host.h"
 #include "pattern/pattern_file.h"
+#include "scan_test_run.h"
 #include "study/scan_json.h"
 #include "study/scan_runner.h"
 
@@ -42,22 +43,6 @@ PatternGridData Example(const char* name)
     PatternGridData grid;
     EXPECT_TRUE(LoadPatternFile(std::string(QUORVANE_EXAMPLES_DIR) + "/" + name, grid));
     return grid;
-}
-
-ScanPlan Plan(const PatternGridData& layout, const ScanRequest& request)
-{
-    auto planned = PlanScan(layout, request);
-    if (auto* problem = std::get_if<ScanProblem>(&planned))
-        ADD_FAILURE() << problem->message;
-    return std::get<ScanPlan>(std::move(planned));
-}
-
-std::vector<ScanRow> RunAll(const ScanPlan& plan, int threads)
-{
-    std::vector<ScanRow> rows;
-    RunScan(
-        plan, PendingIndices(plan, {}), threads, [&](const ScanRow& row) { rows.push_back(row); });
-    return rows;
 }
 
 TEST(ScanRunnerTest, EachPositionIsPassOneOfItsLayoutWrittenOutAsAFile)
