@@ -31,6 +31,10 @@ const char* const ScanFieldOptionsText
       "                     the cover there, on that layout's own mesh (each row is\n"
       "                     what a single --capacitance run of it gives)\n"
       "  --self             also each channel's Cp and ΔCp (one solve per channel)\n"
+      "  --finger-model M   grounded (default), floating or body:PF\n"
+      "  --finger-mm D      a round finger D mm across centred on each anchor cell,\n"
+      "                     standing over electrodes too (the point charges paint\n"
+      "                     its cells on empty cells)\n"
       "  --pitch MM, --substrate MM:ER, --cover MM:ER, --margin MM, --refine R\n"
       "                     the stack-up, as for a single --capacitance run";
 
@@ -140,7 +144,10 @@ std::variant<ScanCommand, CommandLineExit> ParseScanCommand(const std::vector<st
     if (self && !capacitance.enabled)
         return CommandLineExit { false, "--self goes with --capacitance" };
     if (capacitance.enabled)
-        command.request.field = FieldScanSettings { capacitance.stackUp, self, "grounded" };
+        command.request.field
+            = FieldScanSettings { capacitance.stackUp, self, capacitance.fingerModel,
+                  capacitance.fingerDisc ? std::optional(capacitance.fingerDisc->diameterMm)
+                                         : std::nullopt };
 
     if (!threads.empty() || app.count("--threads") > 0) {
         int value = 0;

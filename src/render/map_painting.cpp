@@ -36,7 +36,10 @@ QString FieldSolveText(const ScanFieldHeader& field, const std::vector<ScanRow>&
         .arg(QString::number(s.cover.thicknessMm), QString::number(s.cover.relativePermittivity),
             QString::number(s.substrate.thicknessMm),
             QString::number(s.substrate.relativePermittivity),
-            QString::fromStdString(field.settings.fingerModel))
+            QString::fromStdString(FingerModelText(field.settings.fingerModel)
+                + (field.settings.fingerMm ? " round "
+                            + QString::number(*field.settings.fingerMm).toStdString() + " mm"
+                                           : std::string())))
         .arg(s.refinement)
         .arg(error * 100.0, 0, 'f', 1);
 }

@@ -1,9 +1,11 @@
 #include "study/field_scan.h"
 
+#include "physics/finger_disc.h"
 #include "physics/layout_grid.h"
 #include "physics/potential_solve.h"
 
 #include <array>
+#include <span>
 #include <stdexcept>
 #include <tuple>
 
@@ -23,76 +25,148 @@ struct LevelCharges {
 };
 
 // The grid with each channel its own conductor, LayoutConductorCount + k,
-// so that one channel can be driven while the others stay at 0 V. A node
-// where two channels meet at a corner belongs to neither, as touching
-// conductors share no node in the layout's grid.
-FieldGrid WithChannelConductors(
-    FieldGrid grid, const std::vector<int>& channelOf, const ChannelMap& channels, double pitchMm)
+// so that one channel can be driven while the others stay at 0 V. Every
+// node keeps its place among the conductors' nodes, so the operator (and
+// the mutual figures) stay those of the layout's grid.
+FieldGrid WithChannelConductors(FieldGrid grid, const std::vector<int>& channelOf)
 {
-    for (int k = 0; k < grid.nz; ++k)
-        for (int j = 0; j < grid.ny; ++j)
-            for (int i = 0; i < grid.nx; ++i) {
-                const std::size_t n = grid.Index(i, j, k);
-                if (channelOf[n] < 0)
-                    continue;
-                const auto columns = CellsAt(grid.x[static_cast<std::size_t>(i) + 1], pitchMm);
-                const auto rows = CellsAt(grid.y[static_cast<std::size_t>(j) + 1], pitchMm);
-                bool shared = false;
-                for (int c : { columns.first, columns.second })
-                    for (int r : { rows.first, rows.second })
-                        if (c >= 0 && c < GridColumns && r >= 0 && r < GridRows) {
-                            const int other = channels.channelOf[CellIndex(c, r)];
-                            shared = shared || (other >= 0 && other != channelOf[n]);
-                        }
-                grid.conductor[n] = shared
-                    ? FreeNode
-                    : static_cast<std::int8_t>(LayoutConductorCount + channelOf[n]);
-            }
+    for (std::size_t n = 0; n < grid.NodeCount(); ++n)
+        if (channelOf[n] >= 0)
+            grid.conductor[n] = static_cast<std::int8_t>(LayoutConductorCount + channelOf[n]);
     return grid;
 }
 
+// The solves of one grid with one solver (one matrix and BoomerAMG set-up):
+// Cdrv at 1 V and, with self-capacitance, each channel at 1 V; with a
+// finger under another model than grounded also the finger at 1 V, its
+// column turning each grounded solve into the model's (finger_model.h).
+// Touched solves start from the finger-free potentials when given.
+class GridSolves {
+public:
+    GridSolves(const FieldGrid& grid, const std::vector<int>& channelOf, int channels,
+        const FieldScanSettings& settings, bool finger)
+        : grid_(settings.self ? WithChannelConductors(grid, channelOf) : grid)
+        , channelOf_(channelOf)
+        , channels_(channels)
+        , conductors_(LayoutConductorCount + (settings.self ? channels : 0))
+        , self_(settings.self)
+        , model_(settings.fingerModel)
+        , solver_(grid_)
+    {
+        if (finger && model_.kind != FingerModel::Kind::Grounded)
+            column_ = Charges(Solve(FingerConductor, {}));
+    }
+
+    // The charges with conductor driven at 1 V: on every conductor, then on
+    // each channel.
+    struct Result {
+        std::vector<double> conductors;
+        std::vector<double> channels;
+        std::vector<double> potential;
+    };
+
+    Result Driven(int driven, std::span<const double> guess)
+    {
+        PotentialSolution solution = Solve(driven, guess);
+        Result result = Charges(solution);
+        if (column_) {
+            const double volts = FingerVolts(
+                model_, result.conductors[FingerConductor], column_->conductors[FingerConductor]);
+            for (std::size_t c = 0; c < result.conductors.size(); ++c)
+                result.conductors[c] += volts * column_->conductors[c];
+            for (std::size_t k = 0; k < result.channels.size(); ++k)
+                result.channels[k] += volts * column_->channels[k];
+        }
+        result.potential = std::move(solution.potential);
+        return result;
+    }
+
+    // The whole Cin's charge: its conductor's, or its channels' together.
+    double CinCharge(const Result& result) const
+    {
+        if (!self_)
+            return result.conductors[CinConductor];
+        double sum = 0.0;
+        for (double q : result.channels)
+            sum += q;
+        return sum;
+    }
+
+    int ChannelConductor(int k) const { return LayoutConductorCount + k; }
+
+private:
+    PotentialSolution Solve(int driven, std::span<const double> guess)
+    {
+        std::vector<double> volts(static_cast<std::size_t>(conductors_));
+        volts[static_cast<std::size_t>(driven)] = 1.0;
+        return solver_.Solve(volts, guess);
+    }
+
+    Result Charges(const PotentialSolution& solution) const
+    {
+        return { ConductorCharges(grid_, solution.potential, conductors_),
+            NodeGroupCharges(grid_, solution.potential, channelOf_, channels_), {} };
+    }
+
+    FieldGrid grid_;
+    const std::vector<int>& channelOf_;
+    int channels_;
+    int conductors_;
+    bool self_;
+    FingerModel model_;
+    PotentialSolver solver_;
+    std::optional<Result> column_;
+};
+
 // Cm of the whole Cin and of each channel (Cdrv at 1 V) and, with
 // self-capacitance, each channel's Cp (that channel at 1 V) on one grid.
+// potentials receives the Cdrv solve's potential, then each channel's.
 FingerFreeSolves::Charges SolveCharges(const FieldGrid& grid, const std::vector<int>& channelOf,
-    const ChannelMap& channels, const FieldScanSettings& settings)
+    int channels, const FieldScanSettings& settings, bool finger,
+    const std::vector<std::vector<double>>& guesses, std::vector<std::vector<double>>* potentials)
 {
-    const int count = static_cast<int>(channels.channels.size());
+    GridSolves solves(grid, channelOf, channels, settings, finger);
+    const auto guess = [&](std::size_t k) {
+        return k < guesses.size() ? std::span<const double>(guesses[k]) : std::span<const double>();
+    };
     FingerFreeSolves::Charges charges;
-    std::array<double, LayoutConductorCount> volts {};
-    volts[CdrvConductor] = 1.0;
-    const PotentialSolution driven = SolvePotential(grid, volts);
-    charges.cm = -ConductorCharges(grid, driven.potential, LayoutConductorCount)[CinConductor];
-    for (double q : NodeGroupCharges(grid, driven.potential, channelOf, count))
+    GridSolves::Result driven = solves.Driven(CdrvConductor, guess(0));
+    charges.cm = -solves.CinCharge(driven);
+    for (double q : driven.channels)
         charges.channelCm.push_back(-q);
+    if (potentials)
+        potentials->push_back(std::move(driven.potential));
     if (!settings.self)
         return charges;
-    const FieldGrid split
-        = WithChannelConductors(grid, channelOf, channels, settings.stackUp.pitchMm);
-    const std::size_t conductors = static_cast<std::size_t>(LayoutConductorCount + count);
-    for (std::size_t k = LayoutConductorCount; k < conductors; ++k) {
-        std::vector<double> channelVolts(conductors);
-        channelVolts[k] = 1.0;
-        const PotentialSolution sensed = SolvePotential(split, channelVolts);
-        charges.channelCp.push_back(
-            ConductorCharges(split, sensed.potential, static_cast<int>(conductors))[k]);
+    for (int k = 0; k < channels; ++k) {
+        GridSolves::Result sensed
+            = solves.Driven(solves.ChannelConductor(k), guess(static_cast<std::size_t>(k) + 1));
+        charges.channelCp.push_back(sensed.channels[static_cast<std::size_t>(k)]);
+        if (potentials)
+            potentials->push_back(std::move(sensed.potential));
     }
     return charges;
 }
 
-LevelCharges SolveLevel(const PatternGridData& layout, const ChannelMap& channels,
-    const FieldScanSettings& settings, double density, FingerFreeSolves& shared)
+LevelCharges SolveLevel(const PatternGridData& layout, const PatternGridData& fingerCells,
+    const ChannelMap& channels, const FieldScanSettings& settings, double density,
+    FingerFreeSolves& shared)
 {
     const StackUp& s = settings.stackUp;
+    const int count = static_cast<int>(channels.channels.size());
     LevelCharges level;
-    const FieldGrid touched = BuildLayoutGrid(layout, s, true, density);
+    const FieldGrid touched = BuildLayoutGrid(layout, s, true, density, fingerCells);
     level.nodes = touched.NodeCount();
     // The finger's nodes are no Cin nodes: one map serves both grids.
     const std::vector<int> channelOf = ChannelOfNodes(touched, channels, s.pitchMm);
+    // The touched solves start from the finger-free ones where this position
+    // made them (the finger changes the field near it only).
+    std::vector<std::vector<double>> fingerFree;
     level.charges[0] = shared.Get(density, touched.x, touched.y, [&] {
-        return SolveCharges(
-            BuildLayoutGrid(layout, s, false, density), channelOf, channels, settings);
+        return SolveCharges(BuildLayoutGrid(layout, s, false, density, fingerCells), channelOf,
+            count, settings, false, {}, &fingerFree);
     });
-    level.charges[1] = SolveCharges(touched, channelOf, channels, settings);
+    level.charges[1] = SolveCharges(touched, channelOf, count, settings, true, fingerFree, nullptr);
     return level;
 }
 
@@ -130,7 +204,7 @@ std::size_t FingerFreeSolves::Solved() const
 bool FieldScanSettings::operator==(const FieldScanSettings& other) const
 {
     return StackUpTie(stackUp) == StackUpTie(other.stackUp) && self == other.self
-        && fingerModel == other.fingerModel;
+        && fingerModel == other.fingerModel && fingerMm == other.fingerMm;
 }
 
 bool ScanFieldHeader::operator==(const ScanFieldHeader& other) const
@@ -178,7 +252,11 @@ ScanFieldHeader SolveScanBase(const PatternGridData& base, const ChannelMap& cha
         const std::vector<int> channelOf = ChannelOfNodes(grid, channels, s.pitchMm);
         cm[l] = shared
                     .Get(density, grid.x, grid.y,
-                        [&] { return SolveCharges(grid, channelOf, channels, settings); })
+                        [&] {
+                            return SolveCharges(grid, channelOf,
+                                static_cast<int>(channels.channels.size()), settings, false, {},
+                                nullptr);
+                        })
                     .cm;
         std::array<double, LayoutConductorCount> volts {};
         volts[CinConductor] = 1.0;
@@ -197,15 +275,22 @@ ScanFieldHeader SolveScanBase(const PatternGridData& base, const ChannelMap& cha
     return header;
 }
 
+PatternGridData RoundFingerCells(int column, int row, double diameterMm, double pitchMm)
+{
+    return DiscFingerCells(
+        { (column + 0.5) * pitchMm, (row + 0.5) * pitchMm }, diameterMm, pitchMm);
+}
+
 PositionCapacitance SolvePositionCapacitance(const PatternGridData& layout,
-    const ChannelMap& channels, const FieldScanSettings& settings, FingerFreeSolves& shared)
+    const PatternGridData& fingerCells, const ChannelMap& channels,
+    const FieldScanSettings& settings, FingerFreeSolves& shared)
 {
     if (const std::string problem = ValidateStackUp(settings.stackUp, SolveMemoryBudget(), layout);
         !problem.empty())
         throw std::invalid_argument(problem);
     std::array<LevelCharges, 3> levels;
     for (std::size_t l = 0; l < levels.size(); ++l)
-        levels[l] = SolveLevel(layout, channels, settings,
+        levels[l] = SolveLevel(layout, fingerCells, channels, settings,
             ErrorEstimateDensities[l] * settings.stackUp.refinement, shared);
     const std::array<std::size_t, 3> nodes { levels[0].nodes, levels[1].nodes, levels[2].nodes };
     const auto limit = [&](auto value) { return ExtrapolateLevels(Across(levels, value), nodes); };

@@ -10,6 +10,7 @@
 
 #include "physics/capacitance_solve.h"
 #include "physics/field_grid.h"
+#include "physics/finger_model.h"
 #include "study/channels.h"
 
 #include <cstddef>
@@ -24,7 +25,11 @@
 struct FieldScanSettings {
     StackUp stackUp;
     bool self = false; // also each channel's Cp with and without the finger
-    std::string fingerModel = "grounded";
+    FingerModel fingerModel;
+    // A round finger this many mm across, centred on each position's anchor
+    // cell and standing over electrodes too; absent: the scan's stamp,
+    // painted on empty cells as a layout written out would hold it.
+    std::optional<double> fingerMm;
     bool operator==(const FieldScanSettings& other) const;
 };
 
@@ -98,11 +103,17 @@ private:
     std::map<std::tuple<double, std::vector<double>, std::vector<double>>, Charges> charges_;
 };
 
-// The figures of a layout with the finger painted, channels as the scan
-// numbers them; the finger-free solves through shared. Throws like
-// SolveCapacitance.
+// The figures of a layout with the finger standing over the Finger cells of
+// fingerCells (the layout's own painted cells, or a round finger's),
+// channels as the scan numbers them; the finger-free solves through shared.
+// Throws like SolveCapacitance.
 PositionCapacitance SolvePositionCapacitance(const PatternGridData& layout,
-    const ChannelMap& channels, const FieldScanSettings& settings, FingerFreeSolves& shared);
+    const PatternGridData& fingerCells, const ChannelMap& channels,
+    const FieldScanSettings& settings, FingerFreeSolves& shared);
+
+// A round finger's cells around the anchor cell (column, row): the disc of
+// that diameter centred on the cell's centre, as the field solve places it.
+PatternGridData RoundFingerCells(int column, int row, double diameterMm, double pitchMm);
 
 // The channel of each Cin node of the grid (-1 for every other node): the
 // channel of a Cin cell whose closed extent holds the node, the first in

@@ -125,7 +125,11 @@ ScanFieldHeader ParseFieldHeader(const Json& json)
     const Json& model = Field(json, "finger_model");
     if (!model.is_string())
         throw BadField { "\"finger_model\" must be a string" };
-    field.settings.fingerModel = model.get<std::string>();
+    const ParsedFingerModel parsed = ParseFingerModel(model.get<std::string>());
+    if (!parsed.problem.empty())
+        throw BadField { "\"finger_model\": " + parsed.problem };
+    field.settings.fingerModel = parsed.model;
+    field.settings.fingerMm = OptionalNumberField(json, "finger_mm");
     field.settings.self = BoolField(json, "self");
     field.cm0 = NumberField(json, "cm_ff");
     field.cp = NumberField(json, "cp_ff");

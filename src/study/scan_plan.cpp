@@ -2,6 +2,7 @@
 
 #include "calc/conductor_census.h"
 #include "calc/headless_pass.h"
+#include "physics/finger_disc.h"
 
 #include <algorithm>
 #include <string>
@@ -28,6 +29,15 @@ std::variant<ScanPlan, ScanProblem> PlanScan(
     header.shard = request.shard;
     header.layout = BaseLayout(fileLayout);
     header.stamp = StampOfFingerCells(fileLayout);
+    if (request.field && request.field->fingerMm) {
+        // The round finger's cells around an anchor in the grid's middle, as
+        // offsets (the disc is symmetric about its anchor cell): the point
+        // charges' finger is the field solve's, painted on empty cells.
+        if (std::string problem = FingerDiscProblem(*request.field->fingerMm); !problem.empty())
+            return ScanProblem { problem };
+        header.stamp = StampOfFingerCells(RoundFingerCells(GridColumns / 2, VisibleRows / 2,
+            *request.field->fingerMm, request.field->stackUp.pitchMm));
+    }
     if (header.stamp.empty()) {
         if (request.fingerSize < 1 || request.fingerSize > MaxFingerSize)
             return ScanProblem { "the finger size must be 1 to " + std::to_string(MaxFingerSize)

@@ -124,6 +124,12 @@ INSTANTIATE_TEST_SUITE_P(Lines, ScanBadInputTest,
         BadCase { "MatrixInAScan", "$Q scan --capacitance --matrix" + Ring,
             "--matrix belongs to a single --capacitance run" },
         BadCase { "FlatCover", "$Q scan --capacitance --cover 0:3" + Ring, "cover" },
+        BadCase { "NegativeBody", "$Q scan --capacitance --finger-model body:-1" + Ring,
+            "--finger-model" },
+        BadCase {
+            "RoundFingerOfNothing", "$Q scan --capacitance --finger-mm 0" + Ring, "--finger-mm" },
+        BadCase { "FingerModelWithoutCapacitance", "$Q scan --finger-model floating" + Ring,
+            "--finger-model goes with --capacitance" },
         BadCase { "ResumeAnotherScan",
             "$Q " + SmallScan
                 + " --out o.jsonl && $Q scan --rect 38,28,42,32 --step 1 --resume --out o.jsonl"

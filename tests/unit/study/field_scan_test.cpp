@@ -45,10 +45,12 @@ FieldScanSettings Settings(bool self = false)
 // A line between the bar and the pads with a 2 x 2 finger every 3 cells,
 // always over empty cells: anchors 34, 37, 40 (the finger on columns 39-40,
 // the midpoint), 43.
-ScanPlan LinePlan(const PatternGridData& layout, bool self = false)
+ScanPlan LinePlan(
+    const PatternGridData& layout, bool self = false, FieldScanSettings settings = Settings())
 {
-    return Plan(layout,
-        { "two_pads.pat", { ScanShape::Line, { 34, 22, 45, 22 }, 3 }, 2, {}, Settings(self) });
+    settings.self = self;
+    return Plan(
+        layout, { "two_pads.pat", { ScanShape::Line, { 34, 22, 45, 22 }, 3 }, 2, {}, settings });
 }
 
 // The rows in the order of their positions.
@@ -171,9 +173,42 @@ TEST(FieldScanTest, SelfCapacitanceDrivesEachChannelOnItsOwn)
     EXPECT_GT(*near[0].deltaCp, *near[1].deltaCp);
     EXPECT_GT(*near[1].deltaCp, 0.0);
     const ScanRow& mutual = MutualRows()[1];
-    EXPECT_EQ(near[0].delta, mutual.capacitance->channels[0].delta);
+    ExpectNear(near[0].delta, mutual.capacitance->channels[0].delta, Identity);
     // The linearity speaks through ΔCp here.
     EXPECT_NE(*row.line->reported, *mutual.line->reported);
+}
+
+// A floating finger and one coupled through the body, and a round finger
+// standing over the pads: each row is the single run with the same finger.
+TEST(FieldScanTest, FingerModelsAndRoundFingersAreThoseOfASingleRun)
+{
+    struct Case {
+        FingerModel model;
+        std::optional<double> fingerMm;
+    };
+    for (const Case& c : { Case { { FingerModel::Kind::Floating, 0.0 }, std::nullopt },
+             Case { { FingerModel::Kind::Body, 100.0 }, std::nullopt }, Case { {}, 2.6 } }) {
+        SCOPED_TRACE(FingerModelText(c.model) + (c.fingerMm ? " round" : ""));
+        FieldScanSettings settings = Settings();
+        settings.fingerModel = c.model;
+        settings.fingerMm = c.fingerMm;
+        const ScanPlan plan = LinePlan(TwoPads(), false, settings);
+        const ScanRow row = RunPosition(plan, 1); // anchor 37: over the left pad's edge
+        CapacitanceRequest request { settings.stackUp, false, {}, c.model, {} };
+        int placed = 0;
+        PatternGridData layout = PositionLayout(plan.header, { row.column, row.row }, placed);
+        if (c.fingerMm) {
+            // A single run centres the disc on the layout's Finger cells.
+            layout = plan.header.layout;
+            layout.At(row.column, row.row) = Finger;
+            request.fingerDisc = FingerDisc { *c.fingerMm, std::nullopt };
+            EXPECT_EQ(plan.header.stamp.size(), 21u) << "the disc's cells, 5 across";
+        }
+        const auto single = SolveCapacitance(layout, request);
+        ASSERT_TRUE(single && single->cm1);
+        ExpectNear(row.capacitance->cm1, *single->cm1, Identity);
+        ExpectNear(row.capacitance->delta, *single->delta, Identity);
+    }
 }
 
 } // namespace

@@ -75,7 +75,8 @@ TEST(ScanJsonTest, FieldSolvesReadBackToTheSameValues)
         ScanFieldHeader field;
         field.settings.stackUp = { 0.3, { 1.2, 4.1 }, { 0.7, 3.3 }, 12.5, 2 };
         field.settings.self = self;
-        field.settings.fingerModel = "body:100";
+        field.settings.fingerModel = { FingerModel::Kind::Body, 100.0 };
+        field.settings.fingerMm = self ? std::optional(8.5) : std::nullopt;
         field.cm0 = 234.02019547363628;
         field.cm0Error = 0.1 + 0.2;
         field.cp = 316.8;
