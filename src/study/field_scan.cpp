@@ -170,11 +170,11 @@ LevelCharges SolveLevel(const PatternGridData& layout, const PatternGridData& fi
     return level;
 }
 
-// A figure's three meshes' values, the level's first.
+// A figure's values on the error estimate's meshes, the level's first.
 template <typename Value>
-std::array<double, 3> Across(const std::array<LevelCharges, 3>& levels, Value value)
+std::array<double, 2> Across(const std::array<LevelCharges, 2>& levels, Value value)
 {
-    return { value(levels[0]), value(levels[1]), value(levels[2]) };
+    return { value(levels[0]), value(levels[1]) };
 }
 
 } // namespace
@@ -243,12 +243,10 @@ ScanFieldHeader SolveScanBase(const PatternGridData& base, const ChannelMap& cha
         throw std::invalid_argument(problem);
     // The solves of a single run of the base layout, its Cm's kept for the
     // positions on the same meshes.
-    std::array<double, 3> cm {}, cp {};
-    std::array<std::size_t, 3> nodes {};
-    for (std::size_t l = 0; l < nodes.size(); ++l) {
+    std::array<double, 2> cm {}, cp {};
+    for (std::size_t l = 0; l < cm.size(); ++l) {
         const double density = ErrorEstimateDensities[l] * s.refinement;
         const FieldGrid grid = BuildLayoutGrid(base, s, false, density);
-        nodes[l] = grid.NodeCount();
         const std::vector<int> channelOf = ChannelOfNodes(grid, channels, s.pitchMm);
         cm[l] = shared
                     .Get(density, grid.x, grid.y,
@@ -265,8 +263,8 @@ ScanFieldHeader SolveScanBase(const PatternGridData& base, const ChannelMap& cha
     }
     ScanFieldHeader header;
     header.settings = settings;
-    const Extrapolated cm0 = ExtrapolateLevels(cm, nodes);
-    const Extrapolated cpLimit = ExtrapolateLevels(cp, nodes);
+    const Extrapolated cm0 = ExtrapolateLevels(cm);
+    const Extrapolated cpLimit = ExtrapolateLevels(cp);
     header.cm0 = cm0.value;
     header.cm0Error = cm0.relativeError;
     header.cp = cpLimit.value;
@@ -288,12 +286,11 @@ PositionCapacitance SolvePositionCapacitance(const PatternGridData& layout,
     if (const std::string problem = ValidateStackUp(settings.stackUp, SolveMemoryBudget(), layout);
         !problem.empty())
         throw std::invalid_argument(problem);
-    std::array<LevelCharges, 3> levels;
+    std::array<LevelCharges, 2> levels;
     for (std::size_t l = 0; l < levels.size(); ++l)
         levels[l] = SolveLevel(layout, fingerCells, channels, settings,
             ErrorEstimateDensities[l] * settings.stackUp.refinement, shared);
-    const std::array<std::size_t, 3> nodes { levels[0].nodes, levels[1].nodes, levels[2].nodes };
-    const auto limit = [&](auto value) { return ExtrapolateLevels(Across(levels, value), nodes); };
+    const auto limit = [&](auto value) { return ExtrapolateLevels(Across(levels, value)); };
 
     PositionCapacitance result;
     const auto cm = [](const LevelCharges& l, int g) { return l.charges[g].cm; };
@@ -306,19 +303,15 @@ PositionCapacitance SolvePositionCapacitance(const PatternGridData& layout,
     result.cm0Error = cm0.relativeError;
     result.cm1Error = cm1.relativeError;
     result.deltaError = delta.relativeError;
-    // Each channel's share with the whole Cin's order: the shares add up to
-    // the whole.
-    const auto part = [&](const Extrapolated& whole, auto value) {
-        return ExtrapolatePartOfLevels(Across(levels, value), nodes, whole);
-    };
+    // The extrapolation is linear: the channels' shares add up to the whole.
     for (std::size_t k = 0; k < channels.channels.size(); ++k) {
         ChannelCapacitance channel;
         const auto of = [k](const std::vector<double>& v) { return v[k]; };
         const Extrapolated c0
-            = part(cm0, [&](const LevelCharges& l) { return of(l.charges[0].channelCm); });
+            = limit([&](const LevelCharges& l) { return of(l.charges[0].channelCm); });
         const Extrapolated c1
-            = part(cm1, [&](const LevelCharges& l) { return of(l.charges[1].channelCm); });
-        const Extrapolated d = part(delta, [&](const LevelCharges& l) {
+            = limit([&](const LevelCharges& l) { return of(l.charges[1].channelCm); });
+        const Extrapolated d = limit([&](const LevelCharges& l) {
             return of(l.charges[1].channelCm) - of(l.charges[0].channelCm);
         });
         channel.cm0 = c0.value;
