@@ -292,44 +292,41 @@ PositionCapacitance SolvePositionCapacitance(const PatternGridData& layout,
             ErrorEstimateDensities[l] * settings.stackUp.refinement, shared);
     const auto limit = [&](auto value) { return ExtrapolateLevels(Across(levels, value)); };
 
+    // A figure without the finger (g = 0) and with it (g = 1), and its
+    // change, each extrapolated on its own.
+    struct Change {
+        Extrapolated without, with, change;
+    };
+    const auto change = [&](auto figure) {
+        return Change { limit([&](const LevelCharges& l) { return figure(l, 0); }),
+            limit([&](const LevelCharges& l) { return figure(l, 1); }),
+            limit([&](const LevelCharges& l) { return figure(l, 1) - figure(l, 0); }) };
+    };
+
     PositionCapacitance result;
-    const auto cm = [](const LevelCharges& l, int g) { return l.charges[g].cm; };
-    const Extrapolated cm0 = limit([&](const LevelCharges& l) { return cm(l, 0); });
-    const Extrapolated cm1 = limit([&](const LevelCharges& l) { return cm(l, 1); });
-    const Extrapolated delta = limit([&](const LevelCharges& l) { return cm(l, 1) - cm(l, 0); });
-    result.cm0 = cm0.value;
-    result.cm1 = cm1.value;
-    result.delta = cm1.value - cm0.value;
-    result.cm0Error = cm0.relativeError;
-    result.cm1Error = cm1.relativeError;
-    result.deltaError = delta.relativeError;
+    const Change whole = change([](const LevelCharges& l, int g) { return l.charges[g].cm; });
+    result.cm0 = whole.without.value;
+    result.cm1 = whole.with.value;
+    result.delta = whole.with.value - whole.without.value;
+    result.cm0Error = whole.without.relativeError;
+    result.cm1Error = whole.with.relativeError;
+    result.deltaError = whole.change.relativeError;
     // The extrapolation is linear: the channels' shares add up to the whole.
     for (std::size_t k = 0; k < channels.channels.size(); ++k) {
         ChannelCapacitance channel;
-        const auto of = [k](const std::vector<double>& v) { return v[k]; };
-        const Extrapolated c0
-            = limit([&](const LevelCharges& l) { return of(l.charges[0].channelCm); });
-        const Extrapolated c1
-            = limit([&](const LevelCharges& l) { return of(l.charges[1].channelCm); });
-        const Extrapolated d = limit([&](const LevelCharges& l) {
-            return of(l.charges[1].channelCm) - of(l.charges[0].channelCm);
-        });
-        channel.cm0 = c0.value;
-        channel.cm1 = c1.value;
-        channel.delta = c1.value - c0.value;
-        channel.deltaError = d.relativeError;
+        const Change cm
+            = change([k](const LevelCharges& l, int g) { return l.charges[g].channelCm[k]; });
+        channel.cm0 = cm.without.value;
+        channel.cm1 = cm.with.value;
+        channel.delta = cm.with.value - cm.without.value;
+        channel.deltaError = cm.change.relativeError;
         if (settings.self) {
-            const Extrapolated p0
-                = limit([&](const LevelCharges& l) { return of(l.charges[0].channelCp); });
-            const Extrapolated p1
-                = limit([&](const LevelCharges& l) { return of(l.charges[1].channelCp); });
-            const Extrapolated dp = limit([&](const LevelCharges& l) {
-                return of(l.charges[1].channelCp) - of(l.charges[0].channelCp);
-            });
-            channel.cp0 = p0.value;
-            channel.cp1 = p1.value;
-            channel.deltaCp = p1.value - p0.value;
-            channel.deltaCpError = dp.relativeError;
+            const Change cp
+                = change([k](const LevelCharges& l, int g) { return l.charges[g].channelCp[k]; });
+            channel.cp0 = cp.without.value;
+            channel.cp1 = cp.with.value;
+            channel.deltaCp = cp.with.value - cp.without.value;
+            channel.deltaCpError = cp.change.relativeError;
         }
         result.channels.push_back(channel);
     }

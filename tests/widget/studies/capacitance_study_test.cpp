@@ -6,8 +6,8 @@
 #include "app/studies/capacitance_study.h"
 #include "app/studies/stack_up_settings.h"
 #include "app/studies/studies.h"
-#include "app/studies/study_menu.h"
 #include "modal_answer.h"
+#include "study_action.h"
 #include "toolkit/message_box.h"
 
 #include <QAction>
@@ -62,13 +62,7 @@ protected:
         SetMessageBoxHandler(oldHandler_);
     }
 
-    QAction* Action(const QString& text) const
-    {
-        for (QAction* action : StudyMenu(*window)->actions())
-            if (action->text() == text)
-                return action;
-        return nullptr;
-    }
+    QAction* Action(const QString& text) const { return ::StudyAction(*window, text); }
 
     // The study's label: the status bar's label that is neither the cell's
     // nor the run's text.

@@ -17,6 +17,7 @@
 #include "render/plot_painting.h"
 #include "study/channels.h"
 #include "study/finger_fit.h"
+#include "study_action.h"
 #include "toolkit/message_box.h"
 
 #include <QFileDialog>
@@ -55,13 +56,7 @@ protected:
         PatternGrid = {};
     }
 
-    QAction* Action(const QString& text) const
-    {
-        for (QAction* action : StudyMenu(*window)->actions())
-            if (action->text() == text)
-                return action;
-        return nullptr;
-    }
+    QAction* Action(const QString& text) const { return ::StudyAction(*window, text); }
 
     TColor Pixel(int column, int row) const
     {

@@ -10,7 +10,7 @@
 #include "app/studies/results_window.h"
 #include "app/studies/stack_up_settings.h"
 #include "app/studies/studies.h"
-#include "app/studies/study_menu.h"
+#include "study_action.h"
 #include "toolkit/message_box.h"
 
 #include <QAction>
@@ -57,13 +57,7 @@ protected:
         PatternGrid = {};
     }
 
-    QAction* StudyAction(const QString& text) const
-    {
-        for (QAction* action : StudyMenu(*window)->actions())
-            if (action->text() == text)
-                return action;
-        return nullptr;
-    }
+    QAction* StudyAction(const QString& text) const { return ::StudyAction(*window, text); }
     // The capacitance study's text on the status bar: the label that speaks
     // of Cm or the capacitance.
     QString CapacitanceText() const
