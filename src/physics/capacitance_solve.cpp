@@ -32,11 +32,12 @@ constexpr double EdgeOrder = 1.0;
 constexpr double SmoothOrder = 2.0;
 
 // Runs each (geometry, driven conductor) solve on one mesh once and keeps
-// its charges: the figures and the Maxwell matrix share solves. The solves
-// of one geometry share one solver (one matrix and multigrid set-up); the
-// finger's geometry has the same mesh, so its solves start from the
-// finger-free potential with the same conductor driven (the finger's nodes
-// then start at its 0 V).
+// its charges: the figures and the Maxwell matrix share solves. One solver
+// serves the mesh: made on the finger-free grid (its matrix and multigrid
+// set-up) and switched to the finger's grid, which has the same mesh, for
+// the solves with the finger, keeping the finger-free hierarchy
+// (PotentialSolver::SwitchGrid); those start from the finger-free potential
+// with the same conductor driven (the finger's nodes then start at its 0 V).
 class SolveCache {
 public:
     SolveCache(const FingerPlacement& placement, const CapacitanceRequest& request, double density,
@@ -57,10 +58,13 @@ public:
         if (request_.cancelled && request_.cancelled())
             return nullptr;
         const FieldGrid& grid = Grid(withFinger);
-        if (!solver_ || solverWithFinger_ != withFinger) {
-            // One solver at a time: the memory of a solve, not of two.
-            solver_.reset();
-            solver_.emplace(grid);
+        // The finger-free grid's hierarchy serves both grids; the finger's
+        // serves the finger-free grid less well (32 iterations instead of 14
+        // on button_ring's level-1 mesh).
+        if (!solver_)
+            solver_.emplace(Grid(false));
+        if (solverWithFinger_ != withFinger) {
+            solver_->SwitchGrid(grid);
             solverWithFinger_ = withFinger;
         }
         std::array<double, LayoutConductorCount> volts {};
@@ -152,9 +156,9 @@ bool NeedsFingerColumn(const FingerPlacement& placement, const CapacitanceReques
 // SolveLevel asks for them.
 int SolvesPerLevel(const FingerPlacement& placement, const CapacitanceRequest& request)
 {
-    std::set<std::pair<bool, int>> solves { { false, CdrvConductor }, { false, CinConductor } };
+    std::set<std::pair<bool, int>> solves { { false, CinConductor } };
     if (placement.hasFinger)
-        solves.insert({ true, CdrvConductor });
+        solves.insert({ true, CinConductor });
     if (NeedsFingerColumn(placement, request))
         solves.insert({ true, FingerConductor });
     if (request.maxwellMatrix)
@@ -174,28 +178,28 @@ std::optional<LevelSolve> SolveLevel(const FingerPlacement& placement,
     MeshLevelFigures& f = level.figures;
     f.density = density;
     f.nodes = cache.Grid(false).NodeCount();
-    const std::vector<double>* driven = cache.Charges(false, CdrvConductor);
-    if (!driven)
-        return std::nullopt;
-    f.cm0 = -(*driven)[CinConductor];
-    // Both finger-free solves before the finger's: they share one solver.
+    // Cin at 1 V gives Cp, its own charge, and Cm, the charge on Cdrv: the
+    // operator is symmetric, so that charge equals the one Cin takes with
+    // Cdrv at 1 V (reciprocity) to the solves' tolerance, and one solve
+    // serves both figures.
     const std::vector<double>* sensed = cache.Charges(false, CinConductor);
     if (!sensed)
         return std::nullopt;
     f.cp = (*sensed)[CinConductor];
+    f.cm0 = -(*sensed)[CdrvConductor];
     if (hasFinger) {
-        const std::vector<double>* touched = cache.Charges(true, CdrvConductor);
+        const std::vector<double>* touched = cache.Charges(true, CinConductor);
         if (!touched)
             return std::nullopt;
-        f.cm1 = -(*touched)[CinConductor];
+        f.cm1 = -(*touched)[CdrvConductor];
         if (NeedsFingerColumn(placement, request)) {
             // The finger's own column turns the grounded finger into the
-            // model's (finger_model.h).
+            // model's (finger_model.h); the model's matrix is symmetric too.
             const std::vector<double>* column = cache.Charges(true, FingerConductor);
             if (!column)
                 return std::nullopt;
             f.cm1 = -ChargesUnderFingerModel(
-                request.fingerModel, *touched, *column, FingerConductor)[CinConductor];
+                request.fingerModel, *touched, *column, FingerConductor)[CdrvConductor];
         }
     }
 

@@ -62,7 +62,9 @@ MeshSummary SummariseMesh(const LayoutMesh& mesh);
 // The figures are the limits extrapolated from the level's mesh and one
 // twice as coarse, each with its estimated error.
 struct CapacitanceFigures {
-    double cm0 = 0.0; // fF, Cdrv at 1 V, charge induced on Cin, no finger
+    // fF, Cdrv at 1 V, charge induced on Cin, no finger (solved as the
+    // equal charge induced on Cdrv with Cin at 1 V, the solve behind Cp)
+    double cm0 = 0.0;
     std::optional<double> cm1; // fF, the same with the finger; absent without Finger cells
     std::optional<double> delta; // cm1 - cm0, negative when the finger steals field
     std::optional<double> ratio; // delta / cm0

@@ -7,6 +7,14 @@
 // point smoothers) or pay for robustness with plane solves (SMG). BoomerAMG
 // coarsens along the strong couplings wherever they point, so conjugate
 // gradients with one of its V-cycles converge in a steady 12-15 iterations.
+//
+// A grid that differs from the one the hierarchy was set up on only in which
+// nodes are conductors (the finger's column on the finger-free mesh) is
+// solved with that hierarchy: its matrix is assembled anew and BoomerAMG's
+// solve takes it as the finest level (smoothing its rows as they are), while
+// the coarser levels stay the first grid's. The finger's solves then cost a
+// few iterations more (19 instead of 14 on button_ring's level-1 mesh) and no
+// set-up, which takes as long as a solve.
 
 #include "modules/on_demand_module.h"
 #include "physics/hypre_solve_module.h"
@@ -62,6 +70,21 @@ struct PlaneRows {
     std::vector<double> values;
 };
 
+// Whether a coupling is an off-diagonal entry of the matrix: a neighbour
+// that is a free node (a wall's coupling stays in the diagonal, a conductor
+// node's goes to the right-hand side).
+bool IsMatrixEntry(const FieldGrid& g, const NodeCoupling& to)
+{
+    return to.inside && g.conductor[g.Index(to.i, to.j, to.k)] == FreeNode;
+}
+
+// Keeps the multigrid hierarchy as it is when the solver is set up for a
+// changed grid (see the top of this file).
+HYPRE_Int KeepHierarchy(HYPRE_Solver, HYPRE_ParCSRMatrix, HYPRE_ParVector, HYPRE_ParVector)
+{
+    return 0;
+}
+
 } // namespace
 
 // One grid's assembled operator with its preconditioner set up, and the
@@ -77,6 +100,7 @@ struct HypreSolverState {
     MPI_Comm comm = MPI_COMM_NULL;
     std::size_t nodeCount = 0, planeNodes = 0, firstRow = 0;
     int planes = 0;
+    PlaneRange own; // this rank's planes
     std::vector<HYPRE_BigInt> owned; // this rank's rows, in order
     std::vector<FixedRow> fixed;
     std::vector<VoltageTerm> terms;
@@ -130,9 +154,8 @@ PlaneRows AssemblePlane(const FieldGrid& g, int k, HypreSolverState& s)
                 if (!to.inside)
                     continue;
                 const std::size_t m = g.Index(to.i, to.j, to.k);
-                const std::int8_t other = g.conductor[m];
-                if (other != FreeNode) {
-                    s.terms.push_back({ local, other, to.weight });
+                if (!IsMatrixEntry(g, to)) {
+                    s.terms.push_back({ local, g.conductor[m], to.weight });
                     continue;
                 }
                 plane.columns.push_back(static_cast<HYPRE_BigInt>(m));
@@ -143,6 +166,68 @@ PlaneRows AssemblePlane(const FieldGrid& g, int k, HypreSolverState& s)
         }
     }
     return plane;
+}
+
+// Each of this rank's rows' entries among its own columns and among other
+// ranks' (the planes next to its first and last), which hypre takes to lay
+// the matrix out before the values arrive.
+void RowSizes(const FieldGrid& g, const PlaneRange& own, std::vector<HYPRE_Int>& diagonalBlock,
+    std::vector<HYPRE_Int>& otherRanks)
+{
+    std::size_t row = 0;
+    for (int k = own.first; k < own.first + own.count; ++k)
+        for (int j = 0; j < g.ny; ++j)
+            for (int i = 0; i < g.nx; ++i, ++row) {
+                diagonalBlock[row] = 1;
+                otherRanks[row] = 0;
+                if (g.conductor[g.Index(i, j, k)] != FreeNode)
+                    continue;
+                for (const NodeCoupling& to : g.Couplings(i, j, k))
+                    if (IsMatrixEntry(g, to))
+                        ++(to.k < own.first || to.k >= own.first + own.count ? otherRanks[row]
+                                                                             : diagonalBlock[row]);
+            }
+}
+
+// The grid's matrix for this rank's rows, with the voltages' places in the
+// right-hand side (s.fixed, s.terms).
+void AssembleMatrix(const FieldGrid& g, HypreSolverState& s)
+{
+    s.fixed.clear();
+    s.terms.clear();
+    const std::size_t rows = s.owned.size();
+    const HYPRE_BigInt first = s.owned.front(), last = s.owned.back();
+    Check(HYPRE_IJMatrixCreate(s.comm, first, last, first, last, &s.matrix), "matrix");
+    HYPRE_IJMatrixSetObjectType(s.matrix, HYPRE_PARCSR);
+    Check(HYPRE_IJMatrixSetMaxOffProcElmts(s.matrix, 0), "matrix");
+    // With every row's size known hypre writes the values in place, instead
+    // of collecting each row on its own first.
+    std::vector<HYPRE_Int> diagonalBlock(rows), otherRanks(rows);
+    RowSizes(g, s.own, diagonalBlock, otherRanks);
+    Check(HYPRE_IJMatrixSetDiagOffdSizes(s.matrix, diagonalBlock.data(), otherRanks.data()),
+        "matrix");
+    Check(HYPRE_IJMatrixInitialize(s.matrix), "matrix");
+    for (int k = s.own.first; k < s.own.first + s.own.count; ++k) {
+        const PlaneRows plane = AssemblePlane(g, k, s);
+        const auto count = static_cast<HYPRE_Int>(plane.rows.size());
+        Check(HYPRE_IJMatrixSetValues(s.matrix, count, const_cast<HYPRE_Int*>(plane.counts.data()),
+                  plane.rows.data(), plane.columns.data(), plane.values.data()),
+            "matrix");
+    }
+    Check(HYPRE_IJMatrixAssemble(s.matrix), "matrix");
+}
+
+// Sets conjugate gradients up on the state's matrix, and with them the
+// preconditioner's set-up function on it.
+void SetUpConjugateGradients(HypreSolverState& s)
+{
+    HYPRE_ParCSRMatrix matrix = nullptr;
+    HYPRE_ParVector rhs = nullptr, solution = nullptr;
+    HYPRE_IJMatrixGetObject(s.matrix, reinterpret_cast<void**>(&matrix));
+    HYPRE_IJVectorGetObject(s.rhs, reinterpret_cast<void**>(&rhs));
+    HYPRE_IJVectorGetObject(s.solution, reinterpret_cast<void**>(&solution));
+    Check(HYPRE_ParCSRPCGSetup(s.cg, matrix, rhs, solution), "solver setup");
+    HYPRE_ClearAllErrors();
 }
 
 HypreSolverState* CreateSolver(const FieldGrid& g)
@@ -156,48 +241,28 @@ HypreSolverState* CreateSolver(const FieldGrid& g)
     int ranks = 1, rank = 0;
     MPI_Comm_size(s->comm, &ranks);
     MPI_Comm_rank(s->comm, &rank);
-    const PlaneRange own = RankPlanes(g.nz, ranks, rank);
+    s->own = RankPlanes(g.nz, ranks, rank);
     s->nodeCount = g.NodeCount();
     s->planes = g.nz;
     s->planeNodes = g.Index(0, 0, 1);
-    s->firstRow = static_cast<std::size_t>(own.first) * s->planeNodes;
-    const std::size_t rows = static_cast<std::size_t>(own.count) * s->planeNodes;
+    s->firstRow = static_cast<std::size_t>(s->own.first) * s->planeNodes;
+    const std::size_t rows = static_cast<std::size_t>(s->own.count) * s->planeNodes;
     const auto first = static_cast<HYPRE_BigInt>(s->firstRow);
     const HYPRE_BigInt last = first + static_cast<HYPRE_BigInt>(rows) - 1;
     s->owned.resize(rows);
     for (std::size_t n = 0; n < rows; ++n)
         s->owned[n] = first + static_cast<HYPRE_BigInt>(n);
 
-    Check(HYPRE_IJMatrixCreate(s->comm, first, last, first, last, &s->matrix), "matrix");
-    HYPRE_IJMatrixSetObjectType(s->matrix, HYPRE_PARCSR);
-    Check(HYPRE_IJMatrixSetMaxOffProcElmts(s->matrix, 0), "matrix");
-    const std::vector<HYPRE_Int> rowSizes(rows, StencilPoints);
-    HYPRE_IJMatrixSetRowSizes(s->matrix, rowSizes.data());
-    Check(HYPRE_IJMatrixInitialize(s->matrix), "matrix");
+    AssembleMatrix(g, *s);
+    // The set-up only reads the vectors' layout: zero will do.
+    const std::vector<double> zero(rows, 0.0);
     for (HYPRE_IJVector* v : { &s->rhs, &s->solution }) {
         Check(HYPRE_IJVectorCreate(s->comm, first, last, v), "vector");
         HYPRE_IJVectorSetObjectType(*v, HYPRE_PARCSR);
         Check(HYPRE_IJVectorInitialize(*v), "vector");
+        HYPRE_IJVectorSetValues(*v, static_cast<HYPRE_Int>(rows), s->owned.data(), zero.data());
+        HYPRE_IJVectorAssemble(*v);
     }
-    for (int k = own.first; k < own.first + own.count; ++k) {
-        const PlaneRows plane = AssemblePlane(g, k, *s);
-        const auto count = static_cast<HYPRE_Int>(plane.rows.size());
-        Check(HYPRE_IJMatrixSetValues(s->matrix, count, const_cast<HYPRE_Int*>(plane.counts.data()),
-                  plane.rows.data(), plane.columns.data(), plane.values.data()),
-            "matrix");
-    }
-    Check(HYPRE_IJMatrixAssemble(s->matrix), "matrix");
-    // The set-up only reads the vectors' layout: zero will do.
-    const std::vector<double> zero(rows, 0.0);
-    for (HYPRE_IJVector v : { s->rhs, s->solution }) {
-        HYPRE_IJVectorSetValues(v, static_cast<HYPRE_Int>(rows), s->owned.data(), zero.data());
-        HYPRE_IJVectorAssemble(v);
-    }
-    HYPRE_ParCSRMatrix matrix = nullptr;
-    HYPRE_ParVector rhs = nullptr, solution = nullptr;
-    HYPRE_IJMatrixGetObject(s->matrix, reinterpret_cast<void**>(&matrix));
-    HYPRE_IJVectorGetObject(s->rhs, reinterpret_cast<void**>(&rhs));
-    HYPRE_IJVectorGetObject(s->solution, reinterpret_cast<void**>(&solution));
 
     HYPRE_ParCSRPCGCreate(s->comm, &s->cg);
     HYPRE_PCGSetMaxIter(s->cg, MaxIterations);
@@ -209,7 +274,9 @@ HypreSolverState* CreateSolver(const FieldGrid& g)
     // an SPD preconditioner; HMIS coarsening with one level of aggressive
     // coarsening and truncated interpolation keeps the hierarchy small
     // (button_ring's level-1 mesh: 15 iterations where PMIS takes 20, for a
-    // set-up about 10 % dearer).
+    // set-up about 10 % dearer). Hybrid symmetric Gauss-Seidel keeps nothing
+    // of the matrix it was set up on, so a changed grid's rows are smoothed
+    // as they are (SwitchGrid).
     HYPRE_BoomerAMGCreate(&s->multigrid);
     HYPRE_BoomerAMGSetMaxIter(s->multigrid, 1);
     HYPRE_BoomerAMGSetTol(s->multigrid, 0.0);
@@ -222,9 +289,22 @@ HypreSolverState* CreateSolver(const FieldGrid& g)
     HYPRE_BoomerAMGSetNumSweeps(s->multigrid, 1);
     HYPRE_PCGSetPrecond(s->cg, reinterpret_cast<HYPRE_PtrToSolverFcn>(HYPRE_BoomerAMGSolve),
         reinterpret_cast<HYPRE_PtrToSolverFcn>(HYPRE_BoomerAMGSetup), s->multigrid);
-    Check(HYPRE_ParCSRPCGSetup(s->cg, matrix, rhs, solution), "solver setup");
-    HYPRE_ClearAllErrors();
+    SetUpConjugateGradients(*s);
     return s.release();
+}
+
+void SwitchGrid(HypreSolverState& s, const FieldGrid& g)
+{
+    const std::lock_guard lock(HypreMutex);
+    // The old matrix goes first: the memory of one matrix, not two. The
+    // hierarchy's finest level points at it until the next solve hands
+    // BoomerAMG the new one.
+    HYPRE_IJMatrixDestroy(s.matrix);
+    s.matrix = nullptr;
+    AssembleMatrix(g, s);
+    HYPRE_PCGSetPrecond(s.cg, reinterpret_cast<HYPRE_PtrToSolverFcn>(HYPRE_BoomerAMGSolve),
+        reinterpret_cast<HYPRE_PtrToSolverFcn>(KeepHierarchy), s.multigrid);
+    SetUpConjugateGradients(s);
 }
 
 PotentialSolution Solve(
@@ -279,6 +359,7 @@ void DestroySolver(HypreSolverState* state)
 
 QUORVANE_MODULE_ENTRY const HypreSolveEntries* quorvane_hypre_solve_entries()
 {
-    static constexpr HypreSolveEntries entries { &CreateSolver, &Solve, &DestroySolver };
+    static constexpr HypreSolveEntries entries { &CreateSolver, &SwitchGrid, &Solve,
+        &DestroySolver };
     return &entries;
 }

@@ -15,6 +15,10 @@ struct HypreSolveEntries {
     // Assembles the grid's operator and sets up its preconditioner. Throws
     // std::runtime_error when hypre fails.
     HypreSolverState* (*createSolver)(const FieldGrid& grid);
+    // Assembles another grid's operator in place of the state's, keeping
+    // the preconditioner set up for the first (PotentialSolver::SwitchGrid;
+    // the caller checks that the grids match).
+    void (*switchGrid)(HypreSolverState& state, const FieldGrid& grid);
     // One voltage set on the state's operator; initialGuess is empty or a
     // potential per node (checked by the caller).
     PotentialSolution (*solve)(HypreSolverState& state, std::span<const double> conductorVolts,

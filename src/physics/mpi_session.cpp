@@ -14,6 +14,10 @@ namespace {
 // the in-process transport needs neither. Values already in the environment
 // (a user's own settings, or a real launcher's) are kept. The run-as-root
 // consent matters only to the launcher, but is given for the same reason.
+// Starting up, Open MPI reads the machine's topology (every core, cache and
+// device under /sys, about 30 ms) to bind processes and place shared memory;
+// a singleton that talks only to itself needs neither, and hwloc's synthetic
+// topology of one processor answers at once.
 // Under a launcher (mpirun, srun) the ranks talk to each other and nothing
 // here is set.
 void PrepareSingletonEnvironment()
@@ -23,6 +27,7 @@ void PrepareSingletonEnvironment()
     setenv("OMPI_MCA_ess_singleton_isolated", "1", 0);
     setenv("OMPI_MCA_btl", "self", 0);
     setenv("OMPI_MCA_pml", "ob1", 0);
+    setenv("HWLOC_SYNTHETIC", "pu:1", 0);
     setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 0);
     setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 0);
 }

@@ -19,7 +19,8 @@ const HypreSolveEntries& Hypre()
 } // namespace
 
 PotentialSolver::PotentialSolver(const FieldGrid& grid)
-    : nodes_(grid.NodeCount())
+    : dimensions_ { grid.nx, grid.ny, grid.nz }
+    , nodes_(grid.NodeCount())
     , conductors_(grid.ConductorCount())
 {
     // hypre ends the whole process (MPI_Abort) when one of its allocations
@@ -37,6 +38,7 @@ PotentialSolver::~PotentialSolver()
 
 PotentialSolver::PotentialSolver(PotentialSolver&& other) noexcept
     : state_(std::exchange(other.state_, nullptr))
+    , dimensions_(other.dimensions_)
     , nodes_(other.nodes_)
     , conductors_(other.conductors_)
 { }
@@ -44,21 +46,37 @@ PotentialSolver::PotentialSolver(PotentialSolver&& other) noexcept
 PotentialSolver& PotentialSolver::operator=(PotentialSolver&& other) noexcept
 {
     std::swap(state_, other.state_);
+    std::swap(dimensions_, other.dimensions_);
     std::swap(nodes_, other.nodes_);
     std::swap(conductors_, other.conductors_);
     return *this;
 }
 
-PotentialSolution PotentialSolver::Solve(
-    std::span<const double> conductorVolts, std::span<const double> initialGuess)
+HypreSolverState& PotentialSolver::State()
 {
     if (!state_)
         throw std::logic_error("a moved-from potential solver cannot solve");
+    return *state_;
+}
+
+void PotentialSolver::SwitchGrid(const FieldGrid& grid)
+{
+    HypreSolverState& state = State();
+    if (dimensions_ != std::array<int, 3> { grid.nx, grid.ny, grid.nz })
+        throw std::invalid_argument("the grid does not have the solver's nodes per axis");
+    Hypre().switchGrid(state, grid);
+    conductors_ = grid.ConductorCount();
+}
+
+PotentialSolution PotentialSolver::Solve(
+    std::span<const double> conductorVolts, std::span<const double> initialGuess)
+{
+    HypreSolverState& state = State();
     if (static_cast<int>(conductorVolts.size()) < conductors_)
         throw std::invalid_argument("a conductor of the grid has no voltage");
     if (!initialGuess.empty() && initialGuess.size() != nodes_)
         throw std::invalid_argument("the initial guess does not have one value per node");
-    return Hypre().solve(*state_, conductorVolts, initialGuess);
+    return Hypre().solve(state, conductorVolts, initialGuess);
 }
 
 PotentialSolution SolvePotential(const FieldGrid& grid, std::span<const double> conductorVolts)

@@ -6,6 +6,7 @@
 
 #include "physics/field_grid.h"
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -67,11 +68,25 @@ public:
     PotentialSolution Solve(
         std::span<const double> conductorVolts, std::span<const double> initialGuess = {});
 
+    // Solves on `grid` from now on: a grid of the same nodes per axis that
+    // differs from the one the solver was made for in its conductor nodes
+    // (the finger's column standing on the finger-free grid's mesh). Its
+    // matrix is assembled anew, but the multigrid hierarchy set up for the
+    // first grid serves as the preconditioner: no set-up, which costs about
+    // a solve, for a few more iterations the closer the grids are. The
+    // answers are the new grid's to the same tolerance, since the
+    // iterations are judged by its residual. Throws std::invalid_argument
+    // for a grid of other dimensions.
+    void SwitchGrid(const FieldGrid& grid);
+
     std::size_t NodeCount() const { return nodes_; }
     int ConductorCount() const { return conductors_; }
 
 private:
+    HypreSolverState& State(); // throws std::logic_error once moved from
+
     HypreSolverState* state_ = nullptr;
+    std::array<int, 3> dimensions_ {};
     std::size_t nodes_ = 0;
     int conductors_ = 0;
 };

@@ -315,11 +315,13 @@ TEST(CliCapacitance, AddsThePhysicalFiguresToEachFile)
         EXPECT_GT(error["relative"].get<double>(), 0.0) << error;
     EXPECT_EQ(touched["levels"].size(), 2u);
     EXPECT_EQ(touched["mesh"]["nodes_per_axis"].size(), 3u);
-    // Cm0 and Cp, Cm1, then the matrix's Cin, GND and finger columns with the finger.
-    EXPECT_EQ(touched["iterations"].size(), 6u);
+    // Cm0 and Cp, Cm1 (the matrix's Cin column), then its Cdrv, GND and
+    // finger columns with the finger.
+    EXPECT_EQ(touched["iterations"].size(), 5u);
     EXPECT_EQ(
         touched["maxwell_ff"]["conductors"], nlohmann::json({ "Cin", "Cdrv", "GND", "finger" }));
-    EXPECT_EQ(touched["spice_ff"]["mutual"][0][1].get<double>(), cm1);
+    // Cm1 is Cdrv's charge in the matrix's Cin column.
+    EXPECT_EQ(touched["spice_ff"]["mutual"][1][0].get<double>(), cm1);
 
     const auto& bare = files[1]["capacitance"];
     EXPECT_TRUE(bare["cm_ff"][1].is_null());
@@ -351,7 +353,7 @@ TEST(CliCapacitance, FingerModelAndRoundFingerAreNamed)
     const auto capacitance = nlohmann::json::parse(json.out)["capacitance"];
     EXPECT_EQ(
         capacitance["finger"], nlohmann::json({ { "model", "body:100" }, { "round_mm", 9 } }));
-    EXPECT_EQ(capacitance["iterations"].size(), 4u) << "Cm0, Cm1, the finger at 1 V, Cp";
+    EXPECT_EQ(capacitance["iterations"].size(), 3u) << "Cm0 and Cp, Cm1, the finger at 1 V";
 
     const CliRun text = RunCli(args + Example("button_ring"));
     ASSERT_EQ(text.status, 0) << text.err;

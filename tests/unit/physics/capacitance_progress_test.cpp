@@ -70,12 +70,13 @@ TEST_P(SolveProgressTest, CountsEverySolveToTheTotalWithItsIterations)
 
 INSTANTIATE_TEST_SUITE_P(Requests, SolveProgressTest,
     testing::Values(
-        // Without, with the finger driving, and the sense electrode driven.
-        ProgressCase { "Figures", false, FingerModel::Kind::Grounded, 2 * 3 },
+        // The sense electrode driven without and with the finger (Cp and
+        // Cm from one solve).
+        ProgressCase { "Figures", false, FingerModel::Kind::Grounded, 2 * 2 },
         // A floating finger adds the finger driven, with the finger.
-        ProgressCase { "FloatingFinger", false, FingerModel::Kind::Floating, 2 * 4 },
-        // The matrix adds the sense electrode and the finger driven with the finger.
-        ProgressCase { "MaxwellMatrix", true, FingerModel::Kind::Grounded, 2 * 5 }),
+        ProgressCase { "FloatingFinger", false, FingerModel::Kind::Floating, 2 * 3 },
+        // The matrix adds the drive and the finger driven with the finger.
+        ProgressCase { "MaxwellMatrix", true, FingerModel::Kind::Grounded, 2 * 4 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SolveProgress, StopsWhereTheStudyIsCancelled)
@@ -87,7 +88,7 @@ TEST(SolveProgress, StopsWhereTheStudyIsCancelled)
     EXPECT_FALSE(SolveCapacitance(SmallLayout(), request).has_value());
     ASSERT_EQ(reports.size(), 3u);
     EXPECT_EQ(reports.back().done, 2);
-    EXPECT_EQ(reports.back().total, 6);
+    EXPECT_EQ(reports.back().total, 4);
 }
 
 } // namespace

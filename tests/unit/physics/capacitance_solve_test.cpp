@@ -40,7 +40,7 @@ TEST_P(ExamplesWithFinger, FingerLowersTheMutualCapacitance)
     EXPECT_EQ(*figures->ratio, *figures->delta / figures->cm0);
     // Cin's capacitance to everything includes its coupling to Cdrv.
     EXPECT_GT(figures->cp, figures->cm0);
-    EXPECT_EQ(figures->iterations.size(), 3u);
+    EXPECT_EQ(figures->iterations.size(), 2u) << "Cin at 1 V without and with the finger";
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExamplesWithFinger,
@@ -80,7 +80,7 @@ TEST(CapacitanceSolve, LayoutWithoutFingerHasNoTouchedFigures)
     ASSERT_TRUE(figures.has_value());
     EXPECT_GT(figures->cm0, 0.0);
     EXPECT_FALSE(figures->cm1 || figures->delta || figures->ratio);
-    EXPECT_EQ(figures->iterations.size(), 2u);
+    EXPECT_EQ(figures->iterations.size(), 1u) << "Cm and Cp from Cin at 1 V";
 }
 
 class MaxwellExamples : public testing::TestWithParam<const char*> { };
@@ -106,9 +106,10 @@ TEST_P(MaxwellExamples, MatrixIsSymmetricWithNegativeCouplingsAndPositiveRowSums
         }
         EXPECT_GT(rowSum, 0.0) << "row " << i;
     }
-    // The matrix shares the touched geometry's solves with the figures.
+    // The matrix shares the touched geometry's solves with the figures: Cm
+    // is Cdrv's charge in Cin's column.
     const bool touched = figures->cm1.has_value();
-    EXPECT_EQ(-c[CinConductor][CdrvConductor], touched ? *figures->cm1 : figures->cm0);
+    EXPECT_EQ(-c[CdrvConductor][CinConductor], touched ? *figures->cm1 : figures->cm0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, MaxwellExamples,

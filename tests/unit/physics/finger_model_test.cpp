@@ -93,7 +93,7 @@ TEST_P(FingerModelAgainstDirectSolve, CmWithTheFingerMatchesAConstrainedSolve)
     const auto figures = SolveCapacitance(pattern, request);
     ASSERT_TRUE(figures && figures->cm1);
     EXPECT_EQ(figures->fingerModel, model);
-    EXPECT_EQ(figures->iterations.size(), 4u) << "one extra solve: the finger at 1 V";
+    EXPECT_EQ(figures->iterations.size(), 3u) << "one extra solve: the finger at 1 V";
     for (const MeshLevelFigures& level : figures->levels) {
         const FieldGrid grid = BuildLayoutGrid(pattern, request.stackUp, true, level.density);
         const double va = -0.3, vb = 0.7;

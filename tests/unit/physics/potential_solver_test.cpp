@@ -1,5 +1,6 @@
-// One grid's solver kept for several voltage sets, and warm starts: the
-// answers equal those of solves on their own; a good start saves iterations.
+// One grid's solver kept for several voltage sets, warm starts and a switch
+// to another grid on the same mesh: the answers equal those of solves on
+// their own; a good start saves iterations.
 #include "physics/potential_solve.h"
 
 #include <algorithm>
@@ -98,6 +99,42 @@ TEST(PotentialSolver, WarmStartChangesTheIterationsNotTheAnswer)
     EXPECT_LT(LargestDifference(fixedUp.potential, cold.potential), SamePotential);
 }
 
+// The plates with a third conductor, a column from above their gap to the
+// top wall (a finger), on the same mesh.
+FieldGrid TwoPlatesAndAColumn()
+{
+    FieldGrid grid = TwoPlates();
+    for (int k = 9; k < grid.nz; ++k)
+        for (int j = 5; j < 9; ++j)
+            for (int i = 6; i < 8; ++i)
+                grid.conductor[grid.Index(i, j, k)] = 2;
+    return grid;
+}
+
+// Switched to a grid with another conductor, the solver answers as one made
+// for that grid, with the new conductor at its voltage, though it keeps the
+// first grid's multigrid hierarchy; switched back, as it did at first.
+TEST(PotentialSolver, SwitchedToAnotherGridAnswersAsASolverMadeForIt)
+{
+    const FieldGrid plates = TwoPlates();
+    const FieldGrid column = TwoPlatesAndAColumn();
+    const std::array<double, 3> volts { 1.0, 0.0, 0.5 };
+    PotentialSolver solver(plates);
+    const PotentialSolution before = solver.Solve(volts);
+
+    solver.SwitchGrid(column);
+    EXPECT_EQ(solver.ConductorCount(), 3);
+    const PotentialSolution switched = solver.Solve(volts, before.potential);
+    const PotentialSolution fresh = SolvePotential(column, volts);
+    EXPECT_LE(switched.relativeResidual, SolveTolerance);
+    EXPECT_LT(LargestDifference(switched.potential, fresh.potential), SamePotential);
+    EXPECT_EQ(switched.potential[column.Index(6, 5, 10)], 0.5);
+
+    solver.SwitchGrid(plates);
+    EXPECT_LT(LargestDifference(solver.Solve(volts).potential, before.potential), SamePotential);
+    EXPECT_THROW(solver.SwitchGrid(FieldGrid(4, 4, 4, 0.5)), std::invalid_argument);
+}
+
 TEST(PotentialSolver, MovesAndRefusesBadArguments)
 {
     const FieldGrid grid = TwoPlates();
@@ -112,6 +149,7 @@ TEST(PotentialSolver, MovesAndRefusesBadArguments)
     const PotentialSolution solution = moved.Solve(volts);
     EXPECT_EQ(solution.potential[grid.Index(9, 5, 6)], 1.0);
     EXPECT_THROW(first.Solve(volts), std::logic_error); // NOLINT(bugprone-use-after-move)
+    EXPECT_THROW(first.SwitchGrid(grid), std::logic_error); // NOLINT(bugprone-use-after-move)
 }
 
 } // namespace

@@ -141,7 +141,7 @@ TEST_F(CapacitanceStudyTest, SkipCalStopsTheSolve)
 TEST_F(CapacitanceStudyTest, StatusShowsTheSolvesAsTheyGoAndSkipCalStopsBetweenThem)
 {
     const QRegularExpression progress(
-        QStringLiteral("^Capacitance: solve ([1-9]) of 6(, the last took [1-9][0-9]* iterations)?, "
+        QStringLiteral("^Capacitance: solve ([1-9]) of 4(, the last took [1-9][0-9]* iterations)?, "
                        "[0-9]+ s elapsed$"));
     Action(QStringLiteral("Capacitance"))->setChecked(true);
     TForm1& form = window->Form();
