@@ -2,6 +2,7 @@
 
 #include "physics/extrapolation.h"
 #include "physics/layout_grid.h"
+#include "physics/potential_interpolation.h"
 #include "physics/potential_solve.h"
 
 #include <algorithm>
@@ -31,28 +32,48 @@ bool HasKind(const PatternGridData& pattern, CellKind kind)
 constexpr double EdgeOrder = 1.0;
 constexpr double SmoothOrder = 2.0;
 
+// A solve by (with the finger, driven conductor).
+using SolveKey = std::pair<bool, int>;
+
+// One mesh's grids (without and with the finger) and the potentials of its
+// solves: a coarser mesh's, kept to start the finer mesh's solves.
+struct MeshAnswers {
+    std::array<std::optional<FieldGrid>, 2> grids;
+    std::map<SolveKey, std::vector<double>> potentials;
+
+    const std::vector<double>* Potential(const SolveKey& key) const
+    {
+        const auto found = potentials.find(key);
+        return found == potentials.end() ? nullptr : &found->second;
+    }
+};
+
 // Runs each (geometry, driven conductor) solve on one mesh once and keeps
 // its charges: the figures and the Maxwell matrix share solves. One solver
 // serves the mesh: made on the finger-free grid (its matrix and multigrid
 // set-up) and switched to the finger's grid, which has the same mesh, for
 // the solves with the finger, keeping the finger-free hierarchy
-// (PotentialSolver::SwitchGrid); those start from the finger-free potential
-// with the same conductor driven (the finger's nodes then start at its 0 V).
+// (PotentialSolver::SwitchGrid). Each solve starts from the best answer at
+// hand (Start).
 class SolveCache {
 public:
+    // coarser: the answers of the mesh solved before, or null; keepAnswers:
+    // whether this mesh's will start a finer one's.
     SolveCache(const FingerPlacement& placement, const CapacitanceRequest& request, double density,
-        SolveProgress& progress)
+        SolveProgress& progress, const MeshAnswers* coarser, bool keepAnswers)
         : placement_(placement)
         , request_(request)
         , density_(density)
         , progress_(progress)
+        , coarser_(coarser)
+        , keepAnswers_(keepAnswers)
     { }
 
     // Charges on every conductor with `driven` at 1 V and the rest at 0 V;
     // empty when cancelled.
     const std::vector<double>* Charges(bool withFinger, int driven)
     {
-        const auto key = std::make_pair(withFinger, driven);
+        const SolveKey key { withFinger, driven };
         if (auto found = charges_.find(key); found != charges_.end())
             return &found->second;
         if (request_.cancelled && request_.cancelled())
@@ -69,10 +90,7 @@ public:
         }
         std::array<double, LayoutConductorCount> volts {};
         volts[static_cast<std::size_t>(driven)] = 1.0;
-        std::span<const double> guess;
-        if (auto start = fingerFree_.find(driven); withFinger && start != fingerFree_.end())
-            guess = start->second;
-        PotentialSolution solution = solver_->Solve(volts, guess);
+        PotentialSolution solution = solver_->Solve(volts, Start(key, grid));
         iterations_.push_back(solution.iterations);
         ++progress_.done;
         progress_.iterations = solution.iterations;
@@ -80,34 +98,69 @@ public:
             request_.progress(progress_);
         std::vector<double>& charges = charges_[key]
             = ConductorCharges(grid, solution.potential, LayoutConductorCount);
-        if (!withFinger && HasFinger())
-            fingerFree_[driven] = std::move(solution.potential);
+        if (keepAnswers_ || (!withFinger && HasFinger()))
+            answers_.potentials[key] = std::move(solution.potential);
         return &charges;
     }
 
     const FieldGrid& Grid(bool withFinger)
     {
-        std::optional<FieldGrid>& grid = grids_[withFinger ? 1 : 0];
+        std::optional<FieldGrid>& grid = answers_.grids[withFinger ? 1 : 0];
         if (!grid)
             grid = BuildLayoutGrid(
                 placement_.layout, request_.stackUp, withFinger, density_, placement_.fingerCells);
         return *grid;
     }
     const std::vector<int>& Iterations() const { return iterations_; }
-    double Density() const { return density_; }
+    // This mesh's grids and the potentials kept (keepAnswers); the cache is
+    // spent.
+    MeshAnswers TakeAnswers() { return std::move(answers_); }
 
 private:
     bool HasFinger() const { return placement_.hasFinger; }
+
+    // Where a solve begins (empty: from 0 V). Without the finger, from the
+    // coarser mesh's answer to the same solve carried to this mesh. With
+    // the finger, from this mesh's finger-free answer with the same
+    // conductor driven (the finger's nodes then start at its 0 V), plus the
+    // change the finger made on the coarser mesh, where the finger-free
+    // hierarchy corrects least well: on button_ring's level-1 mesh 13
+    // iterations instead of 14 without the finger, 17 instead of 19 with.
+    std::vector<double> Start(const SolveKey& key, const FieldGrid& grid) const
+    {
+        const auto [withFinger, driven] = key;
+        const std::vector<double>* coarse = coarser_ ? coarser_->Potential(key) : nullptr;
+        const std::vector<double>* fingerFree = answers_.Potential({ false, driven });
+        const FieldGrid* coarseGrid = coarser_ && coarser_->grids[withFinger ? 1 : 0]
+            ? &*coarser_->grids[withFinger ? 1 : 0]
+            : nullptr;
+        if (!withFinger || !fingerFree)
+            return coarse && coarseGrid ? InterpolatePotential(*coarseGrid, *coarse, grid)
+                                        : std::vector<double> {};
+        std::vector<double> start = *fingerFree;
+        const std::vector<double>* coarseFingerFree
+            = coarser_ ? coarser_->Potential({ false, driven }) : nullptr;
+        if (coarse && coarseGrid && coarseFingerFree) {
+            std::vector<double> change = *coarse;
+            for (std::size_t n = 0; n < change.size(); ++n)
+                change[n] -= (*coarseFingerFree)[n];
+            const std::vector<double> carried = InterpolatePotential(*coarseGrid, change, grid);
+            for (std::size_t n = 0; n < start.size(); ++n)
+                start[n] += carried[n];
+        }
+        return start;
+    }
 
     const FingerPlacement& placement_;
     const CapacitanceRequest& request_;
     double density_;
     SolveProgress& progress_;
-    std::array<std::optional<FieldGrid>, 2> grids_;
+    const MeshAnswers* coarser_;
+    bool keepAnswers_;
+    MeshAnswers answers_;
     std::optional<PotentialSolver> solver_;
     bool solverWithFinger_ = false;
-    std::map<int, std::vector<double>> fingerFree_;
-    std::map<std::pair<bool, int>, std::vector<double>> charges_;
+    std::map<SolveKey, std::vector<double>> charges_;
     std::vector<int> iterations_;
 };
 
@@ -133,6 +186,7 @@ std::optional<MaxwellMatrix> SolveMaxwell(
 struct LevelSolve {
     MeshLevelFigures figures;
     std::optional<MaxwellMatrix> maxwell;
+    std::optional<MeshAnswers> answers; // when kept for a finer mesh
 };
 
 // The conductors of the Maxwell matrix: those the layout has.
@@ -167,13 +221,16 @@ int SolvesPerLevel(const FingerPlacement& placement, const CapacitanceRequest& r
     return static_cast<int>(solves.size());
 }
 
-// The figures of one mesh; empty when cancelled.
+// The figures of one mesh, its solves started from the coarser mesh's
+// answers when given, and its own answers kept when asked; empty when
+// cancelled.
 std::optional<LevelSolve> SolveLevel(const FingerPlacement& placement,
-    const CapacitanceRequest& request, double density, SolveProgress& progress)
+    const CapacitanceRequest& request, double density, SolveProgress& progress,
+    const MeshAnswers* coarser, bool keepAnswers)
 {
     const auto start = std::chrono::steady_clock::now();
     const bool hasFinger = placement.hasFinger;
-    SolveCache cache(placement, request, density, progress);
+    SolveCache cache(placement, request, density, progress, coarser, keepAnswers);
     LevelSolve level;
     MeshLevelFigures& f = level.figures;
     f.density = density;
@@ -209,6 +266,8 @@ std::optional<LevelSolve> SolveLevel(const FingerPlacement& placement,
             return std::nullopt;
     }
     f.iterations = cache.Iterations();
+    if (keepAnswers)
+        level.answers = cache.TakeAnswers();
     f.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return level;
 }
@@ -299,11 +358,17 @@ std::optional<CapacitanceFigures> SolveCapacitance(
         = static_cast<int>(ErrorEstimateDensities.size()) * SolvesPerLevel(placement, request);
     if (request.progress)
         request.progress(progress);
-    for (double factor : ErrorEstimateDensities) {
-        auto level = SolveLevel(placement, request, factor * request.stackUp.refinement, progress);
+    // The coarser mesh first: its answers start the finer mesh's solves.
+    levels.resize(ErrorEstimateDensities.size());
+    for (std::size_t l = levels.size(); l-- > 0;) {
+        const MeshAnswers* coarser = l + 1 < levels.size() ? &*levels[l + 1].answers : nullptr;
+        auto level = SolveLevel(placement, request,
+            ErrorEstimateDensities[l] * request.stackUp.refinement, progress, coarser, l > 0);
         if (!level)
             return std::nullopt;
-        levels.push_back(std::move(*level));
+        levels[l] = std::move(*level);
+        if (coarser)
+            levels[l + 1].answers.reset();
     }
     CapacitanceFigures figures;
     const Extrapolated cm0

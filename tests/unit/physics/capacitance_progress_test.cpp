@@ -56,9 +56,10 @@ TEST_P(SolveProgressTest, CountsEverySolveToTheTotalWithItsIterations)
     ASSERT_TRUE(figures.has_value());
 
     ASSERT_EQ(static_cast<int>(reports.size()), GetParam().total + 1);
+    // The coarser mesh is solved first, its answers starting the finer's.
     std::vector<int> iterations { 0 };
-    for (const MeshLevelFigures& level : figures->levels)
-        iterations.insert(iterations.end(), level.iterations.begin(), level.iterations.end());
+    for (auto level = figures->levels.rbegin(); level != figures->levels.rend(); ++level)
+        iterations.insert(iterations.end(), level->iterations.begin(), level->iterations.end());
     ASSERT_EQ(iterations.size(), reports.size());
     for (std::size_t i = 0; i < reports.size(); ++i) {
         EXPECT_EQ(reports[i].done, static_cast<int>(i));
