@@ -217,16 +217,27 @@ void AssembleMatrix(const FieldGrid& g, HypreSolverState& s)
     Check(HYPRE_IJMatrixAssemble(s.matrix), "matrix");
 }
 
+// The state's matrix and vectors as the solvers take them.
+struct ParObjects {
+    HYPRE_ParCSRMatrix matrix = nullptr;
+    HYPRE_ParVector rhs = nullptr, solution = nullptr;
+};
+
+ParObjects Objects(const HypreSolverState& s)
+{
+    ParObjects o;
+    HYPRE_IJMatrixGetObject(s.matrix, reinterpret_cast<void**>(&o.matrix));
+    HYPRE_IJVectorGetObject(s.rhs, reinterpret_cast<void**>(&o.rhs));
+    HYPRE_IJVectorGetObject(s.solution, reinterpret_cast<void**>(&o.solution));
+    return o;
+}
+
 // Sets conjugate gradients up on the state's matrix, and with them the
 // preconditioner's set-up function on it.
 void SetUpConjugateGradients(HypreSolverState& s)
 {
-    HYPRE_ParCSRMatrix matrix = nullptr;
-    HYPRE_ParVector rhs = nullptr, solution = nullptr;
-    HYPRE_IJMatrixGetObject(s.matrix, reinterpret_cast<void**>(&matrix));
-    HYPRE_IJVectorGetObject(s.rhs, reinterpret_cast<void**>(&rhs));
-    HYPRE_IJVectorGetObject(s.solution, reinterpret_cast<void**>(&solution));
-    Check(HYPRE_ParCSRPCGSetup(s.cg, matrix, rhs, solution), "solver setup");
+    const ParObjects o = Objects(s);
+    Check(HYPRE_ParCSRPCGSetup(s.cg, o.matrix, o.rhs, o.solution), "solver setup");
     HYPRE_ClearAllErrors();
 }
 
@@ -327,12 +338,8 @@ PotentialSolution Solve(
     const auto count = static_cast<HYPRE_Int>(rows);
     Check(HYPRE_IJVectorSetValues(s.rhs, count, s.owned.data(), rhs.data()), "vector");
     Check(HYPRE_IJVectorSetValues(s.solution, count, s.owned.data(), guess.data()), "vector");
-    HYPRE_ParCSRMatrix matrix = nullptr;
-    HYPRE_ParVector b = nullptr, x = nullptr;
-    HYPRE_IJMatrixGetObject(s.matrix, reinterpret_cast<void**>(&matrix));
-    HYPRE_IJVectorGetObject(s.rhs, reinterpret_cast<void**>(&b));
-    HYPRE_IJVectorGetObject(s.solution, reinterpret_cast<void**>(&x));
-    Check(HYPRE_ParCSRPCGSolve(s.cg, matrix, b, x), "solve");
+    const ParObjects o = Objects(s);
+    Check(HYPRE_ParCSRPCGSolve(s.cg, o.matrix, o.rhs, o.solution), "solve");
 
     PotentialSolution result;
     HYPRE_Int iterations = 0;
