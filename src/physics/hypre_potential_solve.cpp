@@ -201,11 +201,14 @@ void AssembleMatrix(const FieldGrid& g, HypreSolverState& s)
     HYPRE_IJMatrixSetObjectType(s.matrix, HYPRE_PARCSR);
     Check(HYPRE_IJMatrixSetMaxOffProcElmts(s.matrix, 0), "matrix");
     // With every row's size known hypre writes the values in place, instead
-    // of collecting each row on its own first.
-    std::vector<HYPRE_Int> diagonalBlock(rows), otherRanks(rows);
-    RowSizes(g, s.own, diagonalBlock, otherRanks);
-    Check(HYPRE_IJMatrixSetDiagOffdSizes(s.matrix, diagonalBlock.data(), otherRanks.data()),
-        "matrix");
+    // of collecting each row on its own first. It keeps the sizes as row
+    // offsets of its own: ours go before the matrix is laid out.
+    {
+        std::vector<HYPRE_Int> diagonalBlock(rows), otherRanks(rows);
+        RowSizes(g, s.own, diagonalBlock, otherRanks);
+        Check(HYPRE_IJMatrixSetDiagOffdSizes(s.matrix, diagonalBlock.data(), otherRanks.data()),
+            "matrix");
+    }
     Check(HYPRE_IJMatrixInitialize(s.matrix), "matrix");
     for (int k = s.own.first; k < s.own.first + s.own.count; ++k) {
         const PlaneRows plane = AssemblePlane(g, k, s);

@@ -33,6 +33,14 @@ std::vector<AxisPlace> Places(const std::vector<double>& from, const std::vector
 std::vector<double> InterpolatePotential(
     const FieldGrid& from, std::span<const double> potential, const FieldGrid& to)
 {
+    std::vector<double> result(to.NodeCount(), 0.0);
+    AddInterpolatedPotential(from, potential, to, result);
+    return result;
+}
+
+void AddInterpolatedPotential(const FieldGrid& from, std::span<const double> potential,
+    const FieldGrid& to, std::span<double> into)
+{
     // A corner by its axis entries (walls included): 0 V on a wall.
     const auto at = [&](int i, int j, int k) {
         if (i == 0 || j == 0 || k == 0 || i > from.nx || j > from.ny || k > from.nz)
@@ -41,7 +49,6 @@ std::vector<double> InterpolatePotential(
     };
     const std::vector<AxisPlace> px = Places(from.x, to.x), py = Places(from.y, to.y),
                                  pz = Places(from.z, to.z);
-    std::vector<double> result(to.NodeCount());
     for (int k = 0; k < to.nz; ++k) {
         const AxisPlace& z = pz[static_cast<std::size_t>(k)];
         for (int j = 0; j < to.ny; ++j) {
@@ -55,9 +62,8 @@ std::vector<double> InterpolatePotential(
                         * (dy ? y.share : 1.0 - y.share) * (dz ? z.share : 1.0 - z.share);
                     value += weight * at(x.cell + dx, y.cell + dy, z.cell + dz);
                 }
-                result[to.Index(i, j, k)] = value;
+                into[to.Index(i, j, k)] += value;
             }
         }
     }
-    return result;
 }

@@ -15,3 +15,8 @@
 // of one layout at two densities do.
 std::vector<double> InterpolatePotential(
     const FieldGrid& from, std::span<const double> potential, const FieldGrid& to);
+
+// The same added to `into` (one value per node of `to`), without a vector
+// of its own: a finer mesh's answer corrected by a coarser mesh's change.
+void AddInterpolatedPotential(const FieldGrid& from, std::span<const double> potential,
+    const FieldGrid& to, std::span<double> into);

@@ -34,7 +34,7 @@ std::optional<DielectricLayer> ParseLayer(std::string_view text)
 // The grids with and without the finger, the matrix (seven entries a row),
 // right-hand side, solution, the conjugate-gradient work vectors and the
 // algebraic multigrid hierarchy: peak resident memory of a level-2 solve of
-// button_ring over its nodes, 280 bytes, rounded up.
+// button_ring over its nodes, 302 bytes (solve_memory_bench), rounded up.
 static constexpr std::size_t BytesPerNode = 320;
 
 double EstimatedSolveBytes(const StackUp& stackUp, const PatternGridData& layout)
