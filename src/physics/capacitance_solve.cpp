@@ -80,7 +80,7 @@ public:
             return nullptr;
         const FieldGrid& grid = Grid(withFinger);
         // The finger-free grid's hierarchy serves both grids; the finger's
-        // serves the finger-free grid less well (32 iterations instead of 14
+        // serves the finger-free grid less well (44 iterations instead of 18
         // on button_ring's level-1 mesh).
         if (!solver_)
             solver_.emplace(Grid(false));
@@ -124,8 +124,8 @@ private:
     // the finger, from this mesh's finger-free answer with the same
     // conductor driven (the finger's nodes then start at its 0 V), plus the
     // change the finger made on the coarser mesh, where the finger-free
-    // hierarchy corrects least well: on button_ring's level-1 mesh 13
-    // iterations instead of 14 without the finger, 17 instead of 19 with.
+    // hierarchy corrects least well: on button_ring's level-1 mesh 16
+    // iterations instead of 18 without the finger, 24 instead of 27 with.
     std::vector<double> Start(const SolveKey& key, const FieldGrid& grid) const
     {
         const auto [withFinger, driven] = key;
