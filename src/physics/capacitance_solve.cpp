@@ -358,7 +358,13 @@ std::optional<CapacitanceFigures> SolveCapacitance(
         = static_cast<int>(ErrorEstimateDensities.size()) * SolvesPerLevel(placement, request);
     if (request.progress)
         request.progress(progress);
-    // The coarser mesh first: its answers start the finer mesh's solves.
+    // The coarser mesh first: its answers start the finer mesh's solves. The
+    // level's own mesh is the larger, and its memory is asked for first, so
+    // that a solve without room for it fails before the coarser mesh has
+    // taken any (its solver's own request would come after).
+    const LayoutMesh mesh = BuildLayoutMesh(
+        placement.layout, request.stackUp, request.stackUp.refinement, placement.fingerCells);
+    EnsureSolveMemory(static_cast<double>(mesh.NodeCount()));
     levels.resize(ErrorEstimateDensities.size());
     for (std::size_t l = levels.size(); l-- > 0;) {
         const MeshAnswers* coarser = l + 1 < levels.size() ? &*levels[l + 1].answers : nullptr;
@@ -404,8 +410,7 @@ std::optional<CapacitanceFigures> SolveCapacitance(
         figures.seconds += level.figures.seconds;
         figures.levels.push_back(std::move(level.figures));
     }
-    figures.mesh = SummariseMesh(BuildLayoutMesh(
-        placement.layout, request.stackUp, request.stackUp.refinement, placement.fingerCells));
+    figures.mesh = SummariseMesh(mesh);
     figures.fingerModel = request.fingerModel;
     figures.fingerDisc = request.fingerDisc;
     return figures;
