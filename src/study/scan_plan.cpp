@@ -5,6 +5,7 @@
 #include "physics/finger_disc.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 
 PatternGridData PositionLayout(const ScanHeader& header, const ScanPosition& at, int& placed)
@@ -14,7 +15,34 @@ PatternGridData PositionLayout(const ScanHeader& header, const ScanPosition& at,
     return grid;
 }
 
+FingerPlacement PositionFingerPlacement(const ScanHeader& header, const ScanPosition& at)
+{
+    const FieldScanSettings& settings = header.capacitance->settings;
+    if (settings.fingerMm)
+        return { header.layout,
+            RoundFingerCells(at.column, at.row, *settings.fingerMm, settings.stackUp.pitchMm),
+            true };
+    int placed = 0;
+    PatternGridData layout = PositionLayout(header, at, placed);
+    return { layout, layout, placed > 0 };
+}
+
 std::variant<ScanPlan, ScanProblem> PlanScan(
+    const PatternGridData& fileLayout, const ScanRequest& request)
+{
+    auto planned = PlanScanBeforeSolves(fileLayout, request);
+    if (auto* plan = std::get_if<ScanPlan>(&planned); plan && plan->header.capacitance)
+        SolvePlanBase(*plan);
+    return planned;
+}
+
+void SolvePlanBase(ScanPlan& plan)
+{
+    ScanFieldHeader& field = *plan.header.capacitance;
+    field = SolveScanBase(plan.header.layout, plan.channels, field.settings, *plan.fingerFree);
+}
+
+std::variant<ScanPlan, ScanProblem> PlanScanBeforeSolves(
     const PatternGridData& fileLayout, const ScanRequest& request)
 {
     if (auto problem = AreaProblem(request.area))
@@ -77,8 +105,14 @@ std::variant<ScanPlan, ScanProblem> PlanScan(
             return ScanProblem { "self-capacitance drives at most "
                 + std::to_string(MaxSelfChannels) + " channels one by one, the layout has "
                 + std::to_string(header.channels.size()) };
-        header.capacitance
-            = SolveScanBase(header.layout, plan.channels, *request.field, *plan.fingerFree);
+        if (const std::string problem
+            = ValidateStackUp(request.field->stackUp, SolveMemoryBudget(), header.layout);
+            !problem.empty())
+            throw std::invalid_argument(problem);
+        header.capacitance = ScanFieldHeader { *request.field, 0.0, 0.0, 0.0, 0.0, {} };
+        plan.meshes
+            = MapPositionMeshes(header.layout, request.field->stackUp, plan.positions.size(),
+                [&](std::size_t k) { return PositionFingerPlacement(header, plan.positions[k]); });
     }
     return plan;
 }
