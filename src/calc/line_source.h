@@ -38,8 +38,9 @@ struct LineSourceOptions {
     std::int64_t smallPassEvaluations = DefaultSmallPassEvaluations;
 };
 
-// The vector kernel on every core of this machine, small passes on the
-// asking thread.
+// The vector kernel on every core this process may run on (the machine's,
+// or its share under taskset or a cluster job), small passes on the asking
+// thread.
 LineSourceOptions AllCoresLineSourceOptions();
 
 // These options with small passes on the asking thread (the Auto kernel only).

@@ -21,13 +21,6 @@ const char* const UsageText
       "file could not be read, an output could not be written or a solve failed\n"
       "(the other files still run); 2 for a usage error.\n";
 
-std::string ThreadsMessage(const std::string& given, bool tooMany)
-{
-    return tooMany
-        ? "--threads must be at most " + std::to_string(MaxThreads) + ", not \"" + given + "\""
-        : "--threads must be a whole number of at least 1, not \"" + given + "\"";
-}
-
 namespace {
 
 std::optional<int> ParseInt(const std::string& text)
@@ -39,6 +32,21 @@ std::optional<int> ParseInt(const std::string& text)
         return std::nullopt;
     return value;
 }
+
+} // namespace
+
+std::variant<int, std::string> ParseCount(const std::string& option, const std::string& given)
+{
+    const auto count = ParseInt(given);
+    if (count && *count > MaxThreads)
+        return option + " must be at most " + std::to_string(MaxThreads) + ", not \"" + given
+            + "\"";
+    if (!count || *count < 1)
+        return option + " must be a whole number of at least 1, not \"" + given + "\"";
+    return *count;
+}
+
+namespace {
 
 // The option values as CLI11 splits them; checked afterwards.
 struct RawValues {
@@ -70,10 +78,10 @@ std::optional<std::string> ApplyValues(
         options.densityIndex = *density;
     }
     if (app.count("--threads") > 0) {
-        const auto threads = ParseInt(raw.threads);
-        if (!threads || *threads < 1 || *threads > MaxThreads)
-            return ThreadsMessage(raw.threads, threads && *threads > MaxThreads);
-        options.threads = *threads;
+        const auto threads = ParseCount("--threads", raw.threads);
+        if (const auto* problem = std::get_if<std::string>(&threads))
+            return *problem;
+        options.threads = std::get<int>(threads);
     }
     if (app.count("--kernel") > 0) {
         if (raw.kernel == "scalar")

@@ -5,10 +5,13 @@
 #include "output/atomic_file.h"
 #include "output/same_file.h"
 #include "pattern/pattern_file.h"
+#include "physics/launcher_rank.h"
+#include "physics/stack_up.h"
 #include "scan_options.h"
 #include "standard_output.h"
 #include "study/scan_rows_file.h"
 #include "study/scan_runner.h"
+#include "study/scan_workers.h"
 #include "study_picture_loader.h"
 
 #include <algorithm>
@@ -16,6 +19,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <new>
 
 namespace {
@@ -147,6 +152,59 @@ int RowsFileFailure(const ScanRowsFileProblem& problem)
     return Fail(usage ? ExitUsage : ExitFailed, problem.message);
 }
 
+// Rows as they finish, handed on in the order of the positions (rows ahead
+// of one still under way wait for it): the rows file is the same bytes
+// however many positions ran side by side.
+class InPositionOrder {
+public:
+    InPositionOrder(const std::vector<int>& order, std::function<void(const ScanRow&)> next)
+        : order_(order)
+        , next_(std::move(next))
+    { }
+    void Add(const ScanRow& row)
+    {
+        waiting_.emplace(row.index, row);
+        for (auto found = waiting_.find(order_[done_]); found != waiting_.end();
+             found = done_ < order_.size() ? waiting_.find(order_[done_]) : waiting_.end()) {
+            next_(found->second);
+            waiting_.erase(found);
+            ++done_;
+        }
+    }
+
+private:
+    const std::vector<int>& order_;
+    std::function<void(const ScanRow&)> next_;
+    std::map<int, ScanRow> waiting_;
+    std::size_t done_ = 0;
+};
+
+// How many processes solve a field scan's positions side by side: --jobs,
+// but no more than its shard has positions, nor than fit in memory at once
+// (each a solve of the base layout's mesh grown by the finger's planes), and
+// only this one under an MPI launcher, whose ranks solve each grid together.
+int SolvingProcesses(const ScanCommand& command, const ScanPlan& plan)
+{
+    if (LauncherRank())
+        return 1;
+    int positions = 0;
+    for (int index = 0; index < plan.header.positions; ++index)
+        positions += plan.header.shard.Holds(index) ? 1 : 0;
+    const int wanted = std::min(command.jobs, positions);
+    // The finger's edges add planes: a quarter more nodes than the base
+    // layout's is more than any position's mesh has had.
+    const double each
+        = 1.25 * EstimatedSolveBytes(plan.header.capacitance->settings.stackUp, plan.header.layout);
+    const double fitting
+        = std::floor(static_cast<double>(SolveMemoryBudget()) / std::max(each, 1.0));
+    const int fit = fitting < wanted ? std::max(1, static_cast<int>(fitting)) : wanted;
+    if (fit < wanted)
+        std::fprintf(stderr,
+            "quorvane-calc: --jobs %d: %d solves side by side fit in memory (%.0f MB each)\n",
+            command.jobs, fit, each / 1e6);
+    return fit;
+}
+
 } // namespace
 
 int RunScanCommand(const std::vector<std::string>& args)
@@ -166,17 +224,32 @@ int RunScanCommand(const std::vector<std::string>& args)
     PatternGridData layout;
     if (!LoadPatternFile(command.request.file, layout, PatternReader::Sources::StreamsToo))
         return Fail(ExitFailed, command.request.file + ": cannot be read");
+    const auto solveFailure = [&](const std::exception& error) {
+        const std::string what
+            = dynamic_cast<const std::bad_alloc*>(&error) ? "out of memory" : error.what();
+        return Fail(ExitFailed, command.request.file + ": field solve: " + what);
+    };
     std::variant<ScanPlan, ScanProblem> planned;
     try {
-        planned = PlanScan(layout, command.request);
-    } catch (const std::bad_alloc&) {
-        return Fail(ExitFailed, command.request.file + ": field solve: out of memory");
+        planned = PlanScanBeforeSolves(layout, command.request);
     } catch (const std::exception& error) {
-        return Fail(ExitFailed, command.request.file + ": field solve: " + error.what());
+        return solveFailure(error);
     }
     if (const auto* problem = std::get_if<ScanProblem>(&planned))
         return Fail(ExitUsage, command.request.file + ": " + problem->message);
-    const ScanPlan& plan = std::get<ScanPlan>(planned);
+    ScanPlan& plan = std::get<ScanPlan>(planned);
+    // The workers are forked before this process starts a solver, then the
+    // base layout is solved here while they wait for positions.
+    std::optional<ScanWorkers> workers;
+    if (plan.header.capacitance) {
+        try {
+            if (const int processes = SolvingProcesses(command, plan); processes > 1)
+                workers.emplace(plan, processes);
+            SolvePlanBase(plan);
+        } catch (const std::exception& error) {
+            return solveFailure(error);
+        }
+    }
 
     // The rows kept from an earlier run of the same scan.
     std::vector<ScanRow> rows;
@@ -198,22 +271,24 @@ int RunScanCommand(const std::vector<std::string>& args)
     const std::vector<int> pending = PendingIndices(plan, rows);
     try {
         ScanProgress progress(rows.size() + pending.size(), rows.size());
-        RunScan(
-            plan, pending, command.threads,
-            [&](const ScanRow& row) {
-                if (failed || !sink.Write(RowLine(row))) {
-                    failed = true;
-                    return;
-                }
-                rows.push_back(row);
-                progress.Step();
-            },
-            &failed);
+        InPositionOrder inOrder(pending, [&](const ScanRow& row) {
+            if (failed || !sink.Write(RowLine(row))) {
+                failed = true;
+                return;
+            }
+            rows.push_back(row);
+        });
+        const auto finished = [&](const ScanRow& row) {
+            progress.Step();
+            inOrder.Add(row);
+        };
+        if (workers)
+            workers->Run(plan, pending, finished, &failed);
+        else
+            RunScan(plan, pending, command.threads, finished, &failed);
     } catch (const std::exception& error) {
         // The rows so far stay for --resume; a new file is not put in place.
-        const std::string what
-            = dynamic_cast<const std::bad_alloc*>(&error) ? "out of memory" : error.what();
-        return Fail(ExitFailed, command.request.file + ": field solve: " + what);
+        return solveFailure(error);
     }
     if (!failed && plan.header.shard.n == 1)
         if (const auto summary = LinearityOfRows(rows))
