@@ -1,5 +1,6 @@
 #include "study/scan_workers.h"
 
+#include "physics/potential_solve.h"
 #include "study/scan_rows_file.h"
 #include "study/scan_runner.h"
 
@@ -171,9 +172,20 @@ std::string Work(const ScanPlan& plan, const std::string& task)
 
 } // namespace
 
+namespace {
+
+int Forkable(int count)
+{
+    if (PotentialSolverStarted())
+        throw std::logic_error("solving processes are forked before this one starts its solver");
+    return count;
+}
+
+} // namespace
+
 ScanWorkers::ScanWorkers(const ScanPlan& plan, int count)
     // The worker's copy of the plan lies where this one does.
-    : pool_(count, [&plan](const std::string& task) { return Work(plan, task); })
+    : pool_(Forkable(count), [&plan](const std::string& task) { return Work(plan, task); })
 { }
 
 void ScanWorkers::Run(const ScanPlan& plan, const std::vector<int>& indices,

@@ -18,7 +18,8 @@ class ScanWorkers {
 public:
     // Forks count workers, each with a copy of the plan as it is now: made
     // by PlanScanBeforeSolves, its base not solved yet (no solver started in
-    // this process). Throws std::system_error when they cannot be started.
+    // this process). Throws std::system_error when they cannot be started,
+    // std::logic_error once this process has started its solver.
     ScanWorkers(const ScanPlan& plan, int count);
 
     int Size() const { return pool_.Size(); }
