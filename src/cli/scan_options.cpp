@@ -48,7 +48,7 @@ const char* const ScanFooter
       "only when the scan is complete; --resume keeps its complete rows and appends.\n"
       "While a scan runs, its --out file is locked: a second scan on it is refused\n"
       "at once (status 1). Exit status: 0 done; 1 a file could not be read or\n"
-      "written; 2 a usage error or rows of another scan.";
+      "written, or a field solve failed; 2 a usage error or rows of another scan.";
 
 const char* const MapFooter
     = "Exit status: 0 every position was there; 3 positions are missing (listed on\n"
