@@ -4,8 +4,8 @@
 #include "app/shell/window_status.h"
 #include "app/studies/capacitance_study.h"
 #include "app/studies/finger_scan_studies.h"
-#include "app/studies/stack_up_settings.h"
 #include "physics/capacitance_summary.h"
+#include "render/map_painting.h"
 #include "study/linearity.h"
 
 #include <QAction>
@@ -85,7 +85,57 @@ ResultSection FieldSolveSection(const std::optional<CapacitanceFigures>& figures
     return section;
 }
 
-ResultSection LinearitySection(const std::optional<FingerScanStudies::LineStudy>& study)
+// The figures every scan has: its positions and, with field solves, the
+// setting and Cm without the finger.
+void AddScanLines(ResultSection& section, const FingerScanStudies::ScanStudy& study)
+{
+    const ScanHeader& header = study.header;
+    section.lines.push_back({ QStringLiteral("positions done"),
+        QStringLiteral("%1 of %2").arg(study.rows.size()).arg(header.positions),
+        QStringLiteral("positions"), {} });
+    if (!header.capacitance)
+        return;
+    section.lines.push_back(
+        Note(QStringLiteral("field solve: ") + FieldSettingsText(header.capacitance->settings)));
+    section.lines.push_back({ QStringLiteral("Cm without the finger"),
+        Number(header.capacitance->cm0, 3), QStringLiteral("fF"),
+        QString::fromStdString(ErrorText(header.capacitance->cm0Error)) });
+}
+
+// The highest and lowest values a map shows (the whole Cin's ΔCm or rate
+// of change), each with its place and, for a field solve, its estimated
+// error.
+void AddMapExtremes(ResultSection& section, const FingerScanStudies::ScanStudy& study)
+{
+    if (study.rows.empty())
+        return;
+    const auto [lowest, highest] = std::minmax_element(study.rows.begin(), study.rows.end(),
+        [](const ScanRow& a, const ScanRow& b) { return MapValue(a) < MapValue(b); });
+    const MapQuantity quantity = MapQuantityOf(study.header);
+    for (const auto& [name, row] :
+        { std::pair { "highest", highest }, std::pair { "lowest", lowest } })
+        section.lines.push_back({ QStringLiteral("%1, %2 (finger at column %3, row %4)")
+                                      .arg(quantity.caption, QLatin1String(name))
+                                      .arg(row->column)
+                                      .arg(row->row),
+            Number(MapValue(*row), 3), quantity.unit,
+            row->capacitance ? QString::fromStdString(ErrorText(row->capacitance->deltaError))
+                             : QString() });
+}
+
+ResultSection MapSection(const std::optional<FingerScanStudies::ScanStudy>& study)
+{
+    ResultSection section { QStringLiteral("Finger scan (Study > Finger Scan)"), {} };
+    if (!study) {
+        section.lines.push_back(Note(QStringLiteral("no scan on this layout")));
+        return section;
+    }
+    AddScanLines(section, *study);
+    AddMapExtremes(section, *study);
+    return section;
+}
+
+ResultSection LinearitySection(const std::optional<FingerScanStudies::ScanStudy>& study)
 {
     ResultSection section { QStringLiteral("Slider linearity (Study > Slider Linearity)"), {} };
     if (!study) {
@@ -95,9 +145,13 @@ ResultSection LinearitySection(const std::optional<FingerScanStudies::LineStudy>
     const auto summary = LinearityOfRows(study->rows);
     if (!summary) {
         section.lines.push_back(Note(QStringLiteral("no position was reported")));
+        AddScanLines(section, *study);
         return section;
     }
-    const double pitchMm = LoadStackUp().stackUp.pitchMm;
+    if (study->header.capacitance)
+        section.lines.push_back(Note(QStringLiteral(
+            "reported positions: the channels' centroid weighted by their |ΔCm| (fF)")));
+    const double pitchMm = PitchMmOf(study->header);
     for (const auto& [name, cells] : { std::pair { "max error", summary->maxError },
              std::pair { "RMS error", summary->rmsError } }) {
         section.lines.push_back({ QString::fromLatin1(name), Number(cells * pitchMm, 3),
@@ -107,6 +161,9 @@ ResultSection LinearitySection(const std::optional<FingerScanStudies::LineStudy>
         section.lines.push_back({ QString::fromLatin1(name), Number(cells * ScaleUnitsPerCell, 3),
             QStringLiteral("scale units"), {} });
     }
+    AddScanLines(section, *study);
+    if (study->header.capacitance)
+        AddMapExtremes(section, *study);
     return section;
 }
 
@@ -152,7 +209,8 @@ ResultsWindow::ResultsWindow(
 std::vector<ResultSection> ResultsWindow::Sections() const
 {
     return { PointChargeSection(window_.Status().LastRun()),
-        FieldSolveSection(capacitance_.Figures()), LinearitySection(scans_.LastLinearity()) };
+        FieldSolveSection(capacitance_.Figures()), LinearitySection(scans_.LastLinearity()),
+        MapSection(scans_.LastMap()) };
 }
 
 QString ResultsWindow::Text() const
