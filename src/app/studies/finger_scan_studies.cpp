@@ -187,9 +187,10 @@ void FingerScanStudies::Show(const WindowScanResult& result)
         DrawScanMap(window_.Form(), header, result.rows);
         LabelChannels(window_.Form(), header);
         colourBar_->Show(RateScale(result.rows), MapQuantityOf(header),
-            header.capacitance ? QString::fromStdString(ErrorText(LargestDeltaError(result.rows)))
-                    + QStringLiteral(" at most")
-                               : QString());
+            header.capacitance
+                ? QStringLiteral("error %1 at most")
+                      .arg(QString::fromStdString(ErrorText(LargestDeltaError(result.rows))))
+                : QString());
         lastMap_ = ScanStudy { header, result.rows };
         mapShown_ = true;
         window_.OfferPicture([this](const QString& path, std::string& error) {

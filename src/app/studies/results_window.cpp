@@ -202,6 +202,8 @@ ResultsWindow::ResultsWindow(
             Refresh();
     });
     connect(&form, &TForm1::runFinished, this, [this] { Refresh(); });
+    // A study's figures are kept after its locks are undone.
+    connect(&scans, &FingerScanStudies::scanFinished, this, [this] { Refresh(); });
     connect(&form, &TForm1::patternReplaced, this, [this] { Refresh(); });
     Refresh();
 }

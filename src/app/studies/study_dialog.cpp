@@ -6,6 +6,7 @@
 #include "study/linearity.h"
 #include "study/scan_area.h"
 
+#include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -59,8 +60,17 @@ StudyDialog::StudyDialog(QWidget* parent, ScanShape shape, const PatternGridData
 {
     setWindowTitle(shape == ScanShape::Line ? QStringLiteral("Slider Linearity")
                                             : QStringLiteral("Finger Scan"));
+    layoutFinger_->setObjectName(QStringLiteral("layoutFinger"));
+    roundFinger_->setObjectName(QStringLiteral("roundFinger"));
+    fingerSize_->setObjectName(QStringLiteral("fingerSize"));
+    step_->setObjectName(QStringLiteral("step"));
     auto* form = new QFormLayout(this);
     form->addRow(QStringLiteral("Figures:"), figures_);
+    // The two lie in different rows, so under different parents: one group
+    // makes them exclusive.
+    auto* fingers = new QButtonGroup(this);
+    fingers->addButton(layoutFinger_);
+    fingers->addButton(roundFinger_);
     (hasFinger_ ? layoutFinger_ : roundFinger_)->setChecked(true);
     UpdateFinger();
     auto* round = new QWidget;
