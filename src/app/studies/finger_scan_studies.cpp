@@ -188,7 +188,7 @@ void FingerScanStudies::Show(const WindowScanResult& result)
         LabelChannels(window_.Form(), header);
         colourBar_->Show(RateScale(result.rows), MapQuantityOf(header),
             header.capacitance
-                ? QStringLiteral("error %1 at most")
+                ? QStringLiteral("max error %1")
                       .arg(QString::fromStdString(ErrorText(LargestDeltaError(result.rows))))
                 : QString());
         lastMap_ = ScanStudy { header, result.rows };

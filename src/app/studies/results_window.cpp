@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -102,18 +103,27 @@ void AddScanLines(ResultSection& section, const FingerScanStudies::ScanStudy& st
         QString::fromStdString(ErrorText(header.capacitance->cm0Error)) });
 }
 
-// The highest and lowest values a map shows (the whole Cin's ΔCm or rate
-// of change), each with its place and, for a field solve, its estimated
-// error.
+// The strongest and the weakest response a map shows (the whole Cin's ΔCm
+// or rate of change, by size), each with its place and, for a field solve,
+// its estimated error. Positions where no finger stood (its cells all on
+// electrodes) respond with nothing and are left out.
 void AddMapExtremes(ResultSection& section, const FingerScanStudies::ScanStudy& study)
 {
-    if (study.rows.empty())
+    const bool roundFinger
+        = study.header.capacitance && study.header.capacitance->settings.fingerMm;
+    std::vector<const ScanRow*> touched;
+    for (const ScanRow& row : study.rows)
+        if (row.placed > 0 || roundFinger)
+            touched.push_back(&row);
+    if (touched.empty())
         return;
-    const auto [lowest, highest] = std::minmax_element(study.rows.begin(), study.rows.end(),
-        [](const ScanRow& a, const ScanRow& b) { return MapValue(a) < MapValue(b); });
+    const auto [weakest, strongest] = std::minmax_element(
+        touched.begin(), touched.end(), [](const ScanRow* a, const ScanRow* b) {
+            return std::fabs(MapValue(*a)) < std::fabs(MapValue(*b));
+        });
     const MapQuantity quantity = MapQuantityOf(study.header);
     for (const auto& [name, row] :
-        { std::pair { "highest", highest }, std::pair { "lowest", lowest } })
+        { std::pair { "strongest", *strongest }, std::pair { "weakest", *weakest } })
         section.lines.push_back({ QStringLiteral("%1, %2 (finger at column %3, row %4)")
                                       .arg(quantity.caption, QLatin1String(name))
                                       .arg(row->column)

@@ -186,7 +186,7 @@ TEST_F(FieldScanWindowTest, TheDialogsFieldSolveGivesTheLibrarysFiguresInFemtofa
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->accessibleName(), QStringLiteral("ΔCm (fF)"));
     EXPECT_EQ(bar->accessibleDescription(),
-        QStringLiteral("error %1 at most")
+        QStringLiteral("max error %1")
             .arg(QString::fromStdString(ErrorText(LargestDeltaError(result.rows)))));
     EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("untitled: 3 of 3 positions"));
 
@@ -196,7 +196,7 @@ TEST_F(FieldScanWindowTest, TheDialogsFieldSolveGivesTheLibrarysFiguresInFemtofa
             [&](const QString& row) { return pattern.match(row).hasMatch(); });
     };
     EXPECT_TRUE(shown(QRegularExpression(QStringLiteral(
-        R"(^ΔCm, lowest \(finger at column \d+, row 22\)\|−?-?[0-9.]+\|fF\|± [0-9.]+ %$)"))))
+        R"(^ΔCm, strongest \(finger at column \d+, row 22\)\|-[0-9.]+\|fF\|± [0-9.]+ %$)"))))
         << rows.join(u'\n').toStdString();
     EXPECT_TRUE(
         shown(QRegularExpression(QStringLiteral(R"(^Cm without the finger\|[0-9.]+\|fF\|± )"))));
@@ -244,6 +244,21 @@ TEST_F(FieldScanWindowTest, SkipCalStopsAFieldScanBetweenPositions)
     EXPECT_TRUE(studies->ShowsMap());
     EXPECT_TRUE(window->statusBar()->currentMessage().endsWith(QStringLiteral(" (stopped)")));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+// Closing the window stops a field scan as it stops every study: the
+// position under way ends, then the window closes.
+TEST_F(FieldScanWindowTest, ClosingTheWindowStopsAFieldScan)
+{
+    std::optional<WindowScanResult> result;
+    QObject::connect(studies, &FingerScanStudies::scanFinished,
+        [&](const WindowScanResult& scan) { result = scan; });
+    ASSERT_TRUE(studies->Start(FieldRequest(ScanShape::Rectangle, { 30, 22, 49, 22 }, 1), false));
+    window->close();
+    while (!result || window->isVisible())
+        QTest::qWait(20);
+    EXPECT_TRUE(result->stopped);
+    EXPECT_LT(result->rows.size(), 20u);
 }
 
 // While the capacitance study solves after "Start Cal", no field scan
