@@ -41,11 +41,6 @@ bool FieldSolveChoice::FieldSolveChosen() const
     return fieldSolve_->isChecked();
 }
 
-void FieldSolveChoice::ChooseFieldSolve(bool fieldSolve)
-{
-    (fieldSolve ? fieldSolve_ : pointCharges_)->setChecked(true);
-}
-
 std::optional<FieldScanSettings> FieldSolveChoice::Settings() const
 {
     return FieldSolveChosen() ? std::optional(SavedSettings()) : std::nullopt;
@@ -61,11 +56,6 @@ std::optional<double> FieldSolveChoice::RoundFingerMm() const
 {
     const auto settings = Settings();
     return settings ? settings->fingerMm : std::nullopt;
-}
-
-QString FieldSolveChoice::Summary() const
-{
-    return summary_->text();
 }
 
 void FieldSolveChoice::Reload()

@@ -21,21 +21,18 @@ class FieldSolveChoice : public QWidget {
 public:
     explicit FieldSolveChoice(QWidget* parent = nullptr);
 
-    bool FieldSolveChosen() const;
-    void ChooseFieldSolve(bool fieldSolve);
     // The scan's field solves when they are chosen; nullopt for point charges.
     std::optional<FieldScanSettings> Settings() const;
     // The stack-up's round finger when field solves are chosen with one: it
     // replaces the dialog's finger.
     std::optional<double> RoundFingerMm() const;
     double PitchMm() const { return saved_.stackUp.pitchMm; }
-    // The stack-up line as shown, or why the saved stack-up is refused.
-    QString Summary() const;
 
     // Called after the choice or the stack-up changed.
     void OnChange(std::function<void()> changed) { changed_ = std::move(changed); }
 
 private:
+    bool FieldSolveChosen() const;
     FieldScanSettings SavedSettings() const;
     void Reload();
     void Changed();
