@@ -6,6 +6,7 @@
 #include "calc/field_kernel.h"
 #include "calc/field_kernel_simd.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -147,10 +148,36 @@ void ExpectEveryLaneMatchesTheReference(FieldKernel kernel)
     }
 }
 
-// The kernel small passes use, built into the program.
-TEST(BaselineKernel, EveryLaneMatchesTheReferenceBits)
+// The kernel small passes use, built into the program, pinned to each width
+// this processor runs.
+class BuiltInKernelWidth : public testing::TestWithParam<int> {
+protected:
+    void SetUp() override { SetBuiltInLanesForTest(GetParam()); }
+    void TearDown() override { SetBuiltInLanesForTest(0); }
+};
+
+TEST_P(BuiltInKernelWidth, EveryLaneMatchesTheReferenceBits)
 {
-    ExpectEveryLaneMatchesTheReference(FieldKernel::Baseline);
+    ExpectEveryLaneMatchesTheReference(FieldKernel::BuiltIn);
+}
+
+INSTANTIATE_TEST_SUITE_P(RunnableWidths, BuiltInKernelWidth,
+    testing::ValuesIn(RunnableBuiltInLanes()), [](const testing::TestParamInfo<int>& info) {
+        std::string name(BuiltInTarget(info.param));
+        std::erase(name, '-');
+        return name;
+    });
+
+// Unpinned, the widest width serves; every x86-64 processor has SSE2.
+TEST(BuiltInKernel, RunsTheWidestWidthAndSse2OnEveryX86)
+{
+    const std::vector<int> lanes = RunnableBuiltInLanes();
+    ASSERT_FALSE(lanes.empty());
+    EXPECT_TRUE(std::is_sorted(lanes.rbegin(), lanes.rend()));
+#if defined(__x86_64__)
+    EXPECT_EQ(lanes.back(), 2);
+    EXPECT_EQ(BuiltInTarget(2), "SSE2");
+#endif
 }
 
 class FieldKernelTarget : public testing::TestWithParam<std::int64_t> {
