@@ -80,9 +80,9 @@ bool PatternReader::Refill()
     return size_ > 0;
 }
 
-int PatternReader::Peek()
+int PatternReader::PeekAfterRefill()
 {
-    if (pos_ >= size_ && !Refill())
+    if (!Refill())
         return EOF;
     return static_cast<unsigned char>(data_[pos_]);
 }

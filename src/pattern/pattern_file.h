@@ -39,7 +39,12 @@ private:
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
     explicit PatternReader(std::FILE* file);
-    int Peek();
+    // The next byte, or EOF; inline, as it runs for every byte of the file.
+    int Peek()
+    {
+        return pos_ < size_ ? static_cast<unsigned char>(data_[pos_]) : PeekAfterRefill();
+    }
+    int PeekAfterRefill();
     void Advance() { ++pos_; }
     bool Refill();
 
