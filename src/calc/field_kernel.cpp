@@ -124,11 +124,30 @@ std::string_view BuiltInTarget(int lanes)
     return "none";
 }
 
+namespace {
+
+// Whether the Auto kernel is the BuiltIn one: wherever that has vectors, so
+// that Highway's module, whose library measures its timer for some
+// milliseconds as it loads, is loaded only where nothing built in is as wide.
+bool AutoIsBuiltIn()
+{
+    static const bool builtIn = Widths().front().lanes > 1;
+    return builtIn;
+}
+
+} // namespace
+
 void FieldAtPoints(FieldKernel kernel, const ChargeArrays& charges, const double* px,
     const double* py, double* ex, double* ey, std::size_t count)
 {
     switch (kernel) {
     case FieldKernel::Auto:
+        if (AutoIsBuiltIn())
+            FieldAtPointsBuiltIn(charges, px, py, ex, ey, count);
+        else
+            FieldAtPointsSimd(charges, px, py, ex, ey, count);
+        return;
+    case FieldKernel::Highway:
         FieldAtPointsSimd(charges, px, py, ex, ey, count);
         return;
     case FieldKernel::BuiltIn:
@@ -142,5 +161,5 @@ void FieldAtPoints(FieldKernel kernel, const ChargeArrays& charges, const double
 
 std::string_view AutoKernelTarget()
 {
-    return SimdKernelTarget();
+    return AutoIsBuiltIn() ? Widths().front().target : SimdKernelTarget();
 }

@@ -18,12 +18,18 @@ struct ChargeArrays {
 
 enum class FieldKernel {
     Reference, // plain scalar loop, the arithmetic as written
-    Auto, // the widest vector unit this processor offers
+    // The widest vector unit this processor offers: the BuiltIn kernel where
+    // it has vectors (x86-64: as wide as any instruction set Highway would
+    // choose there, with nothing to load), the Highway kernel elsewhere.
+    Auto,
     // Built into the program, nothing to load before the first call: on
     // x86-64 the widest of AVX-512 (eight points at once), AVX (four) and
     // SSE2 (two, on every such processor) that this processor runs, chosen
     // by the compiler's own processor test. Elsewhere the reference loop.
     BuiltIn,
+    // The vector kernel's module (field_kernel_simd.h): every instruction set
+    // Highway targets, loaded on first use.
+    Highway,
 };
 
 // Field at points (px[i], py[i]) for i < count into ex[i], ey[i].
@@ -52,5 +58,6 @@ void SetBuiltInLanesForTest(int lanes);
 // "AVX", "SSE2" or "scalar".
 std::string_view BuiltInTarget(int lanes);
 
-// Name of the instruction set the Auto kernel uses on this machine.
+// Name of the instruction set the Auto kernel uses on this machine: the
+// BuiltIn kernel's ("AVX-512", "AVX", "SSE2") or Highway's.
 std::string_view AutoKernelTarget();

@@ -16,17 +16,14 @@
 // may hold before the workers wait for it (see ParallelLineSource).
 inline constexpr std::size_t DefaultAheadBytes = std::size_t { 16 } << 20;
 
-// Below these sizes a pass is not worth the vector kernel's module (Highway's
-// library calibrates a timer as it loads: about 4 ms of CPU) nor worker
-// threads: a pass of fewer candidate lines x charges is traced on the asking
-// thread with the BuiltIn kernel, and hands the rest to the workers once the
-// charge evaluations it has made pass the budget (a small layout whose lines
-// run long). One thread there makes an evaluation in about 0.8 ns on
-// AVX-512, 1.6 ns on AVX and 3 ns on SSE2, as the module's kernel does on
-// each worker: the module and its threads pay for their 4 ms after some 3
-// (SSE2) to 6 (AVX-512) million evaluations on an idle machine, later on a
-// busy one; the examples make 7 (button_ring) to 36 (slider) per candidate
-// line x charge.
+// Below these sizes a pass is not worth starting worker threads (nor, where
+// the Auto kernel is Highway's, loading its module, whose library calibrates
+// a timer as it loads: about 4 ms of CPU): a pass of fewer candidate lines x
+// charges is traced on the asking thread with the BuiltIn kernel, and hands
+// the rest to the workers once the charge evaluations it has made pass the
+// budget (a small layout whose lines run long). One thread there makes an
+// evaluation in about 0.8 ns on AVX-512, 1.6 ns on AVX and 3 ns on SSE2; the
+// examples make 7 (button_ring) to 36 (slider) per candidate line x charge.
 inline constexpr std::int64_t DefaultSmallPassLineCharges = 500'000;
 inline constexpr std::int64_t DefaultSmallPassEvaluations = 4'000'000;
 

@@ -168,6 +168,12 @@ INSTANTIATE_TEST_SUITE_P(RunnableWidths, BuiltInKernelWidth,
         return name;
     });
 
+// The Auto kernel, as every run but the reference traces with it.
+TEST(AutoKernel, EveryLaneMatchesTheReferenceBits)
+{
+    ExpectEveryLaneMatchesTheReference(FieldKernel::Auto);
+}
+
 // Unpinned, the widest width serves; every x86-64 processor has SSE2.
 TEST(BuiltInKernel, RunsTheWidestWidthAndSse2OnEveryX86)
 {
@@ -177,6 +183,7 @@ TEST(BuiltInKernel, RunsTheWidestWidthAndSse2OnEveryX86)
 #if defined(__x86_64__)
     EXPECT_EQ(lanes.back(), 2);
     EXPECT_EQ(BuiltInTarget(2), "SSE2");
+    EXPECT_EQ(AutoKernelTarget(), BuiltInTarget(lanes.front()));
 #endif
 }
 
@@ -186,14 +193,14 @@ protected:
     void TearDown() override { hwy::SetSupportedTargetsForTest(0); }
 };
 
-TEST_P(FieldKernelTarget, AutoKernelRunsThePinnedTarget)
+TEST_P(FieldKernelTarget, HighwayKernelRunsThePinnedTarget)
 {
-    EXPECT_EQ(AutoKernelTarget(), hwy::TargetName(GetParam()));
+    EXPECT_EQ(SimdKernelTarget(), hwy::TargetName(GetParam()));
 }
 
 TEST_P(FieldKernelTarget, EveryLaneMatchesTheReferenceBits)
 {
-    ExpectEveryLaneMatchesTheReference(FieldKernel::Auto);
+    ExpectEveryLaneMatchesTheReference(FieldKernel::Highway);
 }
 
 TEST_P(FieldKernelTarget, NoChargesGiveZeroField)

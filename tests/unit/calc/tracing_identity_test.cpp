@@ -160,6 +160,7 @@ const FastOptions kFastOptions[] = {
     { "VectorOneWorker", { FieldKernel::Auto, 1 } },
     { "VectorTwoWorkers", { FieldKernel::Auto, 2 } },
     { "VectorFiveWorkers", { FieldKernel::Auto, 5 } },
+    { "HighwayTwoWorkers", { FieldKernel::Highway, 2 } },
     { "ScalarThreeWorkers", { FieldKernel::Reference, 3 } },
     // Small passes on the asking thread, as the window and quorvane-calc run.
     { "SmallPassesInline", WithSmallPassesInline({ FieldKernel::Auto, 2 }) },
@@ -201,7 +202,7 @@ std::vector<PinnedKernel> PinnedKernels()
     for (const std::int64_t target : RunnableSimdTargets())
         kernels.push_back(
             { hwy::TargetName(target), [target] { hwy::SetSupportedTargetsForTest(target); },
-                [] { hwy::SetSupportedTargetsForTest(0); }, { FieldKernel::Auto, 2 } });
+                [] { hwy::SetSupportedTargetsForTest(0); }, { FieldKernel::Highway, 2 } });
     for (const int lanes : RunnableBuiltInLanes())
         kernels.push_back({ "built-in " + std::string(BuiltInTarget(lanes)),
             [lanes] { SetBuiltInLanesForTest(lanes); }, [] { SetBuiltInLanesForTest(0); },
