@@ -122,10 +122,32 @@ std::vector<std::string> ArgumentsForCli11(const std::vector<std::string>& args)
     return out;
 }
 
+// A command line of pattern files and --json alone, the way scripts run the
+// program on many small layouts: read without building CLI11's parser, which
+// costs a run that prints only figures as much as reading its layout. Every
+// other argument starts with '-' and goes to CLI11.
+std::optional<CliOptions> PlainCommandLine(const std::vector<std::string>& args)
+{
+    CliOptions options;
+    for (const auto& arg : args) {
+        if (arg == "--json")
+            options.json = true;
+        else if (arg.starts_with('-'))
+            return std::nullopt;
+        else
+            options.files.push_back(arg);
+    }
+    if (options.files.empty())
+        return std::nullopt;
+    return options;
+}
+
 } // namespace
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
 {
+    if (auto plain = PlainCommandLine(args))
+        return *std::move(plain);
     CliOptions options;
     RawValues raw;
     CLI::App app;

@@ -27,6 +27,14 @@ FingerPlacement PositionFingerPlacement(const ScanHeader& header, const ScanPosi
     return { layout, layout, placed > 0 };
 }
 
+FingerStamp RoundFingerStamp(double diameterMm, double pitchMm)
+{
+    // Around an anchor in the grid's middle, as offsets: the disc is
+    // symmetric about its anchor cell.
+    return StampOfFingerCells(
+        RoundFingerCells(GridColumns / 2, VisibleRows / 2, diameterMm, pitchMm));
+}
+
 std::variant<ScanPlan, ScanProblem> PlanScan(
     const PatternGridData& fileLayout, const ScanRequest& request)
 {
@@ -58,13 +66,11 @@ std::variant<ScanPlan, ScanProblem> PlanScanBeforeSolves(
     header.layout = BaseLayout(fileLayout);
     header.stamp = StampOfFingerCells(fileLayout);
     if (request.field && request.field->fingerMm) {
-        // The round finger's cells around an anchor in the grid's middle, as
-        // offsets (the disc is symmetric about its anchor cell): the point
-        // charges' finger is the field solve's, painted on empty cells.
+        // The point charges' finger is the field solve's, painted on empty
+        // cells.
         if (std::string problem = FingerDiscProblem(*request.field->fingerMm); !problem.empty())
             return ScanProblem { problem };
-        header.stamp = StampOfFingerCells(RoundFingerCells(GridColumns / 2, VisibleRows / 2,
-            *request.field->fingerMm, request.field->stackUp.pitchMm));
+        header.stamp = RoundFingerStamp(*request.field->fingerMm, request.field->stackUp.pitchMm);
     }
     if (header.stamp.empty()) {
         if (request.fingerSize < 1 || request.fingerSize > MaxFingerSize)

@@ -48,6 +48,11 @@ std::variant<ScanPlan, ScanProblem> PlanScanBeforeSolves(
     const PatternGridData& fileLayout, const ScanRequest& request);
 void SolvePlanBase(ScanPlan& plan);
 
+// The cells of a round finger diameterMm across at pitchMm (the field solve's
+// disc) as a stamp: what a scan with such a finger paints for the point
+// charges.
+FingerStamp RoundFingerStamp(double diameterMm, double pitchMm);
+
 // The layout of one position: the base layout with the stamp painted there.
 // placed receives the number of stamp cells painted.
 PatternGridData PositionLayout(const ScanHeader& header, const ScanPosition& at, int& placed);

@@ -109,6 +109,24 @@ TEST(Cli, DefaultsGiveTheReferenceBitsOnSmallLayouts)
     }
 }
 
+// On x86-64 the kernel built into the program is as wide as any the vector
+// kernel's module would choose: a layout too large for the calling thread
+// alone (the slider) traces on worker threads without loading a module, and
+// gives the reference's bits (pinned above).
+TEST(Cli, LargeLayoutsLoadNoModuleOnX86)
+{
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the vector kernel's module serves this processor";
+#endif
+    const CliRun run = RunShell(std::string("LD_DEBUG=files '") + QUORVANE_CALC_BINARY
+            + "' --json --threads 4 " + Example("slider"),
+        Scratch("run"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("libquorvane_"), std::string::npos) << run.err;
+    const CliRun reference = RunCli("--json --kernel scalar --threads 1 " + Example("slider"));
+    EXPECT_EQ(Figures(run.out), Figures(reference.out));
+}
+
 TEST(Cli, PrintsTheLabelsOfEveryFile)
 {
     const CliRun run = RunCli(Example("button_ring") + " " + Example("button_no_finger"));
