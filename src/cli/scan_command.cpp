@@ -181,7 +181,8 @@ private:
 
 // How many processes solve a field scan's positions side by side: --jobs,
 // but no more than its shard has positions, nor than fit in memory at once
-// (each a solve of the base layout's mesh grown by the finger's planes), and
+// (each a solve of the base layout's mesh grown by the finger's planes, and
+// its starts), and
 // only this one under an MPI launcher, whose ranks solve each grid together.
 int SolvingProcesses(const ScanCommand& command, const ScanPlan& plan)
 {
@@ -192,9 +193,10 @@ int SolvingProcesses(const ScanCommand& command, const ScanPlan& plan)
         positions += plan.header.shard.Holds(index) ? 1 : 0;
     const int wanted = std::min(command.jobs, positions);
     // The finger's edges add planes: a quarter more nodes than the base
-    // layout's is more than any position's mesh has had.
+    // layout's is more than any position's mesh has had; the base layout's
+    // potentials, each solve's start, take up to a quarter more.
     const double each
-        = 1.25 * EstimatedSolveBytes(plan.header.capacitance->settings.stackUp, plan.header.layout);
+        = 1.5 * EstimatedSolveBytes(plan.header.capacitance->settings.stackUp, plan.header.layout);
     const double fitting
         = std::floor(static_cast<double>(SolveMemoryBudget()) / std::max(each, 1.0));
     const int fit = fitting < wanted ? std::max(1, static_cast<int>(fitting)) : wanted;

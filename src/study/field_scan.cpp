@@ -40,7 +40,7 @@ FieldGrid WithChannelConductors(FieldGrid grid, const std::vector<int>& channelO
 // Cdrv at 1 V and, with self-capacitance, each channel at 1 V; with a
 // finger under another model than grounded also the finger at 1 V, its
 // column turning each grounded solve into the model's (finger_model.h).
-// Touched solves start from the finger-free potentials when given.
+// Each solve starts from its drive's guess, when given.
 class GridSolves {
 public:
     GridSolves(const FieldGrid& grid, const std::vector<int>& channelOf, int channels,
@@ -129,42 +129,50 @@ private:
     std::optional<Result> column_;
 };
 
+// A start is a potential the size of its mesh, 8 bytes a node beside the
+// solve's 320: the base layout keeps those of its first drives only (Cdrv's
+// and up to 9 channels'), at most a quarter of a solve's memory; the solves
+// of further channels start from zero.
+constexpr std::size_t StartedDrives = 10;
+
 // Cm of the whole Cin and of each channel (Cdrv at 1 V) and, with
 // self-capacitance, each channel's Cp (that channel at 1 V) on one grid's
-// solver. potentials receives the Cdrv solve's potential, then each
-// channel's.
+// solver, the drives in this order each from its guess if there is one.
+// starts receives the potentials of the first StartedDrives.
 FingerFreeSolves::Charges DriveEach(GridSolves& solves, const FieldScanSettings& settings,
     int channels, const std::vector<std::vector<double>>& guesses,
-    std::vector<std::vector<double>>* potentials)
+    std::vector<std::vector<double>>* starts)
 {
     const auto guess = [&](std::size_t k) {
         return k < guesses.size() ? std::span<const double>(guesses[k]) : std::span<const double>();
+    };
+    const auto keep = [&](std::vector<double>& potential) {
+        if (starts && starts->size() < StartedDrives)
+            starts->push_back(std::move(potential));
     };
     FingerFreeSolves::Charges charges;
     GridSolves::Result driven = solves.Driven(CdrvConductor, guess(0));
     charges.cm = -solves.CinCharge(driven);
     for (double q : driven.channels)
         charges.channelCm.push_back(-q);
-    if (potentials)
-        potentials->push_back(std::move(driven.potential));
+    keep(driven.potential);
     if (!settings.self)
         return charges;
     for (int k = 0; k < channels; ++k) {
         GridSolves::Result sensed
             = solves.Driven(solves.ChannelConductor(k), guess(static_cast<std::size_t>(k) + 1));
         charges.channelCp.push_back(sensed.channels[static_cast<std::size_t>(k)]);
-        if (potentials)
-            potentials->push_back(std::move(sensed.potential));
+        keep(sensed.potential);
     }
     return charges;
 }
 
 FingerFreeSolves::Charges SolveCharges(const FieldGrid& grid, const std::vector<int>& channelOf,
     int channels, const FieldScanSettings& settings, bool finger,
-    const std::vector<std::vector<double>>& guesses, std::vector<std::vector<double>>* potentials)
+    const std::vector<std::vector<double>>& guesses)
 {
     GridSolves solves(grid, channelOf, channels, settings, finger);
-    return DriveEach(solves, settings, channels, guesses, potentials);
+    return DriveEach(solves, settings, channels, guesses, nullptr);
 }
 
 // The density of the error estimate's mesh l.
@@ -197,10 +205,10 @@ LevelCharges SolveLevel(const FingerPlacement& placement, const ChannelMap& chan
     level.charges[0] = shared.Get(l, meshes[l], [&] {
         return SolveCharges(
             BuildLayoutGrid(placement.layout, s, false, density, placement.fingerCells), channelOf,
-            count, settings, false, startsHere(), nullptr);
+            count, settings, false, startsHere());
     });
     level.charges[1] = placement.hasFinger
-        ? SolveCharges(touched, channelOf, count, settings, true, startsHere(), nullptr)
+        ? SolveCharges(touched, channelOf, count, settings, true, startsHere())
         : level.charges[0];
     return level;
 }

@@ -125,7 +125,8 @@ public:
 
     // The base layout's potentials at one density: with Cdrv at 1 V, then
     // with each channel at 1 V (self-capacitance), as the solves of a
-    // position drive them.
+    // position drive them; those of the first few drives only (a solve
+    // without one starts from zero).
     using Starts = std::vector<GridPotential>;
     void PutStarts(std::size_t density, Starts starts);
     // Throws std::logic_error before the base layout is solved.
