@@ -5,8 +5,6 @@
 #include "output/atomic_file.h"
 #include "output/same_file.h"
 #include "pattern/pattern_file.h"
-#include "physics/launcher_rank.h"
-#include "physics/stack_up.h"
 #include "scan_options.h"
 #include "standard_output.h"
 #include "study/scan_rows_file.h"
@@ -164,10 +162,12 @@ public:
     void Add(const ScanRow& row)
     {
         waiting_.emplace(row.index, row);
-        for (auto found = waiting_.find(order_[done_]); found != waiting_.end();
-             found = done_ < order_.size() ? waiting_.find(order_[done_]) : waiting_.end()) {
-            next_(found->second);
-            waiting_.erase(found);
+        while (done_ < order_.size()) {
+            const auto next = waiting_.find(order_[done_]);
+            if (next == waiting_.end())
+                return;
+            next_(next->second);
+            waiting_.erase(next);
             ++done_;
         }
     }
@@ -178,34 +178,6 @@ private:
     std::map<int, ScanRow> waiting_;
     std::size_t done_ = 0;
 };
-
-// How many processes solve a field scan's positions side by side: --jobs,
-// but no more than its shard has positions, nor than fit in memory at once
-// (each a solve of the base layout's mesh grown by the finger's planes, and
-// its starts), and
-// only this one under an MPI launcher, whose ranks solve each grid together.
-int SolvingProcesses(const ScanCommand& command, const ScanPlan& plan)
-{
-    if (LauncherRank())
-        return 1;
-    int positions = 0;
-    for (int index = 0; index < plan.header.positions; ++index)
-        positions += plan.header.shard.Holds(index) ? 1 : 0;
-    const int wanted = std::min(command.jobs, positions);
-    // The finger's edges add planes: a quarter more nodes than the base
-    // layout's is more than any position's mesh has had; the base layout's
-    // potentials, each solve's start, take up to a quarter more.
-    const double each
-        = 1.5 * EstimatedSolveBytes(plan.header.capacitance->settings.stackUp, plan.header.layout);
-    const double fitting
-        = std::floor(static_cast<double>(SolveMemoryBudget()) / std::max(each, 1.0));
-    const int fit = fitting < wanted ? std::max(1, static_cast<int>(fitting)) : wanted;
-    if (fit < wanted)
-        std::fprintf(stderr,
-            "quorvane-calc: --jobs %d: %d solves side by side fit in memory (%.0f MB each)\n",
-            command.jobs, fit, each / 1e6);
-    return fit;
-}
 
 } // namespace
 
@@ -245,8 +217,14 @@ int RunScanCommand(const std::vector<std::string>& args)
     std::optional<ScanWorkers> workers;
     if (plan.header.capacitance) {
         try {
-            if (const int processes = SolvingProcesses(command, plan); processes > 1)
-                workers.emplace(plan, processes);
+            const SolvingProcesses processes = SolvingProcessesFor(plan, command.jobs);
+            if (processes.memoryEach > 0.0)
+                std::fprintf(stderr,
+                    "quorvane-calc: --jobs %d: %d solves side by side fit in memory (%.0f MB "
+                    "each)\n",
+                    command.jobs, processes.count, processes.memoryEach / 1e6);
+            if (processes.count > 1)
+                workers.emplace(plan, processes.count);
             SolvePlanBase(plan);
         } catch (const std::exception& error) {
             return solveFailure(error);

@@ -1,9 +1,13 @@
 #include "study/scan_workers.h"
 
+#include "physics/launcher_rank.h"
 #include "physics/potential_solve.h"
+#include "physics/stack_up.h"
 #include "study/scan_rows_file.h"
 #include "study/scan_runner.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -171,6 +175,26 @@ std::string Work(const ScanPlan& plan, const std::string& task)
 }
 
 } // namespace
+
+SolvingProcesses SolvingProcessesFor(const ScanPlan& plan, int jobs)
+{
+    if (LauncherRank())
+        return {};
+    int positions = 0;
+    for (int index = 0; index < plan.header.positions; ++index)
+        positions += plan.header.shard.Holds(index) ? 1 : 0;
+    const int wanted = std::max(1, std::min(jobs, positions));
+    // Each a solve of the base layout's mesh grown by the finger's planes (a
+    // quarter more nodes is more than any position's mesh has had) and the
+    // base layout's potentials, the solves' starts (up to a quarter more).
+    const double each
+        = 1.5 * EstimatedSolveBytes(plan.header.capacitance->settings.stackUp, plan.header.layout);
+    const double fitting
+        = std::floor(static_cast<double>(SolveMemoryBudget()) / std::max(each, 1.0));
+    if (fitting >= wanted)
+        return { wanted, 0.0 };
+    return { std::max(1, static_cast<int>(fitting)), each };
+}
 
 namespace {
 

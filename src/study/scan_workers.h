@@ -14,6 +14,17 @@
 #include <functional>
 #include <vector>
 
+// How many processes solve a scan's positions side by side for --jobs: no
+// more than its shard has positions, nor than fit in memory at once, and
+// only this one under an MPI launcher, whose ranks solve each grid
+// together. memoryEach is what one takes when memory is what limits them,
+// else 0.
+struct SolvingProcesses {
+    int count = 1;
+    double memoryEach = 0.0; // bytes
+};
+SolvingProcesses SolvingProcessesFor(const ScanPlan& plan, int jobs);
+
 class ScanWorkers {
 public:
     // Forks count workers, each with a copy of the plan as it is now: made
