@@ -390,6 +390,25 @@ TEST(CliCapacitance, MeshReportShowsNodesPerAxisAndSteps)
         std::string::npos);
 }
 
+// Solving processes side by side (shards, scan workers) each start MPI on
+// their own. Those starts shared one session directory under the temporary
+// folder, so one process's end could remove it under another's start
+// ("orte_init failed" in a few of a hundred). A solve now makes none: its
+// temporary folder stays empty while it runs.
+TEST(CliCapacitance, ASolveMakesNoSessionDirectory)
+{
+    const fs::path tmp = Scratch("mpi_tmp");
+    fs::create_directories(tmp);
+    const CliRun run = RunShell("{ export TMPDIR='" + tmp.string() + "'; '" + QUORVANE_CALC_BINARY
+            + "' --capacitance " + Example("button_ring")
+            + " >/dev/null & solve=$!; while kill -0 $solve 2>/dev/null; do"
+              " ls -A \"$TMPDIR\" | grep . && break; sleep 0.02; done; wait $solve; }",
+        Scratch("session"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "") << "made in the temporary folder";
+    EXPECT_TRUE(fs::is_empty(tmp));
+}
+
 // The mesh grows with the layout's edges, so memory is judged with the
 // layout: a mesh beyond it fails that file's solve before any grid is built.
 TEST(CliCapacitance, MeshBeyondMemoryFailsTheSolveWithTheReason)
