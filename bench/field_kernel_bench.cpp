@@ -1,6 +1,7 @@
 // Charge evaluations per second of the field kernels: the reference scalar
-// loop, the Auto kernel on the best instruction set, and each instruction set
-// this machine runs, pinned one at a time. A batch of points the size the
+// loop, the Auto kernel on the best instruction set, and each width of the
+// built-in kernel and instruction set of Highway's this machine runs, pinned
+// one at a time. A batch of points the size the
 // tracer hands over, against a model-sized set of charges.
 
 #include "calc/field_kernel.h"
@@ -66,12 +67,21 @@ const bool kRegistered = [] {
         state.SetLabel(std::string(AutoKernelTarget()));
         Run(state, FieldKernel::Auto);
     });
-    // Each instruction set, pinned for its own run only.
+    // Each width of the built-in kernel and each instruction set of
+    // Highway's, pinned for its own run only.
+    for (const int lanes : RunnableBuiltInLanes()) {
+        const std::string name = "FieldKernel/BuiltIn_" + std::string(BuiltInTarget(lanes));
+        benchmark::RegisterBenchmark(name.c_str(), [lanes](benchmark::State& state) {
+            SetBuiltInLanesForTest(lanes);
+            Run(state, FieldKernel::BuiltIn);
+            SetBuiltInLanesForTest(0);
+        });
+    }
     for (const std::int64_t target : RunnableSimdTargets()) {
         const std::string name = std::string("FieldKernel/") + hwy::TargetName(target);
         benchmark::RegisterBenchmark(name.c_str(), [target](benchmark::State& state) {
             hwy::SetSupportedTargetsForTest(target);
-            Run(state, FieldKernel::Auto);
+            Run(state, FieldKernel::Highway);
             hwy::SetSupportedTargetsForTest(0);
         });
     }

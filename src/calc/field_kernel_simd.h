@@ -1,5 +1,6 @@
 #pragma once
-// The vector kernel behind FieldKernel::Auto. One lane per point; inside every
+// The vector kernel behind FieldKernel::Highway, and behind Auto where the
+// BuiltIn kernel has no vectors. One lane per point; inside every
 // lane the charges are visited in order with the same roundings as
 // PointChargeField and the running sums, so each lane gives exactly the bits
 // of the reference loop. The instruction set (AVX-512, AVX2, SSE4, SSSE3 or

@@ -16,13 +16,13 @@
 // may hold before the workers wait for it (see ParallelLineSource).
 inline constexpr std::size_t DefaultAheadBytes = std::size_t { 16 } << 20;
 
-// Below these sizes a pass is not worth the vector kernel's module (Highway's
-// library calibrates a timer as it loads: about 4 ms of CPU) nor worker
-// threads: a pass of fewer candidate lines x charges is traced on the asking
-// thread with the Baseline kernel, and hands the rest to the workers once the
-// charge evaluations it has made pass the budget (a small layout whose lines
-// run long). At about 2.6 ns per evaluation there against 1.3 ns on two
-// workers, the module pays for itself after some 3 million evaluations; the
+// Below these sizes a pass is not worth starting worker threads (nor, where
+// the Auto kernel is Highway's, loading its module, whose library calibrates
+// a timer as it loads: about 4 ms of CPU): a pass of fewer candidate lines x
+// charges is traced on the asking thread with the BuiltIn kernel, and hands
+// the rest to the workers once the charge evaluations it has made pass the
+// budget (a small layout whose lines run long). One thread there makes an
+// evaluation in about 0.8 ns on AVX-512, 1.6 ns on AVX and 3 ns on SSE2; the
 // examples make 7 (button_ring) to 36 (slider) per candidate line x charge.
 inline constexpr std::int64_t DefaultSmallPassLineCharges = 500'000;
 inline constexpr std::int64_t DefaultSmallPassEvaluations = 4'000'000;
@@ -38,8 +38,9 @@ struct LineSourceOptions {
     std::int64_t smallPassEvaluations = DefaultSmallPassEvaluations;
 };
 
-// The vector kernel on every core of this machine, small passes on the
-// asking thread.
+// The vector kernel on every core this process may run on (the machine's,
+// or its share under taskset or a cluster job), small passes on the asking
+// thread.
 LineSourceOptions AllCoresLineSourceOptions();
 
 // These options with small passes on the asking thread (the Auto kernel only).

@@ -7,9 +7,9 @@
 
 namespace {
 
-TraceSetup WithBaselineKernel(TraceSetup setup)
+TraceSetup WithBuiltInKernel(TraceSetup setup)
 {
-    setup.kernel = FieldKernel::Baseline;
+    setup.kernel = FieldKernel::BuiltIn;
     return setup;
 }
 
@@ -23,13 +23,13 @@ std::int64_t PassCandidates(const TraceSetup& setup)
 SmallPassLineSource::SmallPassLineSource(const TraceSetup& setup, int lineDensity,
     const LineSourceOptions& options, std::function<void()> whileWaiting)
     : setup_(setup)
-    , baselineSetup_(WithBaselineKernel(setup))
+    , builtInSetup_(WithBuiltInKernel(setup))
     , cells_(*setup.model)
     , lineDensity_(lineDensity)
     , total_(PassCandidates(setup))
     , options_(options)
     , whileWaiting_(std::move(whileWaiting))
-    , tracer_(baselineSetup_, Lanes, &cells_, Circling::Stop)
+    , tracer_(builtInSetup_, Lanes, &cells_, Circling::Stop)
 { }
 
 SmallPassLineSource::~SmallPassLineSource() = default;
@@ -56,7 +56,7 @@ void SmallPassLineSource::TraceBatch(std::int64_t first)
     batchFirst_ = first;
     for (const LineResult& line : results_)
         evaluations_ += static_cast<std::int64_t>(line.steps)
-            * static_cast<std::int64_t>(baselineSetup_.charges.count);
+            * static_cast<std::int64_t>(builtInSetup_.charges.count);
 }
 
 const LineResult& SmallPassLineSource::Get(int cin, int n)

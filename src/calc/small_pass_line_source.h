@@ -1,5 +1,5 @@
 #pragma once
-// A small pass traced on the asking thread: the Baseline kernel (built into
+// A small pass traced on the asking thread: the BuiltIn kernel (built into
 // the program), the constant-time capture test and circling lines stopped,
 // a few lanes side by side over the next candidates, so that the run neither
 // loads the vector kernel's module nor starts a thread. Should the pass turn
@@ -40,7 +40,7 @@ private:
     void TraceBatch(std::int64_t first);
 
     const TraceSetup& setup_;
-    const TraceSetup baselineSetup_;
+    const TraceSetup builtInSetup_;
     const CaptureCells cells_;
     const int lineDensity_;
     const std::int64_t total_; // candidates of the pass

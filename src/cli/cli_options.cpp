@@ -21,13 +21,6 @@ const char* const UsageText
       "file could not be read, an output could not be written or a solve failed\n"
       "(the other files still run); 2 for a usage error.\n";
 
-std::string ThreadsMessage(const std::string& given, bool tooMany)
-{
-    return tooMany
-        ? "--threads must be at most " + std::to_string(MaxThreads) + ", not \"" + given + "\""
-        : "--threads must be a whole number of at least 1, not \"" + given + "\"";
-}
-
 namespace {
 
 std::optional<int> ParseInt(const std::string& text)
@@ -39,6 +32,21 @@ std::optional<int> ParseInt(const std::string& text)
         return std::nullopt;
     return value;
 }
+
+} // namespace
+
+std::variant<int, std::string> ParseCount(const std::string& option, const std::string& given)
+{
+    const auto count = ParseInt(given);
+    if (count && *count > MaxThreads)
+        return option + " must be at most " + std::to_string(MaxThreads) + ", not \"" + given
+            + "\"";
+    if (!count || *count < 1)
+        return option + " must be a whole number of at least 1, not \"" + given + "\"";
+    return *count;
+}
+
+namespace {
 
 // The option values as CLI11 splits them; checked afterwards.
 struct RawValues {
@@ -70,10 +78,10 @@ std::optional<std::string> ApplyValues(
         options.densityIndex = *density;
     }
     if (app.count("--threads") > 0) {
-        const auto threads = ParseInt(raw.threads);
-        if (!threads || *threads < 1 || *threads > MaxThreads)
-            return ThreadsMessage(raw.threads, threads && *threads > MaxThreads);
-        options.threads = *threads;
+        const auto threads = ParseCount("--threads", raw.threads);
+        if (const auto* problem = std::get_if<std::string>(&threads))
+            return *problem;
+        options.threads = std::get<int>(threads);
     }
     if (app.count("--kernel") > 0) {
         if (raw.kernel == "scalar")
@@ -114,10 +122,32 @@ std::vector<std::string> ArgumentsForCli11(const std::vector<std::string>& args)
     return out;
 }
 
+// A command line of pattern files and --json alone, the way scripts run the
+// program on many small layouts: read without building CLI11's parser, which
+// costs a run that prints only figures as much as reading its layout. Every
+// other argument starts with '-' and goes to CLI11.
+std::optional<CliOptions> PlainCommandLine(const std::vector<std::string>& args)
+{
+    CliOptions options;
+    for (const auto& arg : args) {
+        if (arg == "--json")
+            options.json = true;
+        else if (arg.starts_with('-'))
+            return std::nullopt;
+        else
+            options.files.push_back(arg);
+    }
+    if (options.files.empty())
+        return std::nullopt;
+    return options;
+}
+
 } // namespace
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
 {
+    if (auto plain = PlainCommandLine(args))
+        return *std::move(plain);
     CliOptions options;
     RawValues raw;
     CLI::App app;

@@ -29,9 +29,9 @@ struct CliOptions {
 // a typing error, and would ask the system for more threads than it gives.
 inline constexpr int MaxThreads = 1024;
 
-// The usage error of a --threads value that is not 1 to MaxThreads: too
-// many, or not a whole number of at least 1.
-std::string ThreadsMessage(const std::string& given, bool tooMany);
+// A count of things side by side (--threads, --jobs) as typed: 1 to
+// MaxThreads, or the usage error saying what is wrong with it.
+std::variant<int, std::string> ParseCount(const std::string& option, const std::string& given);
 
 struct UsageError {
     std::string message;

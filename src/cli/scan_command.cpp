@@ -9,6 +9,7 @@
 #include "standard_output.h"
 #include "study/scan_rows_file.h"
 #include "study/scan_runner.h"
+#include "study/scan_workers.h"
 #include "study_picture_loader.h"
 
 #include <algorithm>
@@ -16,6 +17,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <new>
 
 namespace {
@@ -147,6 +150,35 @@ int RowsFileFailure(const ScanRowsFileProblem& problem)
     return Fail(usage ? ExitUsage : ExitFailed, problem.message);
 }
 
+// Rows as they finish, handed on in the order of the positions (rows ahead
+// of one still under way wait for it): the rows file is the same bytes
+// however many positions ran side by side.
+class InPositionOrder {
+public:
+    InPositionOrder(const std::vector<int>& order, std::function<void(const ScanRow&)> next)
+        : order_(order)
+        , next_(std::move(next))
+    { }
+    void Add(const ScanRow& row)
+    {
+        waiting_.emplace(row.index, row);
+        while (done_ < order_.size()) {
+            const auto next = waiting_.find(order_[done_]);
+            if (next == waiting_.end())
+                return;
+            next_(next->second);
+            waiting_.erase(next);
+            ++done_;
+        }
+    }
+
+private:
+    const std::vector<int>& order_;
+    std::function<void(const ScanRow&)> next_;
+    std::map<int, ScanRow> waiting_;
+    std::size_t done_ = 0;
+};
+
 } // namespace
 
 int RunScanCommand(const std::vector<std::string>& args)
@@ -166,17 +198,38 @@ int RunScanCommand(const std::vector<std::string>& args)
     PatternGridData layout;
     if (!LoadPatternFile(command.request.file, layout, PatternReader::Sources::StreamsToo))
         return Fail(ExitFailed, command.request.file + ": cannot be read");
+    const auto solveFailure = [&](const std::exception& error) {
+        const std::string what
+            = dynamic_cast<const std::bad_alloc*>(&error) ? "out of memory" : error.what();
+        return Fail(ExitFailed, command.request.file + ": field solve: " + what);
+    };
     std::variant<ScanPlan, ScanProblem> planned;
     try {
-        planned = PlanScan(layout, command.request);
-    } catch (const std::bad_alloc&) {
-        return Fail(ExitFailed, command.request.file + ": field solve: out of memory");
+        planned = PlanScanBeforeSolves(layout, command.request);
     } catch (const std::exception& error) {
-        return Fail(ExitFailed, command.request.file + ": field solve: " + error.what());
+        return solveFailure(error);
     }
     if (const auto* problem = std::get_if<ScanProblem>(&planned))
         return Fail(ExitUsage, command.request.file + ": " + problem->message);
-    const ScanPlan& plan = std::get<ScanPlan>(planned);
+    ScanPlan& plan = std::get<ScanPlan>(planned);
+    // The workers are forked before this process starts a solver, then the
+    // base layout is solved here while they wait for positions.
+    std::optional<ScanWorkers> workers;
+    if (plan.header.capacitance) {
+        try {
+            const SolvingProcesses processes = SolvingProcessesFor(plan, command.jobs);
+            if (processes.memoryEach > 0.0)
+                std::fprintf(stderr,
+                    "quorvane-calc: --jobs %d: %d solves side by side fit in memory (%.0f MB "
+                    "each)\n",
+                    command.jobs, processes.count, processes.memoryEach / 1e6);
+            if (processes.count > 1)
+                workers.emplace(plan, processes.count);
+            SolvePlanBase(plan);
+        } catch (const std::exception& error) {
+            return solveFailure(error);
+        }
+    }
 
     // The rows kept from an earlier run of the same scan.
     std::vector<ScanRow> rows;
@@ -198,22 +251,24 @@ int RunScanCommand(const std::vector<std::string>& args)
     const std::vector<int> pending = PendingIndices(plan, rows);
     try {
         ScanProgress progress(rows.size() + pending.size(), rows.size());
-        RunScan(
-            plan, pending, command.threads,
-            [&](const ScanRow& row) {
-                if (failed || !sink.Write(RowLine(row))) {
-                    failed = true;
-                    return;
-                }
-                rows.push_back(row);
-                progress.Step();
-            },
-            &failed);
+        InPositionOrder inOrder(pending, [&](const ScanRow& row) {
+            if (failed || !sink.Write(RowLine(row))) {
+                failed = true;
+                return;
+            }
+            rows.push_back(row);
+        });
+        const auto finished = [&](const ScanRow& row) {
+            progress.Step();
+            inOrder.Add(row);
+        };
+        if (workers)
+            workers->Run(plan, pending, finished, &failed);
+        else
+            RunScan(plan, pending, command.threads, finished, &failed);
     } catch (const std::exception& error) {
         // The rows so far stay for --resume; a new file is not put in place.
-        const std::string what
-            = dynamic_cast<const std::bad_alloc*>(&error) ? "out of memory" : error.what();
-        return Fail(ExitFailed, command.request.file + ": field solve: " + what);
+        return solveFailure(error);
     }
     if (!failed && plan.header.shard.n == 1)
         if (const auto summary = LinearityOfRows(rows))

@@ -9,13 +9,14 @@
 #include <algorithm>
 #include <charconv>
 #include <string>
+#include <tuple>
 
 const char* const StudiesUsageText
     = "Studies (each with --help for its options):\n"
       "  quorvane-calc scan [--step N] [--rect c0,r0,c1,r1 | --line c0,r0,c1,r1]\n"
       "      [--finger-size N] [--shard K/N] [--out ROWS.jsonl [--resume]]\n"
       "      [--png MAP.png] [--threads N]\n"
-      "      [--capacitance [--self] [stack-up options]] FILE.pat\n"
+      "      [--capacitance [--self] [--jobs N] [stack-up options]] FILE.pat\n"
       "                   finger scan: each position's figures as JSON Lines, a\n"
       "                   sensitivity map or a linearity plot; with --capacitance\n"
       "                   each position's field solve: Cm and ΔCm in fF of Cin\n"
@@ -31,6 +32,10 @@ const char* const ScanFieldOptionsText
       "                     the cover there, on that layout's own mesh (each row is\n"
       "                     what a single --capacitance run of it gives)\n"
       "  --self             also each channel's Cp and ΔCp (one solve per channel)\n"
+      "  --jobs N           processes solving positions side by side, 1 to 1024\n"
+      "                     (default: one per core, as many as fit in memory; 1: in\n"
+      "                     this process, on --threads taking turns at the solver);\n"
+      "                     the rows are the same bits whatever N\n"
       "  --finger-model M   grounded (default), floating or body:PF\n"
       "  --finger-mm D      a round finger D mm across centred on each anchor cell,\n"
       "                     standing over electrodes too (the point charges paint\n"
@@ -43,7 +48,7 @@ const char* const ScanFooter
       "only when the scan is complete; --resume keeps its complete rows and appends.\n"
       "While a scan runs, its --out file is locked: a second scan on it is refused\n"
       "at once (status 1). Exit status: 0 done; 1 a file could not be read or\n"
-      "written; 2 a usage error or rows of another scan.";
+      "written, or a field solve failed; 2 a usage error or rows of another scan.";
 
 const char* const MapFooter
     = "Exit status: 0 every position was there; 3 positions are missing (listed on\n"
@@ -105,7 +110,7 @@ std::optional<CommandLineExit> Parse(CLI::App& app, const std::vector<std::strin
 std::variant<ScanCommand, CommandLineExit> ParseScanCommand(const std::vector<std::string>& args)
 {
     ScanCommand command;
-    command.threads = AllCoresLineSourceOptions().threads;
+    command.threads = command.jobs = AllCoresLineSourceOptions().threads;
     std::string rect, line, shard;
     CLI::App app("Finger scan: the response as the finger moves over the layout; JSON Lines out.",
         "quorvane-calc scan");
@@ -121,10 +126,11 @@ std::variant<ScanCommand, CommandLineExit> ParseScanCommand(const std::vector<st
     app.add_flag("--resume", command.resume, "keep the complete rows of --out, compute the rest")
         ->needs(outOption);
     app.add_option("--png", command.png, "draw the sensitivity map (or the linearity plot)");
-    std::string threads;
+    std::string threads, jobs;
     app.add_option("--threads", threads,
         "positions computed side by side, 1 to " + std::to_string(MaxThreads)
-            + " (default: every core)");
+            + " (default: every core; with --capacitance see --jobs)");
+    app.add_option("--jobs", jobs, "with --capacitance: processes solving positions side by side");
     app.add_option("file", command.request.file, "the pattern file")->required();
     CapacitanceRawValues field;
     AddCapacitanceOptions(app, field);
@@ -141,22 +147,23 @@ std::variant<ScanCommand, CommandLineExit> ParseScanCommand(const std::vector<st
         if (app.count(option) > 0)
             return CommandLineExit { false,
                 std::string(option) + " belongs to a single --capacitance run, not to a scan" };
-    if (self && !capacitance.enabled)
-        return CommandLineExit { false, "--self goes with --capacitance" };
+    for (const char* option : { "--self", "--jobs" })
+        if (app.count(option) > 0 && !capacitance.enabled)
+            return CommandLineExit { false, std::string(option) + " goes with --capacitance" };
     if (capacitance.enabled)
         command.request.field
             = FieldScanSettings { capacitance.stackUp, self, capacitance.fingerModel,
                   capacitance.fingerDisc ? std::optional(capacitance.fingerDisc->diameterMm)
                                          : std::nullopt };
 
-    if (!threads.empty() || app.count("--threads") > 0) {
-        int value = 0;
-        const char* end = threads.data() + threads.size();
-        const auto [last, ec] = std::from_chars(threads.data(), end, value);
-        const bool whole = ec == std::errc() && last == end && !threads.empty();
-        if (!whole || value < 1 || value > MaxThreads)
-            return CommandLineExit { false, ThreadsMessage(threads, whole && value > MaxThreads) };
-        command.threads = value;
+    for (auto [option, text, count] : { std::tuple { "--threads", &threads, &command.threads },
+             std::tuple { "--jobs", &jobs, &command.jobs } }) {
+        if (app.count(option) == 0)
+            continue;
+        const auto parsed = ParseCount(option, *text);
+        if (const auto* problem = std::get_if<std::string>(&parsed))
+            return CommandLineExit { false, *problem };
+        *count = std::get<int>(parsed);
     }
     if (command.request.file.empty())
         return CommandLineExit { false, "the pattern file's name is empty" };

@@ -2,7 +2,8 @@
 // The command lines of the finger scan:
 //   quorvane-calc scan [--step N] [--rect c0,r0,c1,r1 | --line c0,r0,c1,r1]
 //       [--finger-size N] [--shard K/N] [--out ROWS.jsonl [--resume]]
-//       [--png MAP.png] [--threads N] FILE.pat
+//       [--png MAP.png] [--threads N]
+//       [--capacitance [--self] [--jobs N] [stack-up options]] FILE.pat
 //   quorvane-calc map [--png MAP.png] [--out MERGED.jsonl] ROWS.jsonl...
 
 #include "study/scan_plan.h"
@@ -20,7 +21,8 @@ struct ScanCommand {
     std::optional<std::string> out;
     bool resume = false;
     std::optional<std::string> png;
-    int threads = 1;
+    int threads = 1; // positions side by side in this process
+    int jobs = 1; // with field solves: processes solving positions side by side
 };
 
 struct MapCommand {

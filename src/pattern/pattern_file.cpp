@@ -30,9 +30,10 @@ std::string FormatPatternFile(const PatternGridData& grid)
 namespace {
 constexpr std::size_t FileBufferSize = 1 << 16;
 
+// ' ', and '\t' '\n' '\v' '\f' '\r', which follow one another in ASCII.
 bool IsSpace(int c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 } // namespace
 
@@ -80,61 +81,86 @@ bool PatternReader::Refill()
     return size_ > 0;
 }
 
-int PatternReader::Peek()
+PatternReader::Unread PatternReader::RefilledAt(const char* at)
 {
-    if (pos_ >= size_ && !Refill())
-        return EOF;
-    return static_cast<unsigned char>(data_[pos_]);
+    pos_ = static_cast<std::size_t>(at - data_);
+    Refill();
+    return { data_ + pos_, data_ + size_ };
+}
+
+template <class Store> std::size_t PatternReader::ReadNumbers(std::size_t count, Store store)
+{
+    if (failed_)
+        return 0;
+    // The unread bytes in locals, so that they are scanned from registers
+    // rather than through the reader, number after number; the place is
+    // written back at the end.
+    Unread unread { data_ + pos_, data_ + size_ };
+    const auto peek = [&]() -> int {
+        if (unread.at == unread.end) {
+            unread = RefilledAt(unread.at);
+            if (unread.at == unread.end)
+                return EOF;
+        }
+        return static_cast<unsigned char>(*unread.at);
+    };
+    std::size_t read = 0;
+    for (; read < count; ++read) {
+        int c = peek();
+        while (IsSpace(c)) {
+            ++unread.at;
+            c = peek();
+        }
+        bool negative = false;
+        if (c == '+' || c == '-') {
+            negative = c == '-';
+            ++unread.at;
+            c = peek();
+        }
+        if (c < '0' || c > '9') {
+            failed_ = true;
+            break;
+        }
+
+        // Accumulate the magnitude with saturation: a number of any length is
+        // read in one linear pass and clamps to the 32-bit range.
+        constexpr std::int64_t Limit
+            = std::int64_t { std::numeric_limits<std::int32_t>::max() } + 1;
+        std::int64_t magnitude = 0;
+        while (c >= '0' && c <= '9') {
+            if (magnitude <= Limit)
+                magnitude = magnitude * 10 + (c - '0');
+            ++unread.at;
+            c = peek();
+        }
+        store(static_cast<CellKind>(
+            negative ? -std::min(magnitude, Limit) : std::min(magnitude, Limit - 1)));
+
+        if (c == ',')
+            ++unread.at;
+    }
+    pos_ = static_cast<std::size_t>(unread.at - data_);
+    return read;
 }
 
 bool PatternReader::Next(CellKind& value)
 {
-    if (failed_)
-        return false;
-
-    int c = Peek();
-    while (IsSpace(c)) {
-        Advance();
-        c = Peek();
-    }
-    bool negative = false;
-    if (c == '+' || c == '-') {
-        negative = c == '-';
-        Advance();
-        c = Peek();
-    }
-    if (c < '0' || c > '9') {
-        failed_ = true;
-        return false;
-    }
-
-    // Accumulate the magnitude with saturation: a number of any length is read
-    // in one linear pass and clamps to the 32-bit range.
-    constexpr std::int64_t Limit = std::int64_t { std::numeric_limits<std::int32_t>::max() } + 1;
-    std::int64_t magnitude = 0;
-    while (c >= '0' && c <= '9') {
-        if (magnitude <= Limit)
-            magnitude = magnitude * 10 + (c - '0');
-        Advance();
-        c = Peek();
-    }
-    if (negative)
-        value = static_cast<CellKind>(-std::min(magnitude, Limit));
-    else
-        value = static_cast<CellKind>(std::min(magnitude, Limit - 1));
-
-    if (c == ',')
-        Advance();
-    return true;
+    return ReadNumbers(1, [&](CellKind number) { value = number; }) == 1;
 }
 
 void ReadPattern(PatternReader& reader, PatternGridData& grid)
 {
-    // Once a read has failed every later one fails too, leaving its cell.
-    for (int row = 0; row < GridRows; ++row)
-        for (int column = 0; column < GridColumns; ++column)
-            if (!reader.Next(grid.At(column, row)))
-                return;
+    // File order is row after row; once a read has failed every later one
+    // fails too, leaving its cell.
+    int column = 0;
+    int row = 0;
+    reader.ReadNumbers(GridCells, [&](CellKind number) {
+        grid.At(column, row) = number;
+        if (++column == GridColumns) {
+            column = 0;
+            ++row;
+        }
+    });
 }
 
 bool LoadPatternFile(const std::string& path, PatternGridData& grid, PatternReader::Sources sources)

@@ -39,9 +39,18 @@ private:
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
     explicit PatternReader(std::FILE* file);
-    int Peek();
-    void Advance() { ++pos_; }
     bool Refill();
+    // The bytes of the buffer not read yet; after a refill from `at` on.
+    struct Unread {
+        const char* at;
+        const char* end;
+    };
+    Unread RefilledAt(const char* at);
+    // Reads up to count numbers, as many calls of Next would, handing each to
+    // store(number) in file order; returns how many were read: fewer once a
+    // read fails.
+    template <class Store> std::size_t ReadNumbers(std::size_t count, Store store);
+    friend void ReadPattern(PatternReader& reader, PatternGridData& grid);
 
     std::unique_ptr<std::FILE, FileCloser> file_;
     std::unique_ptr<char[]> buffer_;

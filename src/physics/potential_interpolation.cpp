@@ -1,69 +1,73 @@
 #include "physics/potential_interpolation.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
+#include <span>
 
 namespace {
 
-// Where a coordinate falls on an axis with its walls (FieldGrid's x, y, z):
-// the cell between entries `cell` and `cell + 1`, and the share of the way
-// across it.
-struct AxisPlace {
-    int cell = 0;
-    double share = 0.0;
+// Where a coordinate lies on an axis (walls included): the plane at or
+// below it and the weight of the next one.
+struct Between {
+    std::size_t low = 0;
+    double weight = 0.0;
 };
 
-std::vector<AxisPlace> Places(const std::vector<double>& from, const std::vector<double>& to)
+std::vector<Between> Locate(const std::vector<double>& axis, const std::vector<double>& targets)
 {
-    std::vector<AxisPlace> places;
-    places.reserve(to.size() - 2);
-    const int lastCell = static_cast<int>(from.size()) - 2;
-    for (std::size_t n = 1; n + 1 < to.size(); ++n) {
-        const auto above = std::upper_bound(from.begin(), from.end(), to[n]);
-        const int cell = std::clamp(static_cast<int>(above - from.begin()) - 1, 0, lastCell);
-        const auto c = static_cast<std::size_t>(cell);
-        places.push_back({ cell, (to[n] - from[c]) / (from[c + 1] - from[c]) });
+    std::vector<Between> located;
+    // The target's nodes only, not its walls.
+    for (std::size_t n = 1; n + 1 < targets.size(); ++n) {
+        const double at = targets[n];
+        const auto above = std::upper_bound(axis.begin(), axis.end(), at);
+        const std::size_t high = std::clamp<std::size_t>(
+            static_cast<std::size_t>(above - axis.begin()), 1, axis.size() - 1);
+        const std::size_t low = high - 1;
+        const double weight = std::clamp((at - axis[low]) / (axis[high] - axis[low]), 0.0, 1.0);
+        located.push_back({ low, weight });
     }
-    return places;
+    return located;
+}
+
+// The core of both: from's axes (walls included) and its potential.
+std::vector<double> Carry(const std::vector<double>& fx, const std::vector<double>& fy,
+    const std::vector<double>& fz, std::span<const double> from, const FieldGrid& target)
+{
+    const auto nx = fx.size() - 2, ny = fy.size() - 2, nz = fz.size() - 2;
+    // Plane indices count the walls: node i of from is plane i + 1.
+    const auto value = [&](std::size_t i, std::size_t j, std::size_t k) {
+        if (i == 0 || j == 0 || k == 0 || i > nx || j > ny || k > nz)
+            return 0.0;
+        return from[(i - 1) + nx * ((j - 1) + ny * (k - 1))];
+    };
+    const std::vector<Between> xs = Locate(fx, target.x), ys = Locate(fy, target.y),
+                               zs = Locate(fz, target.z);
+    std::vector<double> potential(target.NodeCount());
+    std::size_t n = 0;
+    for (const Between& z : zs)
+        for (const Between& y : ys)
+            for (const Between& x : xs) {
+                const auto along = [&](std::size_t j, std::size_t k) {
+                    return (1.0 - x.weight) * value(x.low, j, k)
+                        + x.weight * value(x.low + 1, j, k);
+                };
+                const auto across = [&](std::size_t k) {
+                    return (1.0 - y.weight) * along(y.low, k) + y.weight * along(y.low + 1, k);
+                };
+                potential[n++] = (1.0 - z.weight) * across(z.low) + z.weight * across(z.low + 1);
+            }
+    return potential;
 }
 
 } // namespace
 
-std::vector<double> InterpolatePotential(
-    const FieldGrid& from, std::span<const double> potential, const FieldGrid& to)
+std::vector<double> InterpolatePotential(const GridPotential& from, const FieldGrid& target)
 {
-    std::vector<double> result(to.NodeCount(), 0.0);
-    AddInterpolatedPotential(from, potential, to, result);
-    return result;
+    return Carry(from.x, from.y, from.z, from.potential, target);
 }
 
-void AddInterpolatedPotential(const FieldGrid& from, std::span<const double> potential,
-    const FieldGrid& to, std::span<double> into)
+std::vector<double> InterpolatePotential(
+    const FieldGrid& from, std::span<const double> potential, const FieldGrid& target)
 {
-    // A corner by its axis entries (walls included): 0 V on a wall.
-    const auto at = [&](int i, int j, int k) {
-        if (i == 0 || j == 0 || k == 0 || i > from.nx || j > from.ny || k > from.nz)
-            return 0.0;
-        return potential[from.Index(i - 1, j - 1, k - 1)];
-    };
-    const std::vector<AxisPlace> px = Places(from.x, to.x), py = Places(from.y, to.y),
-                                 pz = Places(from.z, to.z);
-    for (int k = 0; k < to.nz; ++k) {
-        const AxisPlace& z = pz[static_cast<std::size_t>(k)];
-        for (int j = 0; j < to.ny; ++j) {
-            const AxisPlace& y = py[static_cast<std::size_t>(j)];
-            for (int i = 0; i < to.nx; ++i) {
-                const AxisPlace& x = px[static_cast<std::size_t>(i)];
-                double value = 0.0;
-                for (int corner = 0; corner < 8; ++corner) {
-                    const int dx = corner & 1, dy = (corner >> 1) & 1, dz = corner >> 2;
-                    const double weight = (dx ? x.share : 1.0 - x.share)
-                        * (dy ? y.share : 1.0 - y.share) * (dz ? z.share : 1.0 - z.share);
-                    value += weight * at(x.cell + dx, y.cell + dy, z.cell + dz);
-                }
-                into[to.Index(i, j, k)] += value;
-            }
-        }
-    }
+    return Carry(from.x, from.y, from.z, potential, target);
 }

@@ -1,22 +1,28 @@
 #pragma once
-// A potential carried from one grid to another over the same box: each of
+// A potential carried from one grid onto another over the same box: each of
 // the second grid's nodes takes the trilinear blend of the first grid's
-// values at the corners of the cell it falls in, the walls at 0 V. A coarser
-// mesh's answer so carried is a start for the finer mesh's solve (a warm
-// start changes its iterations, not its answer).
+// values around it, a wall counting as 0 V. It starts a solve close to its
+// answer: a finer mesh's from the coarser mesh's answer, or a mesh that
+// differs from a solved one by a few node planes (a finger's edges). A warm
+// start changes the iterations, not the answer.
 
 #include "physics/field_grid.h"
 
 #include <span>
 #include <vector>
 
-// potential has one value per node of `from` (FieldGrid::Index order); the
-// result one per node of `to`. Both grids span the same box, as the meshes
-// of one layout at two densities do.
-std::vector<double> InterpolatePotential(
-    const FieldGrid& from, std::span<const double> potential, const FieldGrid& to);
+// A potential with the coordinates of its grid (walls included, as
+// FieldGrid holds them), kept where the grid itself is not.
+struct GridPotential {
+    std::vector<double> x, y, z;
+    std::vector<double> potential; // per node in FieldGrid::Index order
+    bool operator==(const GridPotential&) const = default;
+};
 
-// The same added to `into` (one value per node of `to`), without a vector
-// of its own: a finer mesh's answer corrected by a coarser mesh's change.
-void AddInterpolatedPotential(const FieldGrid& from, std::span<const double> potential,
-    const FieldGrid& to, std::span<double> into);
+// The potential at each node of target (FieldGrid::Index order). At a node
+// on planes from has too, the value is from's own, to the bit.
+std::vector<double> InterpolatePotential(const GridPotential& from, const FieldGrid& target);
+
+// The same from a grid at hand: potential has one value per node of from.
+std::vector<double> InterpolatePotential(
+    const FieldGrid& from, std::span<const double> potential, const FieldGrid& target);

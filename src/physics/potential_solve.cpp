@@ -4,19 +4,28 @@
 #include "physics/hypre_solve_module.h"
 #include "physics/stack_up.h"
 
+#include <atomic>
 #include <stdexcept>
 #include <utility>
 
 namespace {
 
+std::atomic<bool> Started = false;
+
 const HypreSolveEntries& Hypre()
 {
+    Started = true;
     static const HypreSolveEntries& hypre
         = OnDemandModuleEntries<HypreSolveEntries>(HypreSolveModule, HypreSolveEntriesName);
     return hypre;
 }
 
 } // namespace
+
+bool PotentialSolverStarted()
+{
+    return Started;
+}
 
 PotentialSolver::PotentialSolver(const FieldGrid& grid)
     : dimensions_ { grid.nx, grid.ny, grid.nz }

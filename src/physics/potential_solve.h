@@ -91,6 +91,11 @@ private:
     int conductors_ = 0;
 };
 
+// Whether this process has begun loading the solver's libraries (hypre, MPI):
+// after that a forked process must not solve, since MPI's state does not
+// survive a fork.
+bool PotentialSolverStarted();
+
 // One solve on its own: PotentialSolver(grid).Solve(conductorVolts).
 PotentialSolution SolvePotential(const FieldGrid& grid, std::span<const double> conductorVolts);
 

@@ -24,24 +24,34 @@ MapQuantity MapQuantityOf(const ScanHeader& header)
     return { QStringLiteral("rate of change"), QStringLiteral("%") };
 }
 
-QString FieldSolveText(const ScanFieldHeader& field, const std::vector<ScanRow>& rows)
+QString FieldSettingsText(const FieldScanSettings& settings)
 {
-    const StackUp& s = field.settings.stackUp;
+    const StackUp& s = settings.stackUp;
+    return QStringLiteral("cover %1 mm εr %2, substrate %3 mm εr %4, %5 finger, mesh level %6")
+        .arg(QString::number(s.cover.thicknessMm), QString::number(s.cover.relativePermittivity),
+            QString::number(s.substrate.thicknessMm),
+            QString::number(s.substrate.relativePermittivity),
+            QString::fromStdString(FingerModelText(settings.fingerModel)
+                + (settings.fingerMm
+                        ? " round " + QString::number(*settings.fingerMm).toStdString() + " mm"
+                        : std::string())))
+        .arg(s.refinement);
+}
+
+double LargestDeltaError(const std::vector<ScanRow>& rows)
+{
     double error = 0.0;
     for (const ScanRow& row : rows)
         if (row.capacitance)
             error = std::max(error, row.capacitance->deltaError);
-    return QStringLiteral("cover %1 mm εr %2, substrate %3 mm εr %4, %5 finger, mesh level %6; "
-                          "ΔCm ± %7 % at most")
-        .arg(QString::number(s.cover.thicknessMm), QString::number(s.cover.relativePermittivity),
-            QString::number(s.substrate.thicknessMm),
-            QString::number(s.substrate.relativePermittivity),
-            QString::fromStdString(FingerModelText(field.settings.fingerModel)
-                + (field.settings.fingerMm ? " round "
-                            + QString::number(*field.settings.fingerMm).toStdString() + " mm"
-                                           : std::string())))
-        .arg(s.refinement)
-        .arg(error * 100.0, 0, 'f', 1);
+    return error;
+}
+
+QString FieldSolveText(const ScanFieldHeader& field, const std::vector<ScanRow>& rows)
+{
+    return QStringLiteral("%1; ΔCm ± %2 % at most")
+        .arg(FieldSettingsText(field.settings))
+        .arg(LargestDeltaError(rows) * 100.0, 0, 'f', 1);
 }
 
 ColourScale RateScale(const std::vector<ScanRow>& rows)

@@ -24,8 +24,16 @@ struct MapQuantity {
 };
 MapQuantity MapQuantityOf(const ScanHeader& header);
 
-// The field solve's setting (stack-up, finger model, mesh level) and the
-// largest estimated error of the rows' ΔCm, for a picture's settings line.
+// The field solve's setting: "cover 1 mm εr 3, substrate 1.6 mm εr 4.4,
+// grounded finger, mesh level 2" (a round finger named with its diameter).
+QString FieldSettingsText(const FieldScanSettings& settings);
+
+// The largest estimated error (relative) of the rows' ΔCm; 0 without field
+// solves.
+double LargestDeltaError(const std::vector<ScanRow>& rows);
+
+// The field solve's setting and the largest estimated error of the rows'
+// ΔCm, for a picture's settings line.
 QString FieldSolveText(const ScanFieldHeader& field, const std::vector<ScanRow>& rows);
 
 // Lowest to highest MapValue of the rows.

@@ -40,7 +40,7 @@ FieldGrid WithChannelConductors(FieldGrid grid, const std::vector<int>& channelO
 // Cdrv at 1 V and, with self-capacitance, each channel at 1 V; with a
 // finger under another model than grounded also the finger at 1 V, its
 // column turning each grounded solve into the model's (finger_model.h).
-// Touched solves start from the finger-free potentials when given.
+// Each solve starts from its drive's guess, when given.
 class GridSolves {
 public:
     GridSolves(const FieldGrid& grid, const std::vector<int>& channelOf, int channels,
@@ -54,7 +54,7 @@ public:
         , solver_(grid_)
     {
         if (finger && model_.kind != FingerModel::Kind::Grounded)
-            column_ = Charges(Solve(FingerConductor, {}));
+            column_ = Driven(FingerConductor, {});
     }
 
     // The charges with conductor driven at 1 V: on every conductor, then on
@@ -67,18 +67,20 @@ public:
 
     Result Driven(int driven, std::span<const double> guess)
     {
-        PotentialSolution solution = Solve(driven, guess);
-        Result result = Charges(solution);
-        if (column_) {
-            const double volts = FingerVolts(
-                model_, result.conductors[FingerConductor], column_->conductors[FingerConductor]);
-            for (std::size_t c = 0; c < result.conductors.size(); ++c)
-                result.conductors[c] += volts * column_->conductors[c];
-            for (std::size_t k = 0; k < result.channels.size(); ++k)
-                result.channels[k] += volts * column_->channels[k];
-        }
-        result.potential = std::move(solution.potential);
-        return result;
+        std::vector<double> volts(static_cast<std::size_t>(conductors_));
+        volts[static_cast<std::size_t>(driven)] = 1.0;
+        return Driven(volts, guess);
+    }
+
+    // The whole Cin at 1 V (each channel's conductor with self-capacitance),
+    // from zero.
+    Result DrivenCin()
+    {
+        std::vector<double> volts(static_cast<std::size_t>(conductors_));
+        volts[CinConductor] = 1.0;
+        for (int k = 0; self_ && k < channels_; ++k)
+            volts[static_cast<std::size_t>(ChannelConductor(k))] = 1.0;
+        return Driven(volts, {});
     }
 
     // The whole Cin's charge: its conductor's, or its channels' together.
@@ -95,11 +97,20 @@ public:
     int ChannelConductor(int k) const { return LayoutConductorCount + k; }
 
 private:
-    PotentialSolution Solve(int driven, std::span<const double> guess)
+    Result Driven(const std::vector<double>& volts, std::span<const double> guess)
     {
-        std::vector<double> volts(static_cast<std::size_t>(conductors_));
-        volts[static_cast<std::size_t>(driven)] = 1.0;
-        return solver_.Solve(volts, guess);
+        PotentialSolution solution = solver_.Solve(volts, guess);
+        Result result = Charges(solution);
+        if (column_) {
+            const double volts = FingerVolts(
+                model_, result.conductors[FingerConductor], column_->conductors[FingerConductor]);
+            for (std::size_t c = 0; c < result.conductors.size(); ++c)
+                result.conductors[c] += volts * column_->conductors[c];
+            for (std::size_t k = 0; k < result.channels.size(); ++k)
+                result.channels[k] += volts * column_->channels[k];
+        }
+        result.potential = std::move(solution.potential);
+        return result;
     }
 
     Result Charges(const PotentialSolution& solution) const
@@ -118,55 +129,87 @@ private:
     std::optional<Result> column_;
 };
 
+// A start is a potential the size of its mesh, 8 bytes a node beside the
+// solve's 320: the base layout keeps those of its first drives only (Cdrv's
+// and up to 9 channels'), at most a quarter of a solve's memory; the solves
+// of further channels start from zero.
+constexpr std::size_t StartedDrives = 10;
+
 // Cm of the whole Cin and of each channel (Cdrv at 1 V) and, with
-// self-capacitance, each channel's Cp (that channel at 1 V) on one grid.
-// potentials receives the Cdrv solve's potential, then each channel's.
-FingerFreeSolves::Charges SolveCharges(const FieldGrid& grid, const std::vector<int>& channelOf,
-    int channels, const FieldScanSettings& settings, bool finger,
-    const std::vector<std::vector<double>>& guesses, std::vector<std::vector<double>>* potentials)
+// self-capacitance, each channel's Cp (that channel at 1 V) on one grid's
+// solver, the drives in this order each from its guess if there is one.
+// starts receives the potentials of the first StartedDrives.
+FingerFreeSolves::Charges DriveEach(GridSolves& solves, const FieldScanSettings& settings,
+    int channels, const std::vector<std::vector<double>>& guesses,
+    std::vector<std::vector<double>>* starts)
 {
-    GridSolves solves(grid, channelOf, channels, settings, finger);
     const auto guess = [&](std::size_t k) {
         return k < guesses.size() ? std::span<const double>(guesses[k]) : std::span<const double>();
+    };
+    const auto keep = [&](std::vector<double>& potential) {
+        if (starts && starts->size() < StartedDrives)
+            starts->push_back(std::move(potential));
     };
     FingerFreeSolves::Charges charges;
     GridSolves::Result driven = solves.Driven(CdrvConductor, guess(0));
     charges.cm = -solves.CinCharge(driven);
     for (double q : driven.channels)
         charges.channelCm.push_back(-q);
-    if (potentials)
-        potentials->push_back(std::move(driven.potential));
+    keep(driven.potential);
     if (!settings.self)
         return charges;
     for (int k = 0; k < channels; ++k) {
         GridSolves::Result sensed
             = solves.Driven(solves.ChannelConductor(k), guess(static_cast<std::size_t>(k) + 1));
         charges.channelCp.push_back(sensed.channels[static_cast<std::size_t>(k)]);
-        if (potentials)
-            potentials->push_back(std::move(sensed.potential));
+        keep(sensed.potential);
     }
     return charges;
 }
 
-LevelCharges SolveLevel(const PatternGridData& layout, const PatternGridData& fingerCells,
-    const ChannelMap& channels, const FieldScanSettings& settings, double density,
+FingerFreeSolves::Charges SolveCharges(const FieldGrid& grid, const std::vector<int>& channelOf,
+    int channels, const FieldScanSettings& settings, bool finger,
+    const std::vector<std::vector<double>>& guesses)
+{
+    GridSolves solves(grid, channelOf, channels, settings, finger);
+    return DriveEach(solves, settings, channels, guesses, nullptr);
+}
+
+// The density of the error estimate's mesh l.
+double DensityOf(std::size_t l, const StackUp& s)
+{
+    return ErrorEstimateDensities[l] * s.refinement;
+}
+
+LevelCharges SolveLevel(const FingerPlacement& placement, const ChannelMap& channels,
+    const FieldScanSettings& settings, std::size_t l, const PositionMeshes& meshes,
     FingerFreeSolves& shared)
 {
     const StackUp& s = settings.stackUp;
+    const double density = DensityOf(l, s);
     const int count = static_cast<int>(channels.channels.size());
     LevelCharges level;
-    const FieldGrid touched = BuildLayoutGrid(layout, s, true, density, fingerCells);
+    const FieldGrid touched
+        = BuildLayoutGrid(placement.layout, s, true, density, placement.fingerCells);
     level.nodes = touched.NodeCount();
-    // The finger's nodes are no Cin nodes: one map serves both grids.
+    // The finger's nodes are no Cin nodes: one map serves both grids, and
+    // both have the same mesh and so the same start.
     const std::vector<int> channelOf = ChannelOfNodes(touched, channels, s.pitchMm);
-    // The touched solves start from the finger-free ones where this position
-    // made them (the finger changes the field near it only).
-    std::vector<std::vector<double>> fingerFree;
-    level.charges[0] = shared.Get(density, touched.x, touched.y, [&] {
-        return SolveCharges(BuildLayoutGrid(layout, s, false, density, fingerCells), channelOf,
-            count, settings, false, {}, &fingerFree);
+    std::vector<std::vector<double>> starts;
+    const auto startsHere = [&]() -> const std::vector<std::vector<double>>& {
+        if (starts.empty())
+            for (const GridPotential& start : shared.StartsOf(l))
+                starts.push_back(InterpolatePotential(start, touched));
+        return starts;
+    };
+    level.charges[0] = shared.Get(l, meshes[l], [&] {
+        return SolveCharges(
+            BuildLayoutGrid(placement.layout, s, false, density, placement.fingerCells), channelOf,
+            count, settings, false, startsHere());
     });
-    level.charges[1] = SolveCharges(touched, channelOf, count, settings, true, fingerFree, nullptr);
+    level.charges[1] = placement.hasFinger
+        ? SolveCharges(touched, channelOf, count, settings, true, startsHere())
+        : level.charges[0];
     return level;
 }
 
@@ -179,26 +222,45 @@ std::array<double, 2> Across(const std::array<LevelCharges, 2>& levels, Value va
 
 } // namespace
 
-FingerFreeSolves::Charges FingerFreeSolves::Get(double density, const std::vector<double>& x,
-    const std::vector<double>& y, const std::function<Charges()>& solve)
+FingerFreeSolves::Charges FingerFreeSolves::Get(
+    std::size_t density, int mesh, const std::function<Charges()>& solve)
 {
-    auto key = std::make_tuple(density, x, y);
-    {
-        const std::lock_guard lock(mutex_);
-        if (const auto found = charges_.find(key); found != charges_.end())
-            return found->second;
-    }
-    // Solved outside the lock: positions on other meshes go on meanwhile. Two
-    // positions on one new mesh may both solve it, to the same figures.
+    if (auto found = Find(density, mesh))
+        return std::move(*found);
+    // Solved outside the lock: positions on other meshes go on meanwhile.
     Charges solved = solve();
-    const std::lock_guard lock(mutex_);
-    return charges_.emplace(std::move(key), std::move(solved)).first->second;
+    Put(density, mesh, solved);
+    return solved;
 }
 
-std::size_t FingerFreeSolves::Solved() const
+std::optional<FingerFreeSolves::Charges> FingerFreeSolves::Find(std::size_t density, int mesh) const
 {
     const std::lock_guard lock(mutex_);
-    return charges_.size();
+    if (const auto found = charges_.find({ density, mesh }); found != charges_.end())
+        return found->second;
+    return std::nullopt;
+}
+
+void FingerFreeSolves::Put(std::size_t density, int mesh, Charges charges)
+{
+    const std::lock_guard lock(mutex_);
+    charges_.emplace(std::pair { density, mesh }, std::move(charges));
+}
+
+void FingerFreeSolves::PutStarts(std::size_t density, Starts starts)
+{
+    const std::lock_guard lock(mutex_);
+    starts_[density] = std::move(starts);
+}
+
+const FingerFreeSolves::Starts& FingerFreeSolves::StartsOf(std::size_t density) const
+{
+    // Put once, before any position: read without holding the lock after.
+    const std::lock_guard lock(mutex_);
+    const auto found = starts_.find(density);
+    if (found == starts_.end())
+        throw std::logic_error("a position is solved before the base layout");
+    return found->second;
 }
 
 bool FieldScanSettings::operator==(const FieldScanSettings& other) const
@@ -235,31 +297,54 @@ std::vector<int> ChannelOfNodes(const FieldGrid& grid, const ChannelMap& channel
     return channelOf;
 }
 
+std::vector<PositionMeshes> MapPositionMeshes(const PatternGridData& base, const StackUp& stackUp,
+    std::size_t count, const std::function<FingerPlacement(std::size_t)>& placement)
+{
+    // A mesh is known by its lateral axes: the vertical one is the stack-up's.
+    using Axes = std::pair<std::vector<double>, std::vector<double>>;
+    std::array<std::map<Axes, int>, 2> numbers;
+    for (std::size_t l = 0; l < numbers.size(); ++l) {
+        LayoutMesh mesh = BuildLayoutMesh(base, stackUp, DensityOf(l, stackUp));
+        numbers[l].emplace(Axes { std::move(mesh.x), std::move(mesh.y) }, 0);
+    }
+    std::vector<PositionMeshes> meshes(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const FingerPlacement at = placement(k);
+        for (std::size_t l = 0; l < numbers.size(); ++l) {
+            LayoutMesh mesh
+                = BuildLayoutMesh(at.layout, stackUp, DensityOf(l, stackUp), at.fingerCells);
+            meshes[k][l] = numbers[l]
+                               .try_emplace(Axes { std::move(mesh.x), std::move(mesh.y) },
+                                   static_cast<int>(numbers[l].size()))
+                               .first->second;
+        }
+    }
+    return meshes;
+}
+
 ScanFieldHeader SolveScanBase(const PatternGridData& base, const ChannelMap& channels,
     const FieldScanSettings& settings, FingerFreeSolves& shared)
 {
     const StackUp& s = settings.stackUp;
     if (const std::string problem = ValidateStackUp(s, SolveMemoryBudget(), base); !problem.empty())
         throw std::invalid_argument(problem);
-    // The solves of a single run of the base layout, its Cm's kept for the
-    // positions on the same meshes.
+    // The solves of a single run of the base layout on one solver per mesh,
+    // its Cm's kept for the positions on the same meshes.
+    const int count = static_cast<int>(channels.channels.size());
     std::array<double, 2> cm {}, cp {};
     for (std::size_t l = 0; l < cm.size(); ++l) {
-        const double density = ErrorEstimateDensities[l] * s.refinement;
-        const FieldGrid grid = BuildLayoutGrid(base, s, false, density);
+        const FieldGrid grid = BuildLayoutGrid(base, s, false, DensityOf(l, s));
         const std::vector<int> channelOf = ChannelOfNodes(grid, channels, s.pitchMm);
-        cm[l] = shared
-                    .Get(density, grid.x, grid.y,
-                        [&] {
-                            return SolveCharges(grid, channelOf,
-                                static_cast<int>(channels.channels.size()), settings, false, {},
-                                nullptr);
-                        })
-                    .cm;
-        std::array<double, LayoutConductorCount> volts {};
-        volts[CinConductor] = 1.0;
-        const PotentialSolution sensed = SolvePotential(grid, volts);
-        cp[l] = ConductorCharges(grid, sensed.potential, LayoutConductorCount)[CinConductor];
+        GridSolves solves(grid, channelOf, count, settings, false);
+        std::vector<std::vector<double>> potentials;
+        FingerFreeSolves::Charges charges = DriveEach(solves, settings, count, {}, &potentials);
+        cm[l] = charges.cm;
+        shared.Put(l, 0, std::move(charges));
+        FingerFreeSolves::Starts starts;
+        for (std::vector<double>& potential : potentials)
+            starts.push_back({ grid.x, grid.y, grid.z, std::move(potential) });
+        shared.PutStarts(l, std::move(starts));
+        cp[l] = solves.CinCharge(solves.DrivenCin());
     }
     ScanFieldHeader header;
     header.settings = settings;
@@ -279,17 +364,17 @@ PatternGridData RoundFingerCells(int column, int row, double diameterMm, double 
         { (column + 0.5) * pitchMm, (row + 0.5) * pitchMm }, diameterMm, pitchMm);
 }
 
-PositionCapacitance SolvePositionCapacitance(const PatternGridData& layout,
-    const PatternGridData& fingerCells, const ChannelMap& channels,
-    const FieldScanSettings& settings, FingerFreeSolves& shared)
+PositionCapacitance SolvePositionCapacitance(const FingerPlacement& placement,
+    const ChannelMap& channels, const FieldScanSettings& settings, const PositionMeshes& meshes,
+    FingerFreeSolves& shared)
 {
-    if (const std::string problem = ValidateStackUp(settings.stackUp, SolveMemoryBudget(), layout);
+    if (const std::string problem = ValidateStackUp(
+            settings.stackUp, SolveMemoryBudget(), placement.layout, placement.fingerCells);
         !problem.empty())
         throw std::invalid_argument(problem);
     std::array<LevelCharges, 2> levels;
     for (std::size_t l = 0; l < levels.size(); ++l)
-        levels[l] = SolveLevel(layout, fingerCells, channels, settings,
-            ErrorEstimateDensities[l] * settings.stackUp.refinement, shared);
+        levels[l] = SolveLevel(placement, channels, settings, l, meshes, shared);
     const auto limit = [&](auto value) { return ExtrapolateLevels(Across(levels, value)); };
 
     // A figure without the finger (g = 0) and with it (g = 1), and its

@@ -10,16 +10,19 @@
 
 #include "physics/capacitance_solve.h"
 #include "physics/field_grid.h"
+#include "physics/finger_disc.h"
 #include "physics/finger_model.h"
+#include "physics/potential_interpolation.h"
 #include "study/channels.h"
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 struct FieldScanSettings {
@@ -75,41 +78,74 @@ struct ScanFieldHeader {
 // conductor number per node in a signed byte.
 inline constexpr int MaxSelfChannels = 120;
 
-// The base layout's finger-free figures, its single run's; its solves of Cm
-// are kept in shared for the positions. Throws std::invalid_argument for a
-// stack-up ValidateStackUp refuses.
+// The meshes one position is solved on, one per density of the error
+// estimate (ErrorEstimateDensities, the level's first). Positions on the
+// same mesh share its finger-free solves; mesh 0 is the base layout's.
+using PositionMeshes = std::array<int, 2>;
+
+// The meshes of a scan's positions, from the layout and finger cells each
+// stands its finger on (placement(k) for k below count). Only for
+// stack-ups ValidateStackUp accepts.
+std::vector<PositionMeshes> MapPositionMeshes(const PatternGridData& base, const StackUp& stackUp,
+    std::size_t count, const std::function<FingerPlacement(std::size_t)>& placement);
+
+// The base layout's finger-free figures, its single run's; its solves are
+// kept in shared as mesh 0's and as the positions' start. Throws
+// std::invalid_argument for a stack-up ValidateStackUp refuses.
 ScanFieldHeader SolveScanBase(const PatternGridData& base, const ChannelMap& channels,
     const FieldScanSettings& settings, FingerFreeSolves& shared);
 
-// The finger-free charges of the meshes a scan has solved on, shared by its
-// positions (on any thread): the finger-free layout is the same at every
-// position, so positions whose meshes coincide (the finger's edges on node
-// planes the layout already has) share those solves.
+// The finger-free solves of a scan, shared by its positions (on any thread;
+// between processes through the accessors): the charges of each mesh
+// solved, by density and mesh number (PositionMeshes), and the base
+// layout's potentials.
+//
+// Every solve of a position starts from the base layout's finger-free
+// potential of the same drive, carried onto the position's mesh
+// (potential_interpolation.h): near the answer but for the finger's
+// surroundings, and the same start whichever process solves it after
+// whatever it solved before, so that a row is the same bits however the
+// scan is split up (--jobs, --shard, --resume). A warm start changes the
+// iterate, not the answer beyond the solve's tolerance.
 class FingerFreeSolves {
 public:
     struct Charges {
         double cm = 0.0; // the whole Cin's, fF
         std::vector<double> channelCm;
         std::vector<double> channelCp; // with self-capacitance
+        bool operator==(const Charges&) const = default;
     };
-    // The charges on the mesh with these lateral axes at this density, made
-    // by solve when no position has solved them yet.
-    Charges Get(double density, const std::vector<double>& x, const std::vector<double>& y,
-        const std::function<Charges()>& solve);
-    std::size_t Solved() const;
+    // The charges of this mesh, made by solve when no position has solved
+    // them yet. Two positions on one new mesh may both solve it, to the
+    // same bits.
+    Charges Get(std::size_t density, int mesh, const std::function<Charges()>& solve);
+    std::optional<Charges> Find(std::size_t density, int mesh) const;
+    // Keeps charges unless the mesh has some already.
+    void Put(std::size_t density, int mesh, Charges charges);
+
+    // The base layout's potentials at one density: with Cdrv at 1 V, then
+    // with each channel at 1 V (self-capacitance), as the solves of a
+    // position drive them; those of the first few drives only (a solve
+    // without one starts from zero).
+    using Starts = std::vector<GridPotential>;
+    void PutStarts(std::size_t density, Starts starts);
+    // Throws std::logic_error before the base layout is solved.
+    const Starts& StartsOf(std::size_t density) const;
 
 private:
     mutable std::mutex mutex_;
-    std::map<std::tuple<double, std::vector<double>, std::vector<double>>, Charges> charges_;
+    std::map<std::pair<std::size_t, int>, Charges> charges_;
+    std::map<std::size_t, Starts> starts_;
 };
 
-// The figures of a layout with the finger standing over the Finger cells of
-// fingerCells (the layout's own painted cells, or a round finger's),
-// channels as the scan numbers them; the finger-free solves through shared.
+// The figures of a layout with the finger placed as placement says (the
+// layout's own painted cells, or a round finger's), channels as the scan
+// numbers them, on the meshes given; the finger-free solves through
+// shared. Without a finger the touched figures are the finger-free ones.
 // Throws like SolveCapacitance.
-PositionCapacitance SolvePositionCapacitance(const PatternGridData& layout,
-    const PatternGridData& fingerCells, const ChannelMap& channels,
-    const FieldScanSettings& settings, FingerFreeSolves& shared);
+PositionCapacitance SolvePositionCapacitance(const FingerPlacement& placement,
+    const ChannelMap& channels, const FieldScanSettings& settings, const PositionMeshes& meshes,
+    FingerFreeSolves& shared);
 
 // A round finger's cells around the anchor cell (column, row): the disc of
 // that diameter centred on the cell's centre, as the field solve places it.

@@ -48,3 +48,8 @@ inline constexpr std::size_t MaxLineBytes = std::size_t { 64 } << 20;
 // not by the size of the text.
 std::variant<ScanRowsText, ScanRowsError> ReadScanRows(std::istream& in);
 std::variant<ScanRowsText, ScanRowsError> ReadScanRows(std::string_view text);
+
+// One row of the scan of header, from its line as RowLine (scan_rows_file.h)
+// writes it: the row again, to the bit. Throws std::runtime_error saying
+// what is wrong with it.
+ScanRow ReadRowLine(const ScanHeader& header, std::string_view line);

@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <tuple>
 #include <vector>
 
@@ -373,6 +374,20 @@ std::variant<ScanRowsText, ScanRowsError> ReadScanRows(std::istream& in)
         return ScanRowsError { std::max(lineNumber, 1), "no scan header", true };
     result.header = std::move(header->header);
     return result;
+}
+
+ScanRow ReadRowLine(const ScanHeader& header, std::string_view line)
+{
+    const Json json = Json::parse(line, nullptr, false);
+    if (json.is_discarded() || !json.is_object())
+        throw std::runtime_error("a row is not a JSON object");
+    try {
+        return ParseRow(json, ReadHeader(header));
+    } catch (const BadField& bad) {
+        throw std::runtime_error("a row: " + bad.message);
+    } catch (const nlohmann::json::exception& e) {
+        throw std::runtime_error(std::string("a row: ") + e.what());
+    }
 }
 
 std::variant<ScanRowsText, ScanRowsError> ReadScanRows(std::string_view text)

@@ -5,6 +5,7 @@
 #include "physics/finger_disc.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 
 PatternGridData PositionLayout(const ScanHeader& header, const ScanPosition& at, int& placed)
@@ -14,7 +15,42 @@ PatternGridData PositionLayout(const ScanHeader& header, const ScanPosition& at,
     return grid;
 }
 
+FingerPlacement PositionFingerPlacement(const ScanHeader& header, const ScanPosition& at)
+{
+    const FieldScanSettings& settings = header.capacitance->settings;
+    if (settings.fingerMm)
+        return { header.layout,
+            RoundFingerCells(at.column, at.row, *settings.fingerMm, settings.stackUp.pitchMm),
+            true };
+    int placed = 0;
+    PatternGridData layout = PositionLayout(header, at, placed);
+    return { layout, layout, placed > 0 };
+}
+
+FingerStamp RoundFingerStamp(double diameterMm, double pitchMm)
+{
+    // Around an anchor in the grid's middle, as offsets: the disc is
+    // symmetric about its anchor cell.
+    return StampOfFingerCells(
+        RoundFingerCells(GridColumns / 2, VisibleRows / 2, diameterMm, pitchMm));
+}
+
 std::variant<ScanPlan, ScanProblem> PlanScan(
+    const PatternGridData& fileLayout, const ScanRequest& request)
+{
+    auto planned = PlanScanBeforeSolves(fileLayout, request);
+    if (auto* plan = std::get_if<ScanPlan>(&planned); plan && plan->header.capacitance)
+        SolvePlanBase(*plan);
+    return planned;
+}
+
+void SolvePlanBase(ScanPlan& plan)
+{
+    ScanFieldHeader& field = *plan.header.capacitance;
+    field = SolveScanBase(plan.header.layout, plan.channels, field.settings, *plan.fingerFree);
+}
+
+std::variant<ScanPlan, ScanProblem> PlanScanBeforeSolves(
     const PatternGridData& fileLayout, const ScanRequest& request)
 {
     if (auto problem = AreaProblem(request.area))
@@ -30,13 +66,11 @@ std::variant<ScanPlan, ScanProblem> PlanScan(
     header.layout = BaseLayout(fileLayout);
     header.stamp = StampOfFingerCells(fileLayout);
     if (request.field && request.field->fingerMm) {
-        // The round finger's cells around an anchor in the grid's middle, as
-        // offsets (the disc is symmetric about its anchor cell): the point
-        // charges' finger is the field solve's, painted on empty cells.
+        // The point charges' finger is the field solve's, painted on empty
+        // cells.
         if (std::string problem = FingerDiscProblem(*request.field->fingerMm); !problem.empty())
             return ScanProblem { problem };
-        header.stamp = StampOfFingerCells(RoundFingerCells(GridColumns / 2, VisibleRows / 2,
-            *request.field->fingerMm, request.field->stackUp.pitchMm));
+        header.stamp = RoundFingerStamp(*request.field->fingerMm, request.field->stackUp.pitchMm);
     }
     if (header.stamp.empty()) {
         if (request.fingerSize < 1 || request.fingerSize > MaxFingerSize)
@@ -77,8 +111,14 @@ std::variant<ScanPlan, ScanProblem> PlanScan(
             return ScanProblem { "self-capacitance drives at most "
                 + std::to_string(MaxSelfChannels) + " channels one by one, the layout has "
                 + std::to_string(header.channels.size()) };
-        header.capacitance
-            = SolveScanBase(header.layout, plan.channels, *request.field, *plan.fingerFree);
+        if (const std::string problem
+            = ValidateStackUp(request.field->stackUp, SolveMemoryBudget(), header.layout);
+            !problem.empty())
+            throw std::invalid_argument(problem);
+        header.capacitance = ScanFieldHeader { *request.field, 0.0, 0.0, 0.0, 0.0, {} };
+        plan.meshes
+            = MapPositionMeshes(header.layout, request.field->stackUp, plan.positions.size(),
+                [&](std::size_t k) { return PositionFingerPlacement(header, plan.positions[k]); });
     }
     return plan;
 }

@@ -23,7 +23,9 @@ struct ScanPlan {
     std::vector<ScanPosition> positions;
     ChannelMap channels;
     std::vector<int> channelOfCin; // of the base layout's Cin charges
-    // The finger-free field solves its positions share.
+    // With field solves: each position's meshes, and the finger-free solves
+    // its positions share.
+    std::vector<PositionMeshes> meshes;
     std::shared_ptr<FingerFreeSolves> fingerFree = std::make_shared<FingerFreeSolves>();
 };
 
@@ -38,6 +40,24 @@ struct ScanProblem {
 std::variant<ScanPlan, ScanProblem> PlanScan(
     const PatternGridData& fileLayout, const ScanRequest& request);
 
+// The same in two steps: the plan without the base layout's field solves
+// (its header's capacitance holds the settings, its figures still 0), which
+// starts no solver, so that solving processes can be forked from it; then
+// those solves. Throw like PlanScan.
+std::variant<ScanPlan, ScanProblem> PlanScanBeforeSolves(
+    const PatternGridData& fileLayout, const ScanRequest& request);
+void SolvePlanBase(ScanPlan& plan);
+
+// The cells of a round finger diameterMm across at pitchMm (the field solve's
+// disc) as a stamp: what a scan with such a finger paints for the point
+// charges.
+FingerStamp RoundFingerStamp(double diameterMm, double pitchMm);
+
 // The layout of one position: the base layout with the stamp painted there.
 // placed receives the number of stamp cells painted.
 PatternGridData PositionLayout(const ScanHeader& header, const ScanPosition& at, int& placed);
+
+// Where a scan with field solves stands the finger at one position: a
+// round finger over the base layout, or the stamp painted as the layout's
+// own Finger cells.
+FingerPlacement PositionFingerPlacement(const ScanHeader& header, const ScanPosition& at);

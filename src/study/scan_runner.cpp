@@ -75,18 +75,10 @@ ScanRow RunPosition(const ScanPlan& plan, int index)
         const double share0 = header.channelPassResults[k];
         row.channels.push_back({ share0, shares1[k], ChannelRateOfChange(share0, shares1[k]) });
     }
-    if (header.capacitance) {
-        const FieldScanSettings& settings = header.capacitance->settings;
-        // A round finger stands over electrodes too, on the base layout; the
-        // stamp is the layout's own painted cells.
-        if (settings.fingerMm)
-            row.capacitance = SolvePositionCapacitance(header.layout,
-                RoundFingerCells(at.column, at.row, *settings.fingerMm, settings.stackUp.pitchMm),
-                plan.channels, settings, *plan.fingerFree);
-        else
-            row.capacitance
-                = SolvePositionCapacitance(grid, grid, plan.channels, settings, *plan.fingerFree);
-    }
+    if (header.capacitance)
+        row.capacitance = SolvePositionCapacitance(PositionFingerPlacement(header, at),
+            plan.channels, header.capacitance->settings,
+            plan.meshes[static_cast<std::size_t>(index)], *plan.fingerFree);
     if (header.area.shape == ScanShape::Line)
         row.line = PlaceOnLine(plan, at, ChannelWeights(row));
     return row;

@@ -59,6 +59,33 @@ TEST(CliOptions, LastValueCountsAndEndOfOptionsKeepsDashes)
     EXPECT_EQ(o.files, std::vector<std::string>({ "-", "--", "--png", "" }));
 }
 
+// Pattern files and --json alone are read without CLI11; a closing "--",
+// which changes nothing, sends the same words through it.
+TEST(CliOptions, FilesAndJsonAloneParseAsThroughTheFullParser)
+{
+    const std::vector<std::vector<std::string>> lines {
+        { "a.pat" },
+        { "--json", "a.pat" },
+        { "a.pat", "--json", "b.pat", "--json" },
+        { "", "a.pat" },
+    };
+    for (const auto& line : lines) {
+        std::vector<std::string> closed = line;
+        closed.push_back("--");
+        const CliOptions plain = Parsed(line);
+        const CliOptions full = Parsed(closed);
+        EXPECT_EQ(plain.files, full.files);
+        EXPECT_EQ(plain.json, full.json);
+        EXPECT_EQ(plain.png, full.png);
+        EXPECT_EQ(plain.densityIndex, full.densityIndex);
+        EXPECT_EQ(plain.threads, full.threads);
+        EXPECT_EQ(plain.kernel, full.kernel);
+        EXPECT_EQ(plain.capacitance.enabled, full.capacitance.enabled);
+    }
+    EXPECT_EQ(Parsed({ "a.pat", "--json", "b.pat" }).files,
+        std::vector<std::string>({ "a.pat", "b.pat" }));
+}
+
 struct UsageCase {
     const char* name;
     std::vector<std::string> args;

@@ -109,6 +109,24 @@ TEST(Cli, DefaultsGiveTheReferenceBitsOnSmallLayouts)
     }
 }
 
+// On x86-64 the kernel built into the program is as wide as any the vector
+// kernel's module would choose: a layout too large for the calling thread
+// alone (the slider) traces on worker threads without loading a module, and
+// gives the reference's bits (pinned above).
+TEST(Cli, LargeLayoutsLoadNoModuleOnX86)
+{
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the vector kernel's module serves this processor";
+#endif
+    const CliRun run = RunShell(std::string("LD_DEBUG=files '") + QUORVANE_CALC_BINARY
+            + "' --json --threads 4 " + Example("slider"),
+        Scratch("run"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("libquorvane_"), std::string::npos) << run.err;
+    const CliRun reference = RunCli("--json --kernel scalar --threads 1 " + Example("slider"));
+    EXPECT_EQ(Figures(run.out), Figures(reference.out));
+}
+
 TEST(Cli, PrintsTheLabelsOfEveryFile)
 {
     const CliRun run = RunCli(Example("button_ring") + " " + Example("button_no_finger"));
@@ -372,6 +390,25 @@ TEST(CliCapacitance, MeshReportShowsNodesPerAxisAndSteps)
     EXPECT_NE(run.out.find(" nodes, steps "), std::string::npos) << run.out;
     EXPECT_NE(RunCli("--mesh " + Example("button_ring")).err.find("--mesh goes with --capacitance"),
         std::string::npos);
+}
+
+// Solving processes side by side (shards, scan workers) each start MPI on
+// their own. Those starts shared one session directory under the temporary
+// folder, so one process's end could remove it under another's start
+// ("orte_init failed" in a few of a hundred). A solve now makes none: its
+// temporary folder stays empty while it runs.
+TEST(CliCapacitance, ASolveMakesNoSessionDirectory)
+{
+    const fs::path tmp = Scratch("mpi_tmp");
+    fs::create_directories(tmp);
+    const CliRun run = RunShell("{ export TMPDIR='" + tmp.string() + "'; '" + QUORVANE_CALC_BINARY
+            + "' --capacitance " + Example("button_ring")
+            + " >/dev/null & solve=$!; while kill -0 $solve 2>/dev/null; do"
+              " ls -A \"$TMPDIR\" | grep . && break; sleep 0.02; done; wait $solve; }",
+        Scratch("session"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "") << "made in the temporary folder";
+    EXPECT_TRUE(fs::is_empty(tmp));
 }
 
 // The mesh grows with the layout's edges, so memory is judged with the

@@ -130,6 +130,14 @@ INSTANTIATE_TEST_SUITE_P(Lines, ScanBadInputTest,
             "RoundFingerOfNothing", "$Q scan --capacitance --finger-mm 0" + Ring, "--finger-mm" },
         BadCase { "FingerModelWithoutCapacitance", "$Q scan --finger-model floating" + Ring,
             "--finger-model goes with --capacitance" },
+        BadCase { "JobsZero", "$Q scan --capacitance --jobs 0" + Ring,
+            "--jobs must be a whole number of at least 1, not \"0\"" },
+        BadCase { "JobsInWords", "$Q scan --capacitance --jobs two" + Ring,
+            "--jobs must be a whole number of at least 1, not \"two\"" },
+        BadCase { "JobsPastTheLimit", "$Q scan --capacitance --jobs 1025" + Ring,
+            "--jobs must be at most 1024, not \"1025\"" },
+        BadCase {
+            "JobsWithoutCapacitance", "$Q scan --jobs 2" + Ring, "--jobs goes with --capacitance" },
         BadCase { "ResumeAnotherScan",
             "$Q " + SmallScan
                 + " --out o.jsonl && $Q scan --rect 38,28,42,32 --step 1 --resume --out o.jsonl"
@@ -311,6 +319,76 @@ TEST(ScanCliTest, FieldSolveScansShardAndResumeLikeOthers)
         (Rgb { static_cast<std::uint8_t>(qRed(pixel)), static_cast<std::uint8_t>(qGreen(pixel)),
             static_cast<std::uint8_t>(qBlue(pixel)) }),
         expected);
+}
+
+// Two Cin pads below a Cdrv bar, without Finger cells (the field scans'
+// unit tests' layout), as a pattern file.
+std::string TwoPadsFile()
+{
+    const fs::path path = Scratch("two_pads.pat");
+    std::ofstream out(path, std::ios::binary);
+    for (int r = 0; r < 80; ++r) {
+        for (int c = 0; c < 80; ++c) {
+            const bool bar = r == 20 && c >= 34 && c <= 45;
+            const bool pad = (r == 23 || r == 24) && c >= 34 && c <= 45 && (c <= 38 || c >= 41);
+            out << (bar ? 2 : pad ? 1 : 0) << ',';
+        }
+        out << "\r\n";
+    }
+    return "'" + path.string() + "'";
+}
+
+// Positions solved in worker processes give the bytes one process writes:
+// rows in the order of the positions, each the same bits whichever process
+// solved it after whatever else. Two pairs of the positions share meshes
+// the base layout lacks (their finger-free solves shared between workers
+// or not, as it falls out), one places no finger; with --self each
+// channel's Cp too.
+TEST(ScanCliTest, FieldSolveRowsAreTheSameBytesWhateverTheJobs)
+{
+    const std::string scan = "scan --capacitance --margin 4 --finger-size 2 --step 2 --rect "
+                             "30,22,36,24 "
+        + TwoPadsFile();
+    for (const char* self : { "", " --self" }) {
+        SCOPED_TRACE(self);
+        const std::string one = Scratch("jobs1.jsonl").string();
+        const std::string three = Scratch("jobs3.jsonl").string();
+        for (const auto& [jobs, out] : { std::pair { "1", one }, std::pair { "3", three } }) {
+            const ShellRun run
+                = Shell("$Q " + scan + self + " --jobs " + jobs + " --out '" + out + "'");
+            ASSERT_EQ(run.status, 0) << run.err;
+        }
+        EXPECT_EQ(ReadAll(three), ReadAll(one));
+        const ScanRowsText rows = ReadRows(ReadAll(one));
+        ASSERT_EQ(rows.rows.size(), 8u);
+        EXPECT_EQ(rows.rows.back().placed, 0);
+        EXPECT_EQ(rows.rows.back().capacitance->delta, 0.0);
+    }
+}
+
+// A worker killed while the scan runs (as the kernel's out-of-memory killer
+// would): the scan fails with status 1 and says so, its --out file keeps
+// the rows finished, and a resume completes it.
+TEST(ScanCliTest, AKilledWorkerFailsTheScanAndLeavesItResumable)
+{
+    // Nine positions of about a second each, on two workers.
+    const std::string scan
+        = "scan --capacitance --step 4 --rect 35,27,43,35 " + Example("button_ring");
+    const std::string rows = Scratch("killed.jsonl").string();
+    fs::remove(rows);
+    // The header is written once the base layout is solved, when the
+    // workers are about to get their positions.
+    const ShellRun killed = Shell("($Q " + scan + " --jobs 2 --resume --out '" + rows
+        + "' & scan=$!; until [ -s '" + rows + "' ]; do sleep 0.05; done; "
+        + "kill -9 $(cut -d' ' -f1 /proc/$scan/task/$scan/children); wait $scan)");
+    EXPECT_EQ(killed.status, 1) << killed.err;
+    EXPECT_NE(killed.err.find("field solve: "), std::string::npos) << killed.err;
+    EXPECT_NE(killed.err.find(" was killed by signal 9 (Killed)"), std::string::npos) << killed.err;
+    EXPECT_LT(ReadRows(ReadAll(rows)).rows.size(), 9u);
+
+    const ShellRun resumed = Shell("$Q " + scan + " --resume --out '" + rows + "'");
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(ReadRows(ReadAll(rows)).rows.size(), 9u);
 }
 
 TEST(ScanCliTest, APatternFileNamedScanIsPassedAsDotSlashScan)

@@ -62,14 +62,21 @@ done
 
 out=$("$root/usr/bin/quorvane-calc" "$root/usr/share/quorvane/examples/button_ring.pat")
 grep -q "rate of change  56.08%" <<<"$out" || fail "installed quorvane-calc printed: $out"
-# A small layout like the one above is traced on the calling thread without
-# the vector kernel; the slider is large enough to trace with the installed
-# module. Neither run loads the field solve's libraries, Qt or libpng, which
-# only --capacitance and pictures need.
+# A small layout like the one above is traced on the calling thread; the
+# slider is large enough for worker threads, which on x86-64 run the kernel
+# built into the program and elsewhere the installed vector kernel's module.
+# Neither run loads the field solve's libraries, Qt or libpng, which only
+# --capacitance and pictures need.
 loaded=$(LD_DEBUG=files "$root/usr/bin/quorvane-calc" \
     "$root/usr/share/quorvane/examples/slider.pat" 2>&1 >/dev/null | grep -o 'file=[^ ]*' | sort -u)
-grep -q "file=$root/usr/lib.*/quorvane/libquorvane_simd_kernel.so" <<<"$loaded" \
-    || fail "vector kernel module not loaded from the package: $loaded"
+[ -n "$(cd "$root" && find usr/lib -name libquorvane_simd_kernel.so)" ] \
+    || fail "the vector kernel's module is not installed"
+if [ "$(uname -m)" = x86_64 ]; then
+    ! grep -q libquorvane_simd_kernel <<<"$loaded" || fail "x86-64 loaded the vector module: $loaded"
+else
+    grep -q "file=$root/usr/lib.*/quorvane/libquorvane_simd_kernel.so" <<<"$loaded" \
+        || fail "vector kernel module not loaded from the package: $loaded"
+fi
 ! grep -qE 'libHYPRE|libmpi|libQt6|libpng' <<<"$loaded" || fail "a run without a solve loaded: $loaded"
 [ -n "$(cd "$root" && find usr/lib -name libquorvane_hypre_solve.so)" ] \
     || fail "the field solve's module is not installed"

@@ -27,7 +27,7 @@ CapacitanceStudy::CapacitanceStudy(MainWindow& window)
         QStringLiteral("Start Cal also solves the field in 3D for Cm, ΔCm and Cp"));
     stackUp_ = menu->addAction(QStringLiteral("Stack-up…"));
     window.LockDuringRun(stackUp_);
-    connect(stackUp_, &QAction::triggered, this, &CapacitanceStudy::EditStackUp);
+    connect(stackUp_, &QAction::triggered, this, [this] { EditSavedStackUp(&window_); });
     window.Status().AddFigureLine(status_);
 
     TForm1& form = window.Form();
@@ -51,16 +51,6 @@ CapacitanceStudy::CapacitanceStudy(MainWindow& window)
 QString CapacitanceStudy::StatusText() const
 {
     return status_->text();
-}
-
-void CapacitanceStudy::EditStackUp()
-{
-    const SavedStackUp saved = LoadStackUp();
-    StackUpDialog dialog(saved, &window_);
-    if (!saved.problem.isEmpty())
-        dialog.ShowProblem(QStringLiteral("The saved values were not used: ") + saved.problem);
-    if (dialog.exec() == QDialog::Accepted)
-        SaveStackUp(dialog.Values());
 }
 
 void CapacitanceStudy::AfterRun()

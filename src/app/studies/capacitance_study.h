@@ -40,7 +40,6 @@ private:
     void ShowProgress(const StudyProgress& progress);
     void Finished();
     void SkipClicked();
-    void EditStackUp();
 
     MainWindow& window_;
     QAction* capacitance_;

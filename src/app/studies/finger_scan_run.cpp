@@ -1,6 +1,7 @@
 #include "app/studies/finger_scan_run.h"
 
 #include "app/form/main_form.h"
+#include "app/studies/stack_up_settings.h"
 #include "calc/format_fixed.h"
 #include "calc/line_source.h"
 #include "render/map_painting.h"
@@ -10,6 +11,8 @@ WindowScanResult ScanLayout(
     const PatternGridData& layout, const ScanRequest& request, StudyWorker::Task& task)
 {
     WindowScanResult result;
+    if (request.field)
+        task.Report({ 0, 0, QStringLiteral("the layout without the finger"), 0.0 });
     std::variant<ScanPlan, ScanProblem> planned = PlanScan(layout, request);
     if (const auto* problem = std::get_if<ScanProblem>(&planned)) {
         result.problem = problem->message;
@@ -18,9 +21,12 @@ WindowScanResult ScanLayout(
     ScanPlan& plan = std::get<ScanPlan>(planned);
     const std::vector<int> indices = PendingIndices(plan, {});
     task.Report({ 0, indices.size(), {}, 0.0 });
-    // The rows come one call at a time.
+    // The rows come one call at a time. Field solves run here, on the
+    // worker's thread, one after the other: hypre takes one call at a time
+    // in this process anyway, and "Skip Cal" then waits for one position at
+    // most.
     RunScan(
-        plan, indices, AllCoresLineSourceOptions().threads,
+        plan, indices, request.field ? 1 : AllCoresLineSourceOptions().threads,
         [&](const ScanRow& row) {
             result.rows.push_back(row);
             task.Report({ result.rows.size(), indices.size(), {}, 0.0 });
@@ -37,6 +43,25 @@ QString ScanProgressCaption(const StudyProgress& progress)
         ? 100.0 * static_cast<double>(progress.done) / static_cast<double>(progress.total)
         : 0.0;
     return QString::fromStdString(FormatFixed(percent, 3, 0) + "%");
+}
+
+QString FieldScanProgressText(const StudyProgress& progress)
+{
+    QString text = progress.total == 0
+        ? QStringLiteral("Field scan: %1").arg(progress.detail)
+        : QStringLiteral("Field scan: %1 of %2 positions").arg(progress.done).arg(progress.total);
+    text += QStringLiteral(", %1 elapsed").arg(ElapsedText(progress.seconds));
+    // At the pace so far, the finger-free solves counted in.
+    if (progress.done > 0 && progress.done < progress.total)
+        text += QStringLiteral(", about %1 to go")
+                    .arg(ElapsedText(progress.seconds / static_cast<double>(progress.done)
+                        * static_cast<double>(progress.total - progress.done)));
+    return text;
+}
+
+double PitchMmOf(const ScanHeader& header)
+{
+    return header.PitchMm().value_or(LoadStackUp().stackUp.pitchMm);
 }
 
 void DrawScanMap(TForm1& form, const ScanHeader& header, const std::vector<ScanRow>& rows)

@@ -22,13 +22,23 @@ struct WindowScanResult {
 };
 
 // The worker's job: plans the scan of layout and runs its positions on every
-// core, reporting the positions done; once the task is stopped no position
-// starts, and the result keeps those done.
+// core (field solves one after the other), reporting the positions done;
+// once the task is stopped no position starts, and the result keeps those
+// done.
 WindowScanResult ScanLayout(
     const PatternGridData& layout, const ScanRequest& request, StudyWorker::Task& task);
 
 // Label25's caption for the positions done: "37%".
 QString ScanProgressCaption(const StudyProgress& progress);
+
+// The status bar's words on a field scan under way: "Field scan: 3 of 12
+// positions, 25 s elapsed, about 1 min 10 s to go", or what it solves before
+// the first position.
+QString FieldScanProgressText(const StudyProgress& progress);
+
+// One cell's size in mm for a study's figures and scales: its field solve's
+// pitch, else the saved stack-up's.
+double PitchMmOf(const ScanHeader& header);
 
 // Lays the scan's squares over the drawing area (the next repaint of the
 // pattern, "Clear EF", removes them).

@@ -5,9 +5,9 @@
 #include "app/studies/area_picker.h"
 #include "app/studies/linearity_plot_window.h"
 #include "app/studies/map_colour_bar.h"
-#include "app/studies/stack_up_settings.h"
 #include "app/studies/study_dialog.h"
 #include "app/studies/study_menu.h"
+#include "physics/capacitance_summary.h"
 #include "render/map_painting.h"
 #include "render/map_picture.h"
 #include "render/picture_file.h"
@@ -58,7 +58,7 @@ FingerScanStudies::FingerScanStudies(MainWindow& window)
     const auto mapGone = [this] {
         if (!worker_.Running()) {
             colourBar_->Hide();
-            map_.reset();
+            mapShown_ = false;
             window_.OfferPicture({});
         }
     };
@@ -66,6 +66,7 @@ FingerScanStudies::FingerScanStudies(MainWindow& window)
     connect(&form, &TForm1::runStarted, this, mapGone);
     connect(&form, &TForm1::patternReplaced, this, mapGone);
     connect(&form, &TForm1::patternReplaced, this, [this] {
+        lastMap_.reset();
         lastLine_.reset();
         // "file: k of n positions" spoke of the study on the other layout.
         window_.statusBar()->clearMessage();
@@ -79,9 +80,7 @@ FingerScanStudies::FingerScanStudies(MainWindow& window)
         if (worker_.Running() && !window_.Form().Busy())
             worker_.Stop();
     });
-    connect(&worker_, &StudyWorker::progressed, this, [this](const StudyProgress& progress) {
-        window_.Form().Label25->SetCaption(ScanProgressCaption(progress));
-    });
+    connect(&worker_, &StudyWorker::progressed, this, &FingerScanStudies::ShowProgress);
     connect(&worker_, &StudyWorker::finished, this, &FingerScanStudies::Finished);
 }
 
@@ -107,14 +106,16 @@ void FingerScanStudies::Ask(ScanShape shape)
 
 bool FingerScanStudies::Start(const ScanRequest& settings, bool useLayoutFinger)
 {
-    if (worker_.Running())
+    // A run, the capacitance study's solve or another study holds the locks:
+    // the window solves one field at a time.
+    if (worker_.Running() || window_.RunLocked())
         return false;
     request_ = settings;
     request_.file = window_.CurrentFile().isEmpty()
         ? std::string("untitled")
         : QFileInfo(window_.CurrentFile()).fileName().toStdString();
     colourBar_->Hide();
-    map_.reset();
+    mapShown_ = false;
     window_.OfferPicture({});
     TForm1& form = window_.Form();
     focus_.emplace(form);
@@ -145,6 +146,15 @@ WindowScanResult FingerScanStudies::Run(const ScanRequest& request, bool useLayo
     return *result;
 }
 
+void FingerScanStudies::ShowProgress(const StudyProgress& progress)
+{
+    window_.Form().Label25->SetCaption(ScanProgressCaption(progress));
+    // A field scan takes seconds a position: the status bar says how far it
+    // is and how long it has taken.
+    if (request_.field)
+        window_.statusBar()->showMessage(FieldScanProgressText(progress));
+}
+
 void FingerScanStudies::Finished()
 {
     WindowScanResult result = std::move(scan_);
@@ -168,15 +178,21 @@ void FingerScanStudies::Show(const WindowScanResult& result)
             .arg(result.rows.size())
             .arg(result.plan->header.positions)
             .arg(result.stopped ? QStringLiteral(" (stopped)") : QString()));
+    const ScanHeader& header = result.plan->header;
     if (request_.area.shape == ScanShape::Line) {
-        lastLine_ = LineStudy { result.plan->header, result.rows };
+        lastLine_ = ScanStudy { header, result.rows };
         LabelChannels(window_.Form(), result.plan->header);
         ShowPlot(result.plan->header, result.rows);
     } else {
-        DrawScanMap(window_.Form(), result.plan->header, result.rows);
-        LabelChannels(window_.Form(), result.plan->header);
-        colourBar_->Show(RateScale(result.rows));
-        map_ = ShownMap { result.plan->header, result.rows };
+        DrawScanMap(window_.Form(), header, result.rows);
+        LabelChannels(window_.Form(), header);
+        colourBar_->Show(RateScale(result.rows), MapQuantityOf(header),
+            header.capacitance
+                ? QStringLiteral("max error %1")
+                      .arg(QString::fromStdString(ErrorText(LargestDeltaError(result.rows))))
+                : QString());
+        lastMap_ = ScanStudy { header, result.rows };
+        mapShown_ = true;
         window_.OfferPicture([this](const QString& path, std::string& error) {
             return WriteMapPicture(path, error);
         });
@@ -185,15 +201,16 @@ void FingerScanStudies::Show(const WindowScanResult& result)
 
 bool FingerScanStudies::WriteMapPicture(const QString& path, std::string& error) const
 {
-    if (!map_) {
+    if (!mapShown_) {
         error = "no map is shown";
         return false;
     }
-    const double pitchMm = LoadStackUp().stackUp.pitchMm;
+    const ScanStudy& map = *lastMap_;
+    const double pitchMm = PitchMmOf(map.header);
     return WritePicture(
-        LayOutMapPicture(map_->header).size,
-        [&](QPainter& painter) { PaintMapPicture(painter, map_->header, map_->rows, pitchMm); },
-        QString::fromStdString(map_->header.file), QFile::encodeName(path).toStdString(), error);
+        LayOutMapPicture(map.header).size,
+        [&](QPainter& painter) { PaintMapPicture(painter, map.header, map.rows, pitchMm); },
+        QString::fromStdString(map.header.file), QFile::encodeName(path).toStdString(), error);
 }
 
 void FingerScanStudies::ShowPlot(const ScanHeader& header, const std::vector<ScanRow>& rows)

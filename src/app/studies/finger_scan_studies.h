@@ -2,7 +2,10 @@
 // The "Study" menu's finger scans: "Finger Scan…" draws a sensitivity map
 // over the drawing area with its colour bar beside it; "Slider Linearity…"
 // opens the plot of reported against true position. Both number the
-// layout's channels over the drawing area, as the plot's legend does.
+// layout's channels over the drawing area, as the plot's legend does. Either
+// computes the point charges' figures or, chosen in its dialog, a field
+// solve at each position (fF), never while another study holds the run's
+// locks: one field solve at a time in the window.
 
 #include "app/form/run_focus.h"
 #include "app/studies/finger_scan_run.h"
@@ -24,7 +27,7 @@ public:
 
     // Starts a study with these settings, as the menu's dialogs do when
     // confirmed; once it is over its map or plot is shown and scanFinished
-    // tells. False while a study runs.
+    // tells. False while a study or a run holds the locks.
     bool Start(const ScanRequest& request, bool useLayoutFinger);
     // Start, then waits for its end in a local event loop, for callers that
     // need the result where they are.
@@ -36,24 +39,27 @@ public:
     QWidget* PlotWindow() const { return plot_; }
 
     // Whether a map lies over the drawing area now.
-    bool ShowsMap() const { return map_.has_value(); }
+    bool ShowsMap() const { return mapShown_; }
     // The shown map as the picture quorvane-calc draws, with the stack-up's
     // pitch on its scales: PNG, or SVG for a name ending in .svg; false with
     // the reason.
     bool WriteMapPicture(const QString& path, std::string& error) const;
 
-    // The last linearity study on this layout (none after a load).
-    struct LineStudy {
+    // The last finger scan and the last linearity study on this layout (none
+    // after a load).
+    struct ScanStudy {
         ScanHeader header;
         std::vector<ScanRow> rows;
     };
-    const std::optional<LineStudy>& LastLinearity() const { return lastLine_; }
+    const std::optional<ScanStudy>& LastMap() const { return lastMap_; }
+    const std::optional<ScanStudy>& LastLinearity() const { return lastLine_; }
 
 signals:
     void scanFinished(const WindowScanResult& result);
 
 private:
     void Ask(ScanShape shape);
+    void ShowProgress(const StudyProgress& progress);
     void Finished();
     void Show(const WindowScanResult& result);
     void ShowPlot(const ScanHeader& header, const std::vector<ScanRow>& rows);
@@ -61,12 +67,9 @@ private:
     MainWindow& window_;
     MapColourBar* colourBar_;
     QPointer<QWidget> plot_;
-    struct ShownMap {
-        ScanHeader header;
-        std::vector<ScanRow> rows;
-    };
-    std::optional<ShownMap> map_;
-    std::optional<LineStudy> lastLine_;
+    bool mapShown_ = false; // lastMap_ lies over the drawing area
+    std::optional<ScanStudy> lastMap_;
+    std::optional<ScanStudy> lastLine_;
     ScanRequest request_; // of the study under way, or the last one
     std::optional<RunFocus> focus_; // while a study runs
     WindowScanResult scan_; // written by the worker's job

@@ -1,6 +1,6 @@
 #include "app/studies/linearity_plot_window.h"
 
-#include "app/studies/stack_up_settings.h"
+#include "app/studies/finger_scan_run.h"
 #include "render/picture_file.h"
 #include "render/plot_painting.h"
 #include "toolkit/file_dialog.h"
@@ -15,7 +15,7 @@ LinearityPlotWindow::LinearityPlotWindow(
     : QWidget(parent, Qt::Window)
     , header_(std::move(header))
     , rows_(std::move(rows))
-    , pitchMm_(LoadStackUp().stackUp.pitchMm)
+    , pitchMm_(PitchMmOf(header_))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(Title());

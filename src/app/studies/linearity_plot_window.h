@@ -29,6 +29,6 @@ private:
     QString Title() const;
     ScanHeader header_;
     std::vector<ScanRow> rows_;
-    double pitchMm_; // the stack-up's, for the errors in mm
+    double pitchMm_; // the field solve's or the stack-up's, for the errors in mm
     bool previousLayout_ = false;
 };

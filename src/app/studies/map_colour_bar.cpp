@@ -1,7 +1,6 @@
 #include "app/studies/map_colour_bar.h"
 
 #include "app/shell/main_window.h"
-#include "render/map_painting.h"
 
 #include <QDockWidget>
 #include <QPainter>
@@ -14,7 +13,7 @@ constexpr int BarLeft = 16;
 constexpr int BarTop = 56; // below the caption
 constexpr int BarWidth = 22;
 constexpr int BarLongest = 480;
-constexpr int BelowBar = 56; // the measured ends
+constexpr int BelowBar = 72; // the measured ends and the error
 
 } // namespace
 
@@ -37,9 +36,13 @@ MapColourBar::MapColourBar(MainWindow& window)
     panel_->hide();
 }
 
-void MapColourBar::Show(const ColourScale& scale)
+void MapColourBar::Show(const ColourScale& scale, const MapQuantity& quantity, const QString& error)
 {
     scale_ = scale;
+    quantity_ = quantity;
+    error_ = error;
+    setAccessibleName(QStringLiteral("%1 (%2)").arg(quantity.caption, quantity.unit));
+    setAccessibleDescription(error);
     update();
     if (!panel_->isVisible()) {
         panel_->show();
@@ -63,6 +66,9 @@ void MapColourBar::paintEvent(QPaintEvent*)
     font.setPixelSize(12);
     painter.setFont(font);
     const int height = std::min(BarLongest, this->height() - BarTop - BelowBar);
-    PaintColourBar(painter, QRect(BarLeft, BarTop, BarWidth, std::max(height, 40)), scale_,
-        QStringLiteral("rate of change"), QStringLiteral("%"));
+    const QRect bar(BarLeft, BarTop, BarWidth, std::max(height, 40));
+    PaintColourBar(painter, bar, scale_, quantity_.caption, quantity_.unit);
+    // Below the measured ends, as the bar draws them.
+    const QFontMetrics metrics = painter.fontMetrics();
+    painter.drawText(QPoint(bar.left(), bar.bottom() + 3 * metrics.height() + 4), error_);
 }

@@ -4,8 +4,8 @@
 #include "app/shell/window_status.h"
 #include "app/studies/capacitance_study.h"
 #include "app/studies/finger_scan_studies.h"
-#include "app/studies/stack_up_settings.h"
 #include "physics/capacitance_summary.h"
+#include "render/map_painting.h"
 #include "study/linearity.h"
 
 #include <QAction>
@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -85,7 +86,66 @@ ResultSection FieldSolveSection(const std::optional<CapacitanceFigures>& figures
     return section;
 }
 
-ResultSection LinearitySection(const std::optional<FingerScanStudies::LineStudy>& study)
+// The figures every scan has: its positions and, with field solves, the
+// setting and Cm without the finger.
+void AddScanLines(ResultSection& section, const FingerScanStudies::ScanStudy& study)
+{
+    const ScanHeader& header = study.header;
+    section.lines.push_back({ QStringLiteral("positions done"),
+        QStringLiteral("%1 of %2").arg(study.rows.size()).arg(header.positions),
+        QStringLiteral("positions"), {} });
+    if (!header.capacitance)
+        return;
+    section.lines.push_back(
+        Note(QStringLiteral("field solve: ") + FieldSettingsText(header.capacitance->settings)));
+    section.lines.push_back({ QStringLiteral("Cm without the finger"),
+        Number(header.capacitance->cm0, 3), QStringLiteral("fF"),
+        QString::fromStdString(ErrorText(header.capacitance->cm0Error)) });
+}
+
+// The strongest and the weakest response a map shows (the whole Cin's ΔCm
+// or rate of change, by size), each with its place and, for a field solve,
+// its estimated error. Positions where no finger stood (its cells all on
+// electrodes) respond with nothing and are left out.
+void AddMapExtremes(ResultSection& section, const FingerScanStudies::ScanStudy& study)
+{
+    const bool roundFinger
+        = study.header.capacitance && study.header.capacitance->settings.fingerMm;
+    std::vector<const ScanRow*> touched;
+    for (const ScanRow& row : study.rows)
+        if (row.placed > 0 || roundFinger)
+            touched.push_back(&row);
+    if (touched.empty())
+        return;
+    const auto [weakest, strongest] = std::minmax_element(
+        touched.begin(), touched.end(), [](const ScanRow* a, const ScanRow* b) {
+            return std::fabs(MapValue(*a)) < std::fabs(MapValue(*b));
+        });
+    const MapQuantity quantity = MapQuantityOf(study.header);
+    for (const auto& [name, row] :
+        { std::pair { "strongest", *strongest }, std::pair { "weakest", *weakest } })
+        section.lines.push_back({ QStringLiteral("%1, %2 (finger at column %3, row %4)")
+                                      .arg(quantity.caption, QLatin1String(name))
+                                      .arg(row->column)
+                                      .arg(row->row),
+            Number(MapValue(*row), 3), quantity.unit,
+            row->capacitance ? QString::fromStdString(ErrorText(row->capacitance->deltaError))
+                             : QString() });
+}
+
+ResultSection MapSection(const std::optional<FingerScanStudies::ScanStudy>& study)
+{
+    ResultSection section { QStringLiteral("Finger scan (Study > Finger Scan)"), {} };
+    if (!study) {
+        section.lines.push_back(Note(QStringLiteral("no scan on this layout")));
+        return section;
+    }
+    AddScanLines(section, *study);
+    AddMapExtremes(section, *study);
+    return section;
+}
+
+ResultSection LinearitySection(const std::optional<FingerScanStudies::ScanStudy>& study)
 {
     ResultSection section { QStringLiteral("Slider linearity (Study > Slider Linearity)"), {} };
     if (!study) {
@@ -95,9 +155,13 @@ ResultSection LinearitySection(const std::optional<FingerScanStudies::LineStudy>
     const auto summary = LinearityOfRows(study->rows);
     if (!summary) {
         section.lines.push_back(Note(QStringLiteral("no position was reported")));
+        AddScanLines(section, *study);
         return section;
     }
-    const double pitchMm = LoadStackUp().stackUp.pitchMm;
+    if (study->header.capacitance)
+        section.lines.push_back(Note(QStringLiteral(
+            "reported positions: the channels' centroid weighted by their |ΔCm| (fF)")));
+    const double pitchMm = PitchMmOf(study->header);
     for (const auto& [name, cells] : { std::pair { "max error", summary->maxError },
              std::pair { "RMS error", summary->rmsError } }) {
         section.lines.push_back({ QString::fromLatin1(name), Number(cells * pitchMm, 3),
@@ -107,6 +171,9 @@ ResultSection LinearitySection(const std::optional<FingerScanStudies::LineStudy>
         section.lines.push_back({ QString::fromLatin1(name), Number(cells * ScaleUnitsPerCell, 3),
             QStringLiteral("scale units"), {} });
     }
+    AddScanLines(section, *study);
+    if (study->header.capacitance)
+        AddMapExtremes(section, *study);
     return section;
 }
 
@@ -145,6 +212,8 @@ ResultsWindow::ResultsWindow(
             Refresh();
     });
     connect(&form, &TForm1::runFinished, this, [this] { Refresh(); });
+    // A study's figures are kept after its locks are undone.
+    connect(&scans, &FingerScanStudies::scanFinished, this, [this] { Refresh(); });
     connect(&form, &TForm1::patternReplaced, this, [this] { Refresh(); });
     Refresh();
 }
@@ -152,7 +221,8 @@ ResultsWindow::ResultsWindow(
 std::vector<ResultSection> ResultsWindow::Sections() const
 {
     return { PointChargeSection(window_.Status().LastRun()),
-        FieldSolveSection(capacitance_.Figures()), LinearitySection(scans_.LastLinearity()) };
+        FieldSolveSection(capacitance_.Figures()), LinearitySection(scans_.LastLinearity()),
+        MapSection(scans_.LastMap()) };
 }
 
 QString ResultsWindow::Text() const

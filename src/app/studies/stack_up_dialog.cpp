@@ -110,3 +110,15 @@ void StackUpDialog::accept()
     if (problem.isEmpty())
         QDialog::accept();
 }
+
+bool EditSavedStackUp(QWidget* parent)
+{
+    const SavedStackUp saved = LoadStackUp();
+    StackUpDialog dialog(saved, parent);
+    if (!saved.problem.isEmpty())
+        dialog.ShowProblem(QStringLiteral("The saved values were not used: ") + saved.problem);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    SaveStackUp(dialog.Values());
+    return true;
+}

@@ -37,3 +37,8 @@ private:
     QDoubleSpinBox* roundMm_; // 0: the layout's Finger cells
     QLabel* problem_;
 };
+
+// Opens the dialog on the saved setting (saying why saved values were not
+// used, if they were refused) and saves what it accepts; false when it was
+// cancelled.
+bool EditSavedStackUp(QWidget* parent);

@@ -1,10 +1,12 @@
 #include "app/studies/study_dialog.h"
 
+#include "app/studies/field_solve_choice.h"
 #include "pattern/pattern_grid.h"
 #include "study/finger_fit.h"
 #include "study/linearity.h"
 #include "study/scan_area.h"
 
+#include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -46,6 +48,7 @@ QWidget* CellPicker(QSpinBox* column, QSpinBox* row)
 StudyDialog::StudyDialog(QWidget* parent, ScanShape shape, const PatternGridData& layout)
     : QDialog(parent)
     , shape_(shape)
+    , figures_(new FieldSolveChoice)
     , layoutFinger_(new QRadioButton(QStringLiteral("The layout's finger")))
     , roundFinger_(new QRadioButton(QStringLiteral("A round finger of")))
     , fingerSize_(SpinBox(1, 20, 4))
@@ -53,14 +56,23 @@ StudyDialog::StudyDialog(QWidget* parent, ScanShape shape, const PatternGridData
     , base_(BaseLayout(layout))
     , layoutStamp_(StampOfFingerCells(layout))
     , placedWarning_(new QLabel)
+    , hasFinger_(std::find(layout.cells.begin(), layout.cells.end(), Finger) != layout.cells.end())
 {
     setWindowTitle(shape == ScanShape::Line ? QStringLiteral("Slider Linearity")
                                             : QStringLiteral("Finger Scan"));
+    layoutFinger_->setObjectName(QStringLiteral("layoutFinger"));
+    roundFinger_->setObjectName(QStringLiteral("roundFinger"));
+    fingerSize_->setObjectName(QStringLiteral("fingerSize"));
+    step_->setObjectName(QStringLiteral("step"));
     auto* form = new QFormLayout(this);
-    const bool hasFinger
-        = std::find(layout.cells.begin(), layout.cells.end(), Finger) != layout.cells.end();
-    layoutFinger_->setEnabled(hasFinger);
-    (hasFinger ? layoutFinger_ : roundFinger_)->setChecked(true);
+    form->addRow(QStringLiteral("Figures:"), figures_);
+    // The two lie in different rows, so under different parents: one group
+    // makes them exclusive.
+    auto* fingers = new QButtonGroup(this);
+    fingers->addButton(layoutFinger_);
+    fingers->addButton(roundFinger_);
+    (hasFinger_ ? layoutFinger_ : roundFinger_)->setChecked(true);
+    UpdateFinger();
     auto* round = new QWidget;
     auto* roundLayout = new QHBoxLayout(round);
     roundLayout->setContentsMargins(0, 0, 0, 0);
@@ -92,6 +104,11 @@ StudyDialog::StudyDialog(QWidget* parent, ScanShape shape, const PatternGridData
         connect(layoutFinger_, &QRadioButton::toggled, this, &StudyDialog::UpdatePlacedWarning);
         UpdatePlacedWarning();
     }
+    figures_->OnChange([this, line] {
+        UpdateFinger();
+        if (line)
+            UpdatePlacedWarning();
+    });
     auto* pick = new QPushButton(line ? QStringLiteral("Pick on Layout (drag from end to end)")
                                       : QStringLiteral("Pick on Layout (drag a rectangle)"));
     pick->setObjectName(QStringLiteral("pickOnLayout"));
@@ -106,7 +123,25 @@ StudyDialog::StudyDialog(QWidget* parent, ScanShape shape, const PatternGridData
 
 FingerStamp StudyDialog::Stamp() const
 {
+    if (const auto disc = figures_->RoundFingerMm())
+        return RoundFingerStamp(*disc, figures_->PitchMm());
     return layoutFinger_->isChecked() ? layoutStamp_ : RoundStamp(fingerSize_->value());
+}
+
+void StudyDialog::UpdateFinger()
+{
+    const auto disc = figures_->RoundFingerMm();
+    layoutFinger_->setEnabled(hasFinger_ && !disc);
+    roundFinger_->setEnabled(!disc);
+    fingerSize_->setEnabled(!disc);
+    const QString why = disc
+        ? QStringLiteral("The field solve stands the Stack-up's round finger of %1 mm on the "
+                         "cover at each position")
+              .arg(*disc)
+        : QString();
+    for (QWidget* widget : { static_cast<QWidget*>(layoutFinger_),
+             static_cast<QWidget*>(roundFinger_), static_cast<QWidget*>(fingerSize_) })
+        widget->setToolTip(why);
 }
 
 QString StudyDialog::PlacedWarning() const
@@ -123,7 +158,9 @@ void StudyDialog::UpdatePlacedWarning()
     QString warning;
     if (const auto problem = AreaProblem(area))
         warning = QStringLiteral("The %1.").arg(QString::fromStdString(*problem));
-    else if (const int fewest = FewestPlacedCells(base_, stamp, area); fewest < whole)
+    // The field solve's round finger stands over electrodes too.
+    else if (const int fewest = FewestPlacedCells(base_, stamp, area);
+             fewest < whole && !figures_->RoundFingerMm())
         warning = QStringLiteral("At some positions of this line only %1 of the finger's %2 "
                                  "cells can be placed (the others would lie on electrodes or "
                                  "outside the grid): the study would measure a smaller finger "
@@ -153,6 +190,7 @@ ScanRequest StudyDialog::Request(bool& useLayoutFinger) const
     request.area.step = step_->value();
     request.fingerSize = fingerSize_->value();
     request.area.cells = Cells();
+    request.field = figures_->Settings();
     useLayoutFinger = layoutFinger_->isChecked();
     return request;
 }

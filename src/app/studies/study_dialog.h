@@ -1,6 +1,8 @@
 #pragma once
-// The settings of a finger scan or a slider linearity study: the finger (the
-// layout's own or a round one of N cells), the step, the scan's rectangle
+// The settings of a finger scan or a slider linearity study: point charges
+// or field solves (with the stack-up of "Stack-up…"), the finger (the
+// layout's own or a round one of N cells; a field solve with the
+// stack-up's round finger stands that one at each position), the step, the scan's rectangle
 // (by default the electrodes with a margin) or the line's two ends - by default a line along which
 // the whole finger lands - with a warning while the line would place fewer cells than the finger
 // has.
@@ -9,6 +11,7 @@
 
 #include <QDialog>
 
+class FieldSolveChoice;
 class QLabel;
 class QRadioButton;
 class QSpinBox;
@@ -28,8 +31,8 @@ public:
     CellRect Cells() const;
     void SetCells(const CellRect& cells);
 
-    // The request as set; useLayoutFinger receives whether the layout's
-    // finger is the stamp.
+    // The request as set (with the field solve's settings when chosen);
+    // useLayoutFinger receives whether the layout's finger is the stamp.
     ScanRequest Request(bool& useLayoutFinger) const;
 
     // Why the line would not measure the whole finger (a line that lands
@@ -39,9 +42,11 @@ public:
 
 private:
     FingerStamp Stamp() const;
+    void UpdateFinger();
     void UpdatePlacedWarning();
 
     ScanShape shape_;
+    FieldSolveChoice* figures_;
     QRadioButton* layoutFinger_;
     QRadioButton* roundFinger_;
     QSpinBox* fingerSize_;
@@ -50,4 +55,5 @@ private:
     PatternGridData base_;
     FingerStamp layoutStamp_;
     QLabel* placedWarning_;
+    bool hasFinger_; // the layout has Finger cells
 };

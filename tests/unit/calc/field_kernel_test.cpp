@@ -6,6 +6,7 @@
 #include "calc/field_kernel.h"
 #include "calc/field_kernel_simd.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -147,10 +148,43 @@ void ExpectEveryLaneMatchesTheReference(FieldKernel kernel)
     }
 }
 
-// The kernel small passes use, built into the program.
-TEST(BaselineKernel, EveryLaneMatchesTheReferenceBits)
+// The kernel small passes use, built into the program, pinned to each width
+// this processor runs.
+class BuiltInKernelWidth : public testing::TestWithParam<int> {
+protected:
+    void SetUp() override { SetBuiltInLanesForTest(GetParam()); }
+    void TearDown() override { SetBuiltInLanesForTest(0); }
+};
+
+TEST_P(BuiltInKernelWidth, EveryLaneMatchesTheReferenceBits)
 {
-    ExpectEveryLaneMatchesTheReference(FieldKernel::Baseline);
+    ExpectEveryLaneMatchesTheReference(FieldKernel::BuiltIn);
+}
+
+INSTANTIATE_TEST_SUITE_P(RunnableWidths, BuiltInKernelWidth,
+    testing::ValuesIn(RunnableBuiltInLanes()), [](const testing::TestParamInfo<int>& info) {
+        std::string name(BuiltInTarget(info.param));
+        std::erase(name, '-');
+        return name;
+    });
+
+// The Auto kernel, as every run but the reference traces with it.
+TEST(AutoKernel, EveryLaneMatchesTheReferenceBits)
+{
+    ExpectEveryLaneMatchesTheReference(FieldKernel::Auto);
+}
+
+// Unpinned, the widest width serves; every x86-64 processor has SSE2.
+TEST(BuiltInKernel, RunsTheWidestWidthAndSse2OnEveryX86)
+{
+    const std::vector<int> lanes = RunnableBuiltInLanes();
+    ASSERT_FALSE(lanes.empty());
+    EXPECT_TRUE(std::is_sorted(lanes.rbegin(), lanes.rend()));
+#if defined(__x86_64__)
+    EXPECT_EQ(lanes.back(), 2);
+    EXPECT_EQ(BuiltInTarget(2), "SSE2");
+    EXPECT_EQ(AutoKernelTarget(), BuiltInTarget(lanes.front()));
+#endif
 }
 
 class FieldKernelTarget : public testing::TestWithParam<std::int64_t> {
@@ -159,14 +193,14 @@ protected:
     void TearDown() override { hwy::SetSupportedTargetsForTest(0); }
 };
 
-TEST_P(FieldKernelTarget, AutoKernelRunsThePinnedTarget)
+TEST_P(FieldKernelTarget, HighwayKernelRunsThePinnedTarget)
 {
-    EXPECT_EQ(AutoKernelTarget(), hwy::TargetName(GetParam()));
+    EXPECT_EQ(SimdKernelTarget(), hwy::TargetName(GetParam()));
 }
 
 TEST_P(FieldKernelTarget, EveryLaneMatchesTheReferenceBits)
 {
-    ExpectEveryLaneMatchesTheReference(FieldKernel::Auto);
+    ExpectEveryLaneMatchesTheReference(FieldKernel::Highway);
 }
 
 TEST_P(FieldKernelTarget, NoChargesGiveZeroField)

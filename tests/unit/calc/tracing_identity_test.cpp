@@ -6,6 +6,7 @@
 // the prefix that the plain tracing commits up to the same candidate.
 
 #include "calc/calculation_run.h"
+#include "calc/field_kernel.h"
 #include "calc/field_kernel_simd.h"
 #include "calc/line_source.h"
 #include "pattern/pattern_file.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
 #include <optional>
@@ -158,6 +160,7 @@ const FastOptions kFastOptions[] = {
     { "VectorOneWorker", { FieldKernel::Auto, 1 } },
     { "VectorTwoWorkers", { FieldKernel::Auto, 2 } },
     { "VectorFiveWorkers", { FieldKernel::Auto, 5 } },
+    { "HighwayTwoWorkers", { FieldKernel::Highway, 2 } },
     { "ScalarThreeWorkers", { FieldKernel::Reference, 3 } },
     // Small passes on the asking thread, as the window and quorvane-calc run.
     { "SmallPassesInline", WithSmallPassesInline({ FieldKernel::Auto, 2 }) },
@@ -183,16 +186,39 @@ TEST_P(TracingIdentity, EveryKernelAndThreadCountShowsTheSameRun)
 INSTANTIATE_TEST_SUITE_P(Layouts, TracingIdentity, testing::ValuesIn(Layouts()),
     [](const testing::TestParamInfo<Layout>& info) { return info.param.name; });
 
-// The vector kernel pinned to each instruction set this machine runs.
+// One variant of a kernel pinned while a run traces with `options`.
+struct PinnedKernel {
+    std::string name;
+    std::function<void()> pin;
+    std::function<void()> unpin;
+    LineSourceOptions options;
+};
+
+// The vector kernel pinned to each instruction set this machine runs, and
+// the built-in kernel of small passes to each of its widths.
+std::vector<PinnedKernel> PinnedKernels()
+{
+    std::vector<PinnedKernel> kernels;
+    for (const std::int64_t target : RunnableSimdTargets())
+        kernels.push_back(
+            { hwy::TargetName(target), [target] { hwy::SetSupportedTargetsForTest(target); },
+                [] { hwy::SetSupportedTargetsForTest(0); }, { FieldKernel::Highway, 2 } });
+    for (const int lanes : RunnableBuiltInLanes())
+        kernels.push_back({ "built-in " + std::string(BuiltInTarget(lanes)),
+            [lanes] { SetBuiltInLanesForTest(lanes); }, [] { SetBuiltInLanesForTest(0); },
+            WithSmallPassesInline({ FieldKernel::Auto, 2 }) });
+    return kernels;
+}
+
 TEST(TracingIdentity, EveryInstructionSetShowsTheSameRun)
 {
     for (const Layout& layout : { RandomWalledLayout(2), LinesRunOutOfSteps() }) {
         const RunOutcome reference = RunStartCal(layout, kReference);
-        for (const std::int64_t target : RunnableSimdTargets()) {
-            SCOPED_TRACE(layout.name + " on " + hwy::TargetName(target));
-            hwy::SetSupportedTargetsForTest(target);
-            const RunOutcome pinned = RunStartCal(layout, { FieldKernel::Auto, 2 });
-            hwy::SetSupportedTargetsForTest(0);
+        for (const PinnedKernel& kernel : PinnedKernels()) {
+            SCOPED_TRACE(layout.name + " on " + kernel.name);
+            kernel.pin();
+            const RunOutcome pinned = RunStartCal(layout, kernel.options);
+            kernel.unpin();
             ExpectSameOutcome(reference, pinned);
         }
     }

@@ -1,6 +1,8 @@
 // One grid's solver kept for several voltage sets, warm starts and a switch
 // to another grid on the same mesh: the answers equal those of solves on
-// their own; a good start saves iterations.
+// their own; a good start saves iterations, a potential carried over from a
+// coarser mesh among them.
+#include "physics/potential_interpolation.h"
 #include "physics/potential_solve.h"
 
 #include <algorithm>
@@ -13,8 +15,9 @@
 namespace {
 
 // Two plates side by side in a box, on a stretched mesh with a dielectric
-// below them: conductor 0 and 1.
-FieldGrid TwoPlates()
+// below them: conductor 0 and 1; with one more node plane across the gap
+// between them (after node 6), the plates' nodes after it one further on.
+FieldGrid TwoPlates(bool planeInTheGap = false)
 {
     std::vector<double> x { 0.0 }, y { 0.0 }, z { 0.0 };
     for (int n = 1; n <= 15; ++n) {
@@ -22,6 +25,9 @@ FieldGrid TwoPlates()
         y.push_back(y.back() + 0.5);
         z.push_back(z.back() + (n < 8 ? 0.3 : 0.6));
     }
+    if (planeInTheGap)
+        x.insert(x.begin() + 8, 0.5 * (x[7] + x[8]));
+    const int shift = planeInTheGap ? 1 : 0;
     FieldGrid grid(x, y, z);
     for (int layer = 0; layer <= 6; ++layer)
         grid.layerPermittivity[static_cast<std::size_t>(layer)] = 4.4;
@@ -29,7 +35,7 @@ FieldGrid TwoPlates()
         for (int i = 3; i < 6; ++i)
             grid.conductor[grid.Index(i, j, 6)] = 0;
         for (int i = 8; i < 11; ++i)
-            grid.conductor[grid.Index(i, j, 6)] = 1;
+            grid.conductor[grid.Index(i + shift, j, 6)] = 1;
     }
     return grid;
 }
@@ -133,6 +139,53 @@ TEST(PotentialSolver, SwitchedToAnotherGridAnswersAsASolverMadeForIt)
     solver.SwitchGrid(plates);
     EXPECT_LT(LargestDifference(solver.Solve(volts).potential, before.potential), SamePotential);
     EXPECT_THROW(solver.SwitchGrid(FieldGrid(4, 4, 4, 0.5)), std::invalid_argument);
+}
+
+TEST(PotentialSolver, StartsOnAFinerMeshFromAPotentialCarriedOver)
+{
+    const FieldGrid coarse = TwoPlates(), finer = TwoPlates(true);
+    const std::array<double, 2> volts { 1.0, 0.0 };
+    const PotentialSolution solved = SolvePotential(coarse, volts);
+    const std::vector<double> start
+        = InterpolatePotential({ coarse.x, coarse.y, coarse.z, solved.potential }, finer);
+    const auto coarseAt
+        = [&](int i, int j, int k) { return solved.potential[coarse.Index(i, j, k)]; };
+    // On the planes both meshes have, the coarse values themselves; on the
+    // new one, halfway between its neighbours.
+    EXPECT_EQ(start[finer.Index(2, 5, 4)], coarseAt(2, 5, 4));
+    EXPECT_EQ(start[finer.Index(12, 3, 9)], coarseAt(11, 3, 9));
+    EXPECT_NEAR(start[finer.Index(7, 5, 4)], 0.5 * (coarseAt(6, 5, 4) + coarseAt(7, 5, 4)), 1e-12);
+
+    PotentialSolver solver(finer);
+    const PotentialSolution fromZero = solver.Solve(volts);
+    const PotentialSolution warm = solver.Solve(volts, start);
+    EXPECT_LT(warm.iterations, fromZero.iterations);
+    EXPECT_LT(LargestDifference(warm.potential, fromZero.potential), SamePotential);
+}
+
+TEST(PotentialInterpolation, IsTrilinearBetweenNodesAndFallsToZeroAtTheWalls)
+{
+    // Nodes at x = 1, 2, 4 (walls at 0 and 5), y = 1, 2, z = 1 (walls one
+    // step beyond), holding 1 + x + 2y + 3z.
+    const std::vector<double> x { 0, 1, 2, 4, 5 }, y { 0, 1, 2, 3 }, z { 0, 1, 2 };
+    const auto linear = [](double px, double py, double pz) { return 1 + px + 2 * py + 3 * pz; };
+    GridPotential from { x, y, z, {} };
+    for (double py : { 1.0, 2.0 })
+        for (double px : { 1.0, 2.0, 4.0 })
+            from.potential.push_back(linear(px, py, 1.0));
+    // The same y and z; x = 1 and 4 shared, 1.5 and 3 between nodes, 4.5
+    // halfway to the wall.
+    const FieldGrid target({ 0, 1, 1.5, 3, 4, 4.5, 5 }, y, z);
+    const std::vector<double> carried = InterpolatePotential(from, target);
+    ASSERT_EQ(carried.size(), target.NodeCount());
+    for (int j = 0; j < 2; ++j) {
+        const double py = j + 1.0;
+        EXPECT_EQ(carried[target.Index(0, j, 0)], linear(1, py, 1));
+        EXPECT_EQ(carried[target.Index(3, j, 0)], linear(4, py, 1));
+        EXPECT_NEAR(carried[target.Index(1, j, 0)], linear(1.5, py, 1), 1e-12);
+        EXPECT_NEAR(carried[target.Index(2, j, 0)], linear(3, py, 1), 1e-12);
+        EXPECT_NEAR(carried[target.Index(4, j, 0)], 0.5 * linear(4, py, 1), 1e-12);
+    }
 }
 
 TEST(PotentialSolver, MovesAndRefusesBadArguments)

@@ -108,6 +108,33 @@ TEST(FieldScanTest, EachRowIsASingleRunOfItsLayoutWrittenOut)
     EXPECT_GT(onTheirOwnMesh, 0);
 }
 
+// Two positions on one mesh the base layout does not have (the finger's
+// rows between planes the layout has, its columns new): the second takes
+// the first's finger-free charges here, and solves them itself in another
+// process or shard. Every solve starts from the base layout's potentials,
+// so its row is the same bits either way.
+TEST(FieldScanTest, ARowIsTheSameBitsWhoeverSolvedItsMeshFirst)
+{
+    const ScanRequest request { "two_pads.pat", { ScanShape::Rectangle, { 30, 22, 30, 24 }, 2 }, 2,
+        {}, Settings() };
+    const ScanPlan plan = Plan(TwoPads(), request);
+    ASSERT_EQ(plan.meshes.size(), 2u);
+    ASSERT_EQ(plan.meshes[0], plan.meshes[1]);
+    ASSERT_NE(plan.meshes[0][0], 0) << "the base layout's mesh";
+    RunPosition(plan, 0);
+    EXPECT_EQ(RunPosition(plan, 1), RunPosition(Plan(TwoPads(), request), 1));
+
+    // A finger with no empty cell under it (the second position, on the
+    // left pad): no finger, so the finger-free figures, the base layout's.
+    const ScanPlan onPad = Plan(TwoPads(),
+        { "two_pads.pat", { ScanShape::Rectangle, { 36, 22, 36, 24 }, 2 }, 2, {}, Settings() });
+    const ScanRow row = RunPosition(onPad, 1);
+    ASSERT_EQ(row.placed, 0);
+    EXPECT_EQ(row.capacitance->cm0, onPad.header.capacitance->cm0);
+    EXPECT_EQ(row.capacitance->cm1, row.capacitance->cm0);
+    EXPECT_EQ(row.capacitance->delta, 0.0);
+}
+
 TEST(FieldScanTest, ChannelsAddUpToTheWholeCin)
 {
     const std::vector<ScanRow>& rows = MutualRows();

@@ -15,10 +15,9 @@
 #include "render/map_painting.h"
 #include "render/map_picture.h"
 #include "render/plot_painting.h"
+#include "scan_window_fixture.h"
 #include "study/channels.h"
 #include "study/finger_fit.h"
-#include "study_action.h"
-#include "toolkit/message_box.h"
 
 #include <QFileDialog>
 #include <QMenuBar>
@@ -36,39 +35,19 @@
 
 namespace {
 
-class FingerScanWindowTest : public testing::Test {
+class FingerScanWindowTest : public ScanWindowTest {
 protected:
     void SetUp() override
     {
-        oldHandler_ = SetMessageBoxHandler([this](const QString& text) { messages << text; });
-        window = std::make_unique<MainWindow>(AddStudies);
-        studies = static_cast<FingerScanStudies*>(
-            window->findChild<QObject*>(QStringLiteral("fingerScanStudies")));
-        ASSERT_NE(studies, nullptr);
-        window->show();
+        ScanWindowTest::SetUp();
         ASSERT_TRUE(window->Form().LoadPatternFrom(
             QStringLiteral(QUORVANE_EXAMPLES_DIR "/button_ring.pat")));
     }
-    void TearDown() override
-    {
-        window.reset();
-        SetMessageBoxHandler(oldHandler_);
-        PatternGrid = {};
-    }
-
-    QAction* Action(const QString& text) const { return ::StudyAction(*window, text); }
 
     TColor Pixel(int column, int row) const
     {
         return window->Form().Image1->GetCanvas().Pixel(10 * column + 5, 10 * row + 5);
     }
-
-    std::unique_ptr<MainWindow> window;
-    FingerScanStudies* studies = nullptr;
-    QStringList messages;
-
-private:
-    BoxHandler oldHandler_;
 };
 
 TEST_F(FingerScanWindowTest, StudyMenuHoldsBothStudies)
@@ -494,11 +473,7 @@ TEST_P(StudyPictureTest, ExportPictureOfAMapHasItsColourBar)
         = studies->Run({ "", { ScanShape::Rectangle, { 34, 26, 44, 36 }, 2 }, 4, {} }, true);
     ASSERT_TRUE(result.plan);
     const QString path = dir.filePath(QStringLiteral("map.") + GetParam().suffix);
-    WhenModalOpens<QFileDialog>([path](QFileDialog* dialog) {
-        TypeFileName(dialog, path);
-        static_cast<QDialog*>(dialog)->accept();
-    });
-    window->Actions().exportPicture->trigger();
+    ExportPicture(path);
     const MapPictureLayout layout = LayOutMapPicture(result.plan->header);
     EXPECT_EQ(PictureSize(path), layout.size);
     if (path.endsWith(QStringLiteral(".svg")))

@@ -217,7 +217,9 @@ TEST_F(RunFiguresTest, ResultsGiveTheLinearityErrorsInMm)
         window->findChild<QObject*>(QStringLiteral("fingerScanStudies")));
     ASSERT_TRUE(scans->Run({ "", { ScanShape::Line, { 24, 29, 41, 29 }, 1 }, 4, {} }, true).plan);
     const QStringList lines = Lines(2);
-    ASSERT_EQ(lines.size(), 6) << lines.join(u'\n').toStdString();
+    // The errors, then how many of the positions were done.
+    ASSERT_EQ(lines.size(), 7) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines[6], QStringLiteral("positions done|18 of 18|positions|"));
     const auto value = [&](int k) { return lines[k].section(u'|', 1, 1).toDouble(); };
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("max error|")));
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral("|mm (0.8 mm a cell)|")));

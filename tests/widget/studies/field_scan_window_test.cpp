@@ -1,0 +1,435 @@
+// Finger studies with field solves in the window: the dialogs' "Field solve
+// (fF)" runs the study library's solve at each position with the stack-up
+// of "Stack-up…" (the dialog's finger mapped as quorvane-calc scan
+// --capacitance maps its options), on the study's worker under the run's
+// locks, one field solve at a time; "Skip Cal" stops it between positions;
+// the map's colour bar, its picture, the linearity plot and View > Results
+// speak in fF.
+
+#include "app/form/interaction_state.h"
+#include "app/studies/linearity_plot_window.h"
+#include "app/studies/results_window.h"
+#include "app/studies/stack_up_settings.h"
+#include "app/studies/study_dialog.h"
+#include "cli/scan_options.h"
+#include "modal_answer.h"
+#include "physics/capacitance_summary.h"
+#include "render/map_painting.h"
+#include "render/study_pictures.h"
+#include "scan_window_fixture.h"
+
+#include <QDockWidget>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <cmath>
+#include <functional>
+#include <optional>
+
+namespace {
+
+// A row against the library's own solve of its layout: both solve to a
+// relative residual of 1e-9; the scan's warm starts move the iterate, not
+// the answer beyond this.
+constexpr double Identity = 1e-6;
+
+// One Cdrv bar above two Cin pads (two channels), the finger's row between
+// them: a few thousand nodes a mesh, a position solved in a fraction of a
+// second in a small box.
+PatternGridData TwoPads()
+{
+    PatternGridData grid;
+    for (int c = 36; c <= 43; ++c)
+        grid.At(c, 20) = Cdrv;
+    for (int r = 23; r <= 24; ++r)
+        for (int c = 0; c < 3; ++c) {
+            grid.At(36 + c, r) = Cin;
+            grid.At(43 - c, r) = Cin;
+        }
+    return grid;
+}
+
+StackUp SmallBox()
+{
+    StackUp stackUp;
+    stackUp.marginMm = 2.0;
+    return stackUp;
+}
+
+// Along the finger's row: a round finger of 2 cells anchored on row 22
+// covers rows 21 and 22, empty at every position.
+constexpr CellRect FingerRow { 36, 22, 43, 22 };
+
+class FieldScanWindowTest : public ScanWindowTest {
+protected:
+    void SetUp() override
+    {
+        QSettings(QStringLiteral("Quorvane"), QStringLiteral("quorvane"))
+            .remove(QStringLiteral("stackUp"));
+        SaveStackUp(SmallBox());
+        ScanWindowTest::SetUp();
+        PatternGrid = TwoPads();
+    }
+
+    static FieldScanSettings Field() { return { SmallBox(), false, {}, std::nullopt }; }
+
+    static ScanRequest FieldRequest(ScanShape shape, const CellRect& cells, int step)
+    {
+        return { "", { shape, cells, step }, 2, {}, Field() };
+    }
+
+    // Sets the dialog of the menu's study as a user does, confirms it and
+    // waits for the study's end.
+    WindowScanResult RunFromMenu(const QString& action, std::function<void(StudyDialog&)> set)
+    {
+        std::optional<WindowScanResult> result;
+        QObject::connect(studies, &FingerScanStudies::scanFinished,
+            [&](const WindowScanResult& scan) { result = scan; });
+        WhenModalOpens<QDialog>([set](QDialog* dialog) {
+            set(*static_cast<StudyDialog*>(dialog));
+            dialog->accept();
+        });
+        Action(action)->trigger();
+        while (!result)
+            QTest::qWait(20);
+        return *result;
+    }
+
+    // The dialog's figures, finger and step as the user sets them.
+    static void Choose(StudyDialog& dialog, const char* button)
+    {
+        dialog.findChild<QRadioButton*>(QLatin1String(button))->click();
+    }
+    static void SetSpin(StudyDialog& dialog, const char* box, int value)
+    {
+        dialog.findChild<QSpinBox*>(QLatin1String(box))->setValue(value);
+    }
+
+    QString Summary(const StudyDialog& dialog) const
+    {
+        return dialog.findChild<QLabel*>(QStringLiteral("stackUpSummary"))->text();
+    }
+
+    // View > Results…'s rows as shown, "figure|value|unit|error".
+    QStringList ResultRows() const
+    {
+        QStringList rows;
+        auto* tree = window->findChild<ResultsWindow*>()->findChild<QTreeWidget*>();
+        for (int k = 0; k < tree->topLevelItemCount(); ++k) {
+            const QTreeWidgetItem* item = tree->topLevelItem(k);
+            rows << QStringList { item->text(0), item->text(1), item->text(2), item->text(3) }.join(
+                u'|');
+        }
+        return rows;
+    }
+};
+
+void ExpectIdentical(double value, double expected, const char* what)
+{
+    EXPECT_NEAR(value, expected, Identity * std::fabs(expected)) << what;
+}
+
+// The whole path as a user takes it: Finger Scan…, "Field solve (fF)", OK.
+// Each row is the library's solve of its position's layout; the map over
+// the drawing area, its colour bar and View > Results say fF.
+TEST_F(FieldScanWindowTest, TheDialogsFieldSolveGivesTheLibrarysFiguresInFemtofarads)
+{
+    const WindowScanResult result
+        = RunFromMenu(QStringLiteral("&Finger Scan…"), [](StudyDialog& d) {
+              Choose(d, "fieldSolve");
+              Choose(d, "roundFinger");
+              SetSpin(d, "fingerSize", 2);
+              SetSpin(d, "step", 3);
+              d.SetCells(FingerRow);
+          });
+    ASSERT_TRUE(result.plan) << result.problem;
+    const ScanHeader& header = result.plan->header;
+    ASSERT_TRUE(header.capacitance);
+    EXPECT_EQ(header.capacitance->settings, Field()) << "the saved stack-up";
+    ASSERT_EQ(result.rows.size(), 3u);
+    EXPECT_FALSE(result.stopped);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+
+    const ChannelMap channels = FindChannels(header.layout);
+    ASSERT_EQ(channels.channels.size(), 2u);
+    // The library's own solves, from the base layout on.
+    FingerFreeSolves fresh;
+    SolveScanBase(header.layout, channels, Field(), fresh);
+    for (const ScanRow& row : result.rows) {
+        SCOPED_TRACE(testing::Message() << "column " << row.column);
+        ASSERT_TRUE(row.capacitance);
+        const ScanPosition at { row.column, row.row };
+        int placed = 0;
+        PositionLayout(header, at, placed);
+        EXPECT_EQ(placed, 4);
+        const PositionCapacitance expected
+            = SolvePositionCapacitance(PositionFingerPlacement(header, at), channels, Field(),
+                result.plan->meshes.at(static_cast<std::size_t>(row.index)), fresh);
+        const PositionCapacitance& got = *row.capacitance;
+        ExpectIdentical(got.cm0, expected.cm0, "Cm without the finger");
+        ExpectIdentical(got.cm1, expected.cm1, "Cm with it");
+        ExpectIdentical(got.delta, expected.delta, "ΔCm");
+        ASSERT_EQ(got.channels.size(), 2u);
+        for (std::size_t k = 0; k < 2; ++k) {
+            ExpectIdentical(got.channels[k].cm1, expected.channels[k].cm1, "a channel's Cm");
+            ExpectIdentical(got.channels[k].delta, expected.channels[k].delta, "a channel's ΔCm");
+        }
+        EXPECT_LT(got.delta, 0.0) << "a grounded finger takes charge from Cin";
+    }
+
+    EXPECT_TRUE(studies->ShowsMap());
+    QWidget* bar = static_cast<QDockWidget*>(studies->ColourBar())->widget();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->accessibleName(), QStringLiteral("ΔCm (fF)"));
+    EXPECT_EQ(bar->accessibleDescription(),
+        QStringLiteral("max error %1")
+            .arg(QString::fromStdString(ErrorText(LargestDeltaError(result.rows)))));
+    EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("untitled: 3 of 3 positions"));
+
+    const QStringList rows = ResultRows();
+    const auto shown = [&](const QRegularExpression& pattern) {
+        return std::any_of(rows.begin(), rows.end(),
+            [&](const QString& row) { return pattern.match(row).hasMatch(); });
+    };
+    EXPECT_TRUE(shown(QRegularExpression(QStringLiteral(
+        R"(^ΔCm, strongest \(finger at column \d+, row 22\)\|-[0-9.]+\|fF\|± [0-9.]+ %$)"))))
+        << rows.join(u'\n').toStdString();
+    EXPECT_TRUE(
+        shown(QRegularExpression(QStringLiteral(R"(^Cm without the finger\|[0-9.]+\|fF\|± )"))));
+    EXPECT_TRUE(rows.contains(QStringLiteral("positions done|3 of 3|positions|")));
+}
+
+// "Skip Cal" between two positions: the position under way ends, the next
+// does not start, and the map shows the positions done. While the scan runs
+// it holds the run's locks - no "Start Cal", no other study, so no second
+// field solve - and the status bar counts its positions.
+TEST_F(FieldScanWindowTest, SkipCalStopsAFieldScanBetweenPositions)
+{
+    TForm1& form = window->Form();
+    bool locked = false, refused = false;
+    QString progress;
+    QTimer skipper;
+    QObject::connect(&skipper, &QTimer::timeout, [&] {
+        if (!Calculating || form.Label25->Caption() == QStringLiteral("0%"))
+            return;
+        locked = !form.Button4->isEnabled() && !Action(QStringLiteral("&Finger Scan…"))->isEnabled()
+            && !Action(QStringLiteral("Stack-up…"))->isEnabled();
+        refused = !studies->Start(FieldRequest(ScanShape::Rectangle, FingerRow, 1), false);
+        progress = window->statusBar()->currentMessage();
+        form.Button5->click(); // "Skip Cal"
+        skipper.stop();
+    });
+    skipper.start(1);
+    const WindowScanResult result
+        = studies->Run(FieldRequest(ScanShape::Rectangle, { 30, 22, 49, 22 }, 1), false);
+
+    EXPECT_TRUE(locked);
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(QRegularExpression(
+        QStringLiteral(R"(^Field scan: [1-9]\d* of 20 positions, \d+ s elapsed)"))
+                    .match(progress)
+                    .hasMatch())
+        << progress.toStdString();
+    ASSERT_TRUE(result.plan);
+    EXPECT_TRUE(result.stopped);
+    EXPECT_GE(result.rows.size(), 1u);
+    EXPECT_LT(result.rows.size(), 20u);
+    EXPECT_EQ(Calculating, 0);
+    EXPECT_EQ(form.Button5->text(), QStringLiteral("Clear EF"));
+    EXPECT_TRUE(form.Button4->isEnabled());
+    EXPECT_TRUE(studies->ShowsMap());
+    EXPECT_TRUE(window->statusBar()->currentMessage().endsWith(QStringLiteral(" (stopped)")));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+// Closing the window stops a field scan as it stops every study: the
+// position under way ends, then the window closes.
+TEST_F(FieldScanWindowTest, ClosingTheWindowStopsAFieldScan)
+{
+    std::optional<WindowScanResult> result;
+    QObject::connect(studies, &FingerScanStudies::scanFinished,
+        [&](const WindowScanResult& scan) { result = scan; });
+    ASSERT_TRUE(studies->Start(FieldRequest(ScanShape::Rectangle, { 30, 22, 49, 22 }, 1), false));
+    window->close();
+    while (!result || window->isVisible())
+        QTest::qWait(20);
+    EXPECT_TRUE(result->stopped);
+    EXPECT_LT(result->rows.size(), 20u);
+}
+
+// While the capacitance study solves after "Start Cal", no field scan
+// starts: the window never runs two field solves at once.
+TEST_F(FieldScanWindowTest, NoFieldScanStartsWhileTheCapacitanceStudySolves)
+{
+    for (int c = 36; c < 40; ++c)
+        PatternGrid.At(c, 22) = Finger;
+    TForm1& form = window->Form();
+    Action(QStringLiteral("Capacitance"))->setChecked(true);
+    form.Button4->click();
+    ASSERT_FALSE(form.Button4->isEnabled()) << "the solve runs";
+    EXPECT_FALSE(Action(QStringLiteral("&Finger Scan…"))->isEnabled());
+    EXPECT_FALSE(Action(QStringLiteral("Slider &Linearity…"))->isEnabled());
+    EXPECT_FALSE(studies->Start(FieldRequest(ScanShape::Rectangle, FingerRow, 4), true));
+    while (!form.Button4->isEnabled())
+        QTest::qWait(20);
+    EXPECT_TRUE(Action(QStringLiteral("&Finger Scan…"))->isEnabled());
+}
+
+// The dialog's finger in a field solve, as the command line takes it: the
+// layout's Finger cells, a round stamp of N cells (--finger-size), or the
+// Stack-up's round finger standing at each position (--finger-mm) in place
+// of the dialog's, whose choice is then disabled.
+struct FingerCase {
+    const char* name;
+    std::optional<double> stackUpRoundMm;
+    const char* dialogFinger; // the radio button chosen
+    bool useLayoutFinger;
+    std::vector<std::string> commandLine; // beside --capacitance and the stack-up's options
+};
+
+void PrintTo(const FingerCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class DialogFingerTest : public FieldScanWindowTest,
+                         public testing::WithParamInterface<FingerCase> { };
+
+TEST_P(DialogFingerTest, MapsAsTheCommandLineDoes)
+{
+    const FingerCase& c = GetParam();
+    FieldSolveSetting setting { SmallBox(), { FingerModel::Kind::Floating, 0.0 }, std::nullopt };
+    setting.stackUp.pitchMm = 0.8;
+    if (c.stackUpRoundMm)
+        setting.fingerDisc = FingerDisc { *c.stackUpRoundMm, std::nullopt };
+    SaveStackUp(setting);
+    for (int c0 = 36; c0 < 38; ++c0)
+        PatternGrid.At(c0, 22) = Finger;
+
+    StudyDialog dialog(window.get(), ScanShape::Rectangle, PatternGrid);
+    Choose(dialog, c.dialogFinger);
+    SetSpin(dialog, "fingerSize", 3);
+    Choose(dialog, "fieldSolve");
+    const bool disabled = c.stackUpRoundMm.has_value();
+    EXPECT_EQ(
+        !dialog.findChild<QRadioButton*>(QStringLiteral("roundFinger"))->isEnabled(), disabled);
+    EXPECT_EQ(!dialog.findChild<QSpinBox*>(QStringLiteral("fingerSize"))->isEnabled(), disabled);
+    bool useLayoutFinger = false;
+    const ScanRequest request = dialog.Request(useLayoutFinger);
+    EXPECT_EQ(useLayoutFinger, c.useLayoutFinger);
+
+    std::vector<std::string> args { "--capacitance", "--pitch", "0.8", "--margin", "2",
+        "--finger-model", "floating" };
+    args.insert(args.end(), c.commandLine.begin(), c.commandLine.end());
+    args.push_back("file.pat");
+    const auto parsed = ParseScanCommand(args);
+    ASSERT_TRUE(std::holds_alternative<ScanCommand>(parsed));
+    const ScanRequest& command = std::get<ScanCommand>(parsed).request;
+    ASSERT_TRUE(request.field);
+    EXPECT_EQ(*request.field, *command.field);
+    if (!c.useLayoutFinger && !disabled) {
+        EXPECT_EQ(request.fingerSize, command.fingerSize);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fingers, DialogFingerTest,
+    testing::Values(FingerCase { "layouts_finger", std::nullopt, "layoutFinger", true, {} },
+        FingerCase { "round_stamp", std::nullopt, "roundFinger", false, { "--finger-size", "3" } },
+        FingerCase { "stack_up_round_finger", 9.0, "layoutFinger", true, { "--finger-mm", "9" } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The dialog's line says which stack-up a field solve takes, follows an
+// edit through its own "Stack-up…" button, and a saved stack-up that cannot
+// be solved leaves the point charges only, saying why.
+TEST_F(FieldScanWindowTest, TheDialogsSummaryFollowsTheStackUp)
+{
+    FieldSolveSetting setting { SmallBox(), { FingerModel::Kind::Floating, 0.0 },
+        FingerDisc { 9.0, std::nullopt } };
+    setting.stackUp.cover = { 2.0, 4.0 };
+    SaveStackUp(setting);
+    StudyDialog dialog(window.get(), ScanShape::Line, PatternGrid);
+    EXPECT_EQ(Summary(dialog).toStdString(),
+        "0.5 mm cells; cover 2 mm εr 4, substrate 1.6 mm εr 4.4, floating round 9 mm finger, "
+        "mesh level 1");
+    bool useLayoutFinger = false;
+    EXPECT_FALSE(dialog.Request(useLayoutFinger).field) << "point charges by default";
+
+    WhenModalOpens<QDialog>([](QDialog* stackUp) {
+        stackUp->findChildren<QDoubleSpinBox*>().front()->setValue(1.25); // the pitch
+        stackUp->accept();
+    });
+    dialog.findChild<QPushButton*>(QStringLiteral("editStackUp"))->click();
+    EXPECT_TRUE(Summary(dialog).startsWith(QStringLiteral("1.25 mm cells; cover 2 mm εr 4")))
+        << Summary(dialog).toStdString();
+    Choose(dialog, "fieldSolve");
+    const ScanRequest request = dialog.Request(useLayoutFinger);
+    ASSERT_TRUE(request.field);
+    EXPECT_EQ(request.field->stackUp.pitchMm, 1.25);
+    EXPECT_EQ(LoadStackUp().stackUp.pitchMm, 1.25) << "saved as by Study > Stack-up…";
+
+    QSettings(QStringLiteral("Quorvane"), QStringLiteral("quorvane"))
+        .setValue(QStringLiteral("stackUp/coverMm"), QStringLiteral("thick"));
+    const StudyDialog refused(window.get(), ScanShape::Rectangle, PatternGrid);
+    EXPECT_TRUE(Summary(refused).startsWith(QStringLiteral("The saved stack-up is refused: ")))
+        << Summary(refused).toStdString();
+    EXPECT_FALSE(refused.findChild<QRadioButton*>(QStringLiteral("fieldSolve"))->isEnabled());
+    EXPECT_FALSE(refused.Request(useLayoutFinger).field);
+}
+
+// Export Picture of a field map writes what quorvane-calc scan
+// --capacitance --png draws of the same rows, pixel for pixel.
+TEST_F(FieldScanWindowTest, ExportPictureOfAFieldMapIsTheCommandLinesPicture)
+{
+    const WindowScanResult result
+        = studies->Run(FieldRequest(ScanShape::Rectangle, FingerRow, 4), false);
+    ASSERT_TRUE(result.plan && !result.rows.empty());
+    QTemporaryDir dir;
+    const QString exported = dir.filePath(QStringLiteral("window.png"));
+    ExportPicture(exported);
+    const std::string drawn = dir.filePath(QStringLiteral("command_line.png")).toStdString();
+    std::string error;
+    ASSERT_TRUE(WriteStudyPicture(result.plan->header, result.rows, drawn, error)) << error;
+    const QImage picture(exported);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_TRUE(picture == QImage(QString::fromStdString(drawn)));
+}
+
+// A linearity study with field solves: its plot window draws the command
+// line's plot (the channels' ΔCm in fF below, errors at the stack-up's
+// pitch), and View > Results gives its errors with the field solve's
+// figures.
+TEST_F(FieldScanWindowTest, AFieldLinearityStudyPlotsAndListsItsFigures)
+{
+    const WindowScanResult result
+        = studies->Run(FieldRequest(ScanShape::Line, FingerRow, 3), false);
+    ASSERT_TRUE(result.plan);
+    ASSERT_EQ(result.rows.size(), 3u);
+    auto* plot = static_cast<LinearityPlotWindow*>(studies->PlotWindow());
+    ASSERT_NE(plot, nullptr);
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("window.png"));
+    std::string error;
+    ASSERT_TRUE(plot->SavePicture(saved, error)) << error;
+    const std::string drawn = dir.filePath(QStringLiteral("command_line.png")).toStdString();
+    ASSERT_TRUE(WriteStudyPicture(result.plan->header, result.rows, drawn, error)) << error;
+    EXPECT_TRUE(QImage(saved) == QImage(QString::fromStdString(drawn)));
+
+    const QStringList rows = ResultRows();
+    EXPECT_TRUE(rows.contains(QStringLiteral(
+        "   reported positions: the channels' centroid weighted by their |ΔCm| (fF)|||")))
+        << rows.join(u'\n').toStdString();
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const QString& row) {
+        return row.startsWith(QStringLiteral("max error|"))
+            && row.endsWith(u"|mm (0.5 mm a cell)|");
+    }));
+}
+
+} // namespace
