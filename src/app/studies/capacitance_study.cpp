@@ -95,7 +95,7 @@ void CapacitanceStudy::AfterRun()
 
 void CapacitanceStudy::ShowProgress(const StudyProgress& progress)
 {
-    // The solve under way, not the ones done: the first shows as "1 of 6".
+    // The solve under way, not the ones done: the first shows as "1 of 4".
     QString text = progress.total == 0 ? QStringLiteral("Capacitance: solving…")
                                        : QStringLiteral("Capacitance: solve %1 of %2")
                                              .arg(std::min(progress.done + 1, progress.total))
