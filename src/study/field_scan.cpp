@@ -5,6 +5,7 @@
 #include "physics/potential_solve.h"
 
 #include <array>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <tuple>
@@ -96,6 +97,18 @@ public:
 
     int ChannelConductor(int k) const { return LayoutConductorCount + k; }
 
+    // The same mesh with the finger standing on it: its matrix on this
+    // solver's multigrid hierarchy (PotentialSolver::SwitchGrid), one set-up
+    // a mesh for both grids.
+    void SwitchToFinger(const FieldGrid& touched)
+    {
+        grid_ = self_ ? WithChannelConductors(touched, channelOf_) : touched;
+        solver_.SwitchGrid(grid_);
+        column_.reset();
+        if (model_.kind != FingerModel::Kind::Grounded)
+            column_ = Driven(FingerConductor, {});
+    }
+
 private:
     Result Driven(const std::vector<double>& volts, std::span<const double> guess)
     {
@@ -167,14 +180,6 @@ FingerFreeSolves::Charges DriveEach(GridSolves& solves, const FieldScanSettings&
     return charges;
 }
 
-FingerFreeSolves::Charges SolveCharges(const FieldGrid& grid, const std::vector<int>& channelOf,
-    int channels, const FieldScanSettings& settings, bool finger,
-    const std::vector<std::vector<double>>& guesses)
-{
-    GridSolves solves(grid, channelOf, channels, settings, finger);
-    return DriveEach(solves, settings, channels, guesses, nullptr);
-}
-
 // The density of the error estimate's mesh l.
 double DensityOf(std::size_t l, const StackUp& s)
 {
@@ -202,14 +207,27 @@ LevelCharges SolveLevel(const FingerPlacement& placement, const ChannelMap& chan
                 starts.push_back(InterpolatePotential(start, touched));
         return starts;
     };
-    level.charges[0] = shared.Get(l, meshes[l], [&] {
-        return SolveCharges(
-            BuildLayoutGrid(placement.layout, s, false, density, placement.fingerCells), channelOf,
-            count, settings, false, startsHere());
-    });
-    level.charges[1] = placement.hasFinger
-        ? SolveCharges(touched, channelOf, count, settings, true, startsHere())
-        : level.charges[0];
+    // Both grids are solved on the finger-free grid's set-up, made whether
+    // or not its charges are already shared, so that the finger's solve is
+    // the same bits either way (and so however the scan is split up).
+    std::optional<GridSolves> solves;
+    const auto solvesHere = [&]() -> GridSolves& {
+        if (!solves)
+            solves.emplace(
+                BuildLayoutGrid(placement.layout, s, false, density, placement.fingerCells),
+                channelOf, count, settings, false);
+        return *solves;
+    };
+    if (placement.hasFinger)
+        solvesHere();
+    level.charges[0] = shared.Get(l, meshes[l],
+        [&] { return DriveEach(solvesHere(), settings, count, startsHere(), nullptr); });
+    if (!placement.hasFinger) {
+        level.charges[1] = level.charges[0];
+        return level;
+    }
+    solves->SwitchToFinger(touched);
+    level.charges[1] = DriveEach(*solves, settings, count, startsHere(), nullptr);
     return level;
 }
 
