@@ -106,6 +106,14 @@ template <class Store> std::size_t PatternReader::ReadNumbers(std::size_t count,
     };
     std::size_t read = 0;
     for (; read < count; ++read) {
+        // The saved form, a lone digit and its comma, taken at once; the
+        // general reading below gives the same for it.
+        if (unread.end - unread.at >= 2 && unread.at[1] == ','
+            && static_cast<unsigned char>(unread.at[0]) - unsigned { '0' } <= 9) {
+            store(static_cast<CellKind>(unread.at[0] - '0'));
+            unread.at += 2;
+            continue;
+        }
         int c = peek();
         while (IsSpace(c)) {
             ++unread.at;
