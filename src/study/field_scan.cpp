@@ -188,8 +188,12 @@ double DensityOf(std::size_t l, const StackUp& s)
 
 LevelCharges SolveLevel(const FingerPlacement& placement, const ChannelMap& channels,
     const FieldScanSettings& settings, std::size_t l, const PositionMeshes& meshes,
-    FingerFreeSolves& shared)
+    FingerFreeSolves& shared, const std::atomic<bool>* stop)
 {
+    const auto stopHere = [stop] {
+        if (stop && stop->load())
+            throw ScanStopped();
+    };
     const StackUp& s = settings.stackUp;
     const double density = DensityOf(l, s);
     const int count = static_cast<int>(channels.channels.size());
@@ -220,12 +224,15 @@ LevelCharges SolveLevel(const FingerPlacement& placement, const ChannelMap& chan
     };
     if (placement.hasFinger)
         solvesHere();
-    level.charges[0] = shared.Get(l, meshes[l],
-        [&] { return DriveEach(solvesHere(), settings, count, startsHere(), nullptr); });
+    level.charges[0] = shared.Get(l, meshes[l], [&] {
+        stopHere();
+        return DriveEach(solvesHere(), settings, count, startsHere(), nullptr);
+    });
     if (!placement.hasFinger) {
         level.charges[1] = level.charges[0];
         return level;
     }
+    stopHere();
     solves->SwitchToFinger(touched);
     level.charges[1] = DriveEach(*solves, settings, count, startsHere(), nullptr);
     return level;
@@ -280,6 +287,10 @@ const FingerFreeSolves::Starts& FingerFreeSolves::StartsOf(std::size_t density) 
         throw std::logic_error("a position is solved before the base layout");
     return found->second;
 }
+
+ScanStopped::ScanStopped()
+    : std::runtime_error("the scan was stopped")
+{ }
 
 bool FieldScanSettings::operator==(const FieldScanSettings& other) const
 {
@@ -384,7 +395,7 @@ PatternGridData RoundFingerCells(int column, int row, double diameterMm, double 
 
 PositionCapacitance SolvePositionCapacitance(const FingerPlacement& placement,
     const ChannelMap& channels, const FieldScanSettings& settings, const PositionMeshes& meshes,
-    FingerFreeSolves& shared)
+    FingerFreeSolves& shared, const std::atomic<bool>* stop)
 {
     if (const std::string problem = ValidateStackUp(
             settings.stackUp, SolveMemoryBudget(), placement.layout, placement.fingerCells);
@@ -392,7 +403,7 @@ PositionCapacitance SolvePositionCapacitance(const FingerPlacement& placement,
         throw std::invalid_argument(problem);
     std::array<LevelCharges, 2> levels;
     for (std::size_t l = 0; l < levels.size(); ++l)
-        levels[l] = SolveLevel(placement, channels, settings, l, meshes, shared);
+        levels[l] = SolveLevel(placement, channels, settings, l, meshes, shared, stop);
     const auto limit = [&](auto value) { return ExtrapolateLevels(Across(levels, value)); };
 
     // A figure without the finger (g = 0) and with it (g = 1), and its

@@ -16,11 +16,13 @@
 #include "study/channels.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -142,10 +144,16 @@ private:
 // layout's own painted cells, or a round finger's), channels as the scan
 // numbers them, on the meshes given; the finger-free solves through
 // shared. Without a finger the touched figures are the finger-free ones.
-// Throws like SolveCapacitance.
+// Throws like SolveCapacitance, and ScanStopped when stop (if given) is set
+// before one of its solves: a position takes several, seconds in all.
 PositionCapacitance SolvePositionCapacitance(const FingerPlacement& placement,
     const ChannelMap& channels, const FieldScanSettings& settings, const PositionMeshes& meshes,
-    FingerFreeSolves& shared);
+    FingerFreeSolves& shared, const std::atomic<bool>* stop = nullptr);
+
+// A position given up half solved because its scan was asked to stop.
+struct ScanStopped : std::runtime_error {
+    ScanStopped();
+};
 
 // A round finger's cells around the anchor cell (column, row): the disc of
 // that diameter centred on the cell's centre, as the field solve places it.

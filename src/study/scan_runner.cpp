@@ -49,7 +49,7 @@ std::vector<double> ChannelWeights(const ScanRow& row)
 
 } // namespace
 
-ScanRow RunPosition(const ScanPlan& plan, int index)
+ScanRow RunPosition(const ScanPlan& plan, int index, const std::atomic<bool>* stop)
 {
     const ScanHeader& header = plan.header;
     const ScanPosition at = plan.positions[static_cast<std::size_t>(index)];
@@ -78,7 +78,7 @@ ScanRow RunPosition(const ScanPlan& plan, int index)
     if (header.capacitance)
         row.capacitance = SolvePositionCapacitance(PositionFingerPlacement(header, at),
             plan.channels, header.capacitance->settings,
-            plan.meshes[static_cast<std::size_t>(index)], *plan.fingerFree);
+            plan.meshes[static_cast<std::size_t>(index)], *plan.fingerFree, stop);
     if (header.area.shape == ScanShape::Line)
         row.line = PlaceOnLine(plan, at, ChannelWeights(row));
     return row;
@@ -111,9 +111,11 @@ void RunScan(const ScanPlan& plan, const std::vector<int>& indices, int threads,
             if (k >= indices.size())
                 return;
             try {
-                const ScanRow row = RunPosition(plan, indices[k]);
+                const ScanRow row = RunPosition(plan, indices[k], stop);
                 const std::lock_guard lock(handOver);
                 rowDone(row);
+            } catch (const ScanStopped&) {
+                return; // asked to stop: a position half solved is no row
             } catch (...) {
                 const std::lock_guard lock(handOver);
                 if (!failed.exchange(true))

@@ -23,8 +23,8 @@ WindowScanResult ScanLayout(
     task.Report({ 0, indices.size(), {}, 0.0 });
     // The rows come one call at a time. Field solves run here, on the
     // worker's thread, one after the other: hypre takes one call at a time
-    // in this process anyway, and "Skip Cal" then waits for one position at
-    // most.
+    // in this process anyway. "Skip Cal" gives up the position under way
+    // before its next solve.
     RunScan(
         plan, indices, request.field ? 1 : AllCoresLineSourceOptions().threads,
         [&](const ScanRow& row) {

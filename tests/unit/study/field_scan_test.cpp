@@ -7,6 +7,7 @@
 #include "study/scan_runner.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -133,6 +134,17 @@ TEST(FieldScanTest, ARowIsTheSameBitsWhoeverSolvedItsMeshFirst)
     EXPECT_EQ(row.capacitance->cm0, onPad.header.capacitance->cm0);
     EXPECT_EQ(row.capacitance->cm1, row.capacitance->cm0);
     EXPECT_EQ(row.capacitance->delta, 0.0);
+}
+
+// "Skip Cal" must not wait for the several solves of a position: a stop
+// set while one is under way gives it up before its next solve, as no row.
+TEST(FieldScanTest, AStopGivesUpThePositionBeforeItsNextSolve)
+{
+    const ScanPlan plan = LinePlan(TwoPads());
+    const std::atomic<bool> stop { true };
+    EXPECT_THROW(RunPosition(plan, 0, &stop), ScanStopped);
+    const std::atomic<bool> goOn { false };
+    EXPECT_EQ(RunPosition(plan, 0, &goOn), MutualRows()[0]);
 }
 
 TEST(FieldScanTest, ChannelsAddUpToTheWholeCin)
