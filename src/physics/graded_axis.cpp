@@ -40,8 +40,13 @@ void FillSegment(const AxisPlan& plan, double a, double b, double density, std::
         at.push_back(x1);
     }
     const double total = cumulative.back();
-    const double baseIntervals = std::max(1.0, std::ceil(total - 1e-9));
-    const int intervals = std::max(1, static_cast<int>(std::ceil(baseIntervals * density - 1e-9)));
+    // Density 1/2 takes the integral's half, rounded up, and density d
+    // 2d times that: every mesh from density 1/2 up in steps of 1/2 has a
+    // whole number of its intervals in each of density 1/2's, so the error
+    // estimate's two meshes differ by exactly their ratio everywhere.
+    const double halfIntervals = std::max(1.0, std::ceil(total / 2.0 - 1e-9));
+    const int intervals
+        = std::max(1, static_cast<int>(std::ceil(2.0 * halfIntervals * density - 1e-9)));
     std::size_t s = 0;
     for (int m = 1; m < intervals; ++m) {
         const double target = total * m / intervals;

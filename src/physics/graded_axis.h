@@ -17,9 +17,10 @@ struct AxisPlan {
 
 // The coordinates of the walls and the nodes between them, increasing;
 // front() and back() are the walls. The step at a point is about
-// (fineStep + (growth - 1) x distance beyond fineReach) / density. Between
-// two fixed coordinates the number of intervals is that of density 1 times
-// the density, rounded up (at least one), spread by the same step function,
-// so an integer density splits every interval of density 1 into that many:
-// density 2 nests density 1.
+// (fineStep + (growth - 1) x distance beyond fineReach) / density, or a
+// little less. Between two fixed coordinates density 1/2 has the number of
+// intervals that step asks for at density 1/2 (rounded up, at least one),
+// and density d 2d times as many, spread by the same step function. So
+// densities that are multiples of 1/2 nest: one k times another splits each
+// of the other's intervals into k (1 nests 1/2, 2 nests 1, 3 nests 3/2).
 std::vector<double> GradedAxis(const AxisPlan& plan, double density);

@@ -71,20 +71,29 @@ TEST(LayoutMesh, StepsAreFineNearEdgesAndGrowGradually)
     EXPECT_GT(mesh.z.back() - mesh.z[mesh.z.size() - 2], 4 * FineStepPitches * s.pitchMm);
 }
 
-TEST(LayoutMesh, EachLevelSplitsEveryIntervalOfLevelOne)
+// The error estimate's extrapolation takes the two meshes' steps to differ
+// by exactly their ratio: every level, and the coarser mesh of the
+// estimate, split each interval of the coarser one into the same number.
+TEST(LayoutMesh, EachMeshSplitsEveryIntervalOfTheCoarserOnes)
 {
     StackUp s;
-    const LayoutMesh one = BuildLayoutMesh(TwoElectrodesAndAFinger(), s, 1.0);
-    for (int level : { 2, 3 }) {
-        const LayoutMesh finer = BuildLayoutMesh(TwoElectrodesAndAFinger(), s, level);
-        for (const auto& [coarse, fine] :
-            { std::pair { &one.x, &finer.x }, { &one.y, &finer.y }, { &one.z, &finer.z } }) {
-            ASSERT_EQ(fine->size() - 1, level * (coarse->size() - 1));
+    const std::pair<double, double> nested[]
+        = { { 0.5, 1.0 }, { 1.0, 2.0 }, { 1.0, 3.0 }, { 0.5, 2.0 }, { 1.5, 3.0 } };
+    for (const auto& [coarseDensity, fineDensity] : nested) {
+        const LayoutMesh coarseMesh = BuildLayoutMesh(TwoElectrodesAndAFinger(), s, coarseDensity);
+        const LayoutMesh fineMesh = BuildLayoutMesh(TwoElectrodesAndAFinger(), s, fineDensity);
+        const auto split = static_cast<std::size_t>(fineDensity / coarseDensity);
+        for (const auto& [coarse, fine] : { std::pair { &coarseMesh.x, &fineMesh.x },
+                 { &coarseMesh.y, &fineMesh.y }, { &coarseMesh.z, &fineMesh.z } }) {
+            ASSERT_EQ(fine->size() - 1, split * (coarse->size() - 1))
+                << coarseDensity << " in " << fineDensity;
             for (std::size_t n = 0; n < coarse->size(); ++n)
-                EXPECT_NEAR((*fine)[n * static_cast<std::size_t>(level)], (*coarse)[n], 1e-9);
+                EXPECT_NEAR((*fine)[n * split], (*coarse)[n], 1e-9)
+                    << coarseDensity << " in " << fineDensity << ", node " << n;
         }
     }
-    // The error estimate's coarser meshes keep every edge and interface.
+    // The coarser mesh keeps every edge and interface.
+    const LayoutMesh one = BuildLayoutMesh(TwoElectrodesAndAFinger(), s, 1.0);
     const LayoutMesh half = BuildLayoutMesh(TwoElectrodesAndAFinger(), s, 0.5);
     EXPECT_LT(half.NodeCount() * 4, one.NodeCount());
     EXPECT_TRUE(HasNodeAt(half.x, 33 * s.pitchMm));
