@@ -1,5 +1,6 @@
 #include "physics/extrapolation.h"
 
+#include <algorithm>
 #include <cmath>
 
 double ObservedOrder(double coarse, double medium, double fine)
@@ -70,14 +71,13 @@ Extrapolated ExtrapolateBracketed(
 {
     const auto limit
         = [&](double order) { return fine + (fine - coarse) / (std::pow(ratio, order) - 1.0); };
-    const double low = limit(lowOrder), high = limit(highOrder);
     Extrapolated result;
-    result.value = 0.5 * (low + high);
-    result.relativeError
-        = result.value == 0.0 ? 0.0 : 1.25 * 0.5 * std::abs(high - low) / std::abs(result.value);
-    // value - fine = (fine - coarse) / (ratio^order - 1), solved for order.
-    result.order = fine == coarse
-        ? 0.5 * (lowOrder + highOrder)
-        : std::log1p((fine - coarse) / (result.value - fine)) / std::log(ratio);
+    result.order = 0.5 * (lowOrder + highOrder);
+    result.value = limit(result.order);
+    // The low order's limit lies farther from the middle order's than the
+    // high order's does: the error reaches it.
+    const double reach = std::max(
+        std::abs(limit(lowOrder) - result.value), std::abs(limit(highOrder) - result.value));
+    result.relativeError = result.value == 0.0 ? 0.0 : 1.25 * reach / std::abs(result.value);
     return result;
 }

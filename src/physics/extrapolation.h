@@ -40,9 +40,9 @@ Extrapolated ExtrapolateFromThree(
 // r = h_coarse / h_fine (above 1), when the order is known only to lie
 // between lowOrder and highOrder: near a conductor's edge the field is
 // singular and its error falls as the step, the smooth field's as its square,
-// and on practical meshes the two mix. The value is the middle of Richardson's
-// limits at the two orders; the error is half their distance with a safety
-// factor of 1.25, so it covers any order in between. order is the one whose
-// limit is the value; observedOrder is false.
+// and on practical meshes the two mix. The value is Richardson's limit at the
+// middle order (the mixes met in practice show orders near it); the error is
+// its distance to the farther of the two orders' limits with a safety factor
+// of 1.25, so it covers any order in between. observedOrder is false.
 Extrapolated ExtrapolateBracketed(
     double fine, double coarse, double ratio, double lowOrder, double highOrder);

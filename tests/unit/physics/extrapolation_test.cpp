@@ -42,9 +42,9 @@ TEST(Extrapolation, FromThreeMeshesFallsBackToTheFormalOrder)
     EXPECT_FALSE(slow.observedOrder);
 }
 
-// Errors that mix a first- and a second-order term: the bracket's middle
-// lies between the two Richardson limits and its error covers the limit
-// whatever the mix.
+// Errors that mix a first- and a second-order term: the value is the limit
+// at order 1.5 and its error covers the limit whatever the mix, pure first
+// order included.
 TEST(Extrapolation, BracketedOrderCoversEveryMixOfFirstAndSecondOrder)
 {
     for (double share : { 0.0, 0.3, 0.7, 1.0 }) {
@@ -52,13 +52,12 @@ TEST(Extrapolation, BracketedOrderCoversEveryMixOfFirstAndSecondOrder)
         const double fine = f(0.1), coarse = f(0.2);
         const Extrapolated e = ExtrapolateBracketed(fine, coarse, 2.0, 1.0, 2.0);
         EXPECT_FALSE(e.observedOrder);
-        EXPECT_NEAR(e.value,
-            0.5 * (RichardsonLimit(coarse, fine, 1.0) + RichardsonLimit(coarse, fine, 2.0)), 1e-12);
+        EXPECT_EQ(e.order, 1.5);
+        EXPECT_NEAR(e.value, RichardsonLimit(coarse, fine, 1.5), 1e-12);
         EXPECT_LE(std::abs(e.value - 5.0) / e.value, e.relativeError) << "share " << share;
-        // The order whose limit is the value lies in the bracket.
-        EXPECT_NEAR(RichardsonLimit(coarse, fine, e.order), e.value, 1e-12);
-        EXPECT_GT(e.order, 1.0);
-        EXPECT_LT(e.order, 2.0);
+        // A pure first-order error sits at the bracket's far end, inside
+        // the safety factor's margin and not beyond it.
+        EXPECT_LT(std::abs(e.value - 5.0) / e.value, e.relativeError / 1.2) << "share " << share;
     }
     // Equal solves: nothing to extrapolate, no error.
     const Extrapolated same = ExtrapolateBracketed(3.0, 3.0, 2.0, 1.0, 2.0);
