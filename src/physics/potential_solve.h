@@ -2,7 +2,7 @@
 // The electrostatic potential on a FieldGrid with each conductor held at a
 // given voltage: the 7-point box-integration operator on the grid's dual cells, conductor nodes
 // fixed and eliminated symmetrically, solved by conjugate gradients preconditioned with hypre's
-// BoomerAMG to a relative residual of 1e-9.
+// BoomerAMG to a relative residual of 1e-8.
 
 #include "physics/field_grid.h"
 
@@ -17,7 +17,9 @@ struct PotentialSolution {
     double relativeResidual = 0.0;
 };
 
-inline constexpr double SolveTolerance = 1e-9;
+// Seven orders below the mesh's error of a percent or so: the figures move
+// by a few parts in 1e9 against a solve to 1e-13.
+inline constexpr double SolveTolerance = 1e-8;
 // 8.8541878128e-12 F/m = 8.8541878128e-15 F/mm.
 inline constexpr double VacuumPermittivityFemtofaradPerMm = 8.8541878128;
 

@@ -71,9 +71,9 @@ std::vector<double> DirectCharges(const FieldGrid& grid, double fingerVolts)
 }
 
 // The superposition and the direct solve differ by the solver's tolerance
-// (relative residual 1e-9) carried through a few charge sums: measured
-// within 6e-10 of Cm1.
-constexpr double AgreementTolerance = 1e-8;
+// (relative residual 1e-8) carried through a few charge sums: measured
+// within 6e-9 of Cm1.
+constexpr double AgreementTolerance = 3e-8;
 
 class FingerModelAgainstDirectSolve : public testing::TestWithParam<double> { };
 

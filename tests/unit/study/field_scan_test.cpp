@@ -14,7 +14,7 @@
 namespace {
 
 // The tolerance of a row against a single run: both take the same solves to
-// a relative residual of 1e-9; a warm start may move the iterate, not the
+// a relative residual of 1e-8; a warm start may move the iterate, not the
 // answer beyond this.
 constexpr double Identity = 1e-6;
 
