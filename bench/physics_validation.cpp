@@ -116,10 +116,11 @@ void MaxwellPhysics()
     std::puts("");
 }
 
-const char* Signed(double value, char* text)
+// A minus sign, not a hyphen, as the README writes numbers; plus shows "+".
+const char* Signed(double value, char* text, bool plus = false)
 {
-    // A minus sign, not a hyphen, as the README writes numbers.
-    std::snprintf(text, 32, value < 0.0 ? "−%.2f" : "%.2f", std::abs(value));
+    std::snprintf(
+        text, 32, value < 0.0 ? "−%.*f" : (plus ? "+%.*f" : "%.*f"), plus ? 1 : 2, std::abs(value));
     return text;
 }
 
@@ -172,13 +173,13 @@ void MeshConvergence()
                 v[m] = row.of(*meshes[m]);
             const Extrapolated limit = ExtrapolateFromThree(v[3], v[2], v[1], 2.0, 2.0, 1.0);
             const double off = row.value / limit.value - 1.0;
-            char t[6][32];
-            std::printf("| %s | %s | %s | %s | %s | %s | %.2f%s | %s | %s ± %.1f %% | %+.1f %% | "
+            char t[7][32];
+            std::printf("| %s | %s | %s | %s | %s | %s | %.2f%s | %s | %s ± %.1f %% | %s %% | "
                         "%s |\n",
                 name, row.figure, Signed(v[0], t[0]), Signed(v[1], t[1]), Signed(v[2], t[2]),
                 Signed(v[3], t[3]), limit.order, limit.observedOrder ? "" : " (formal)",
-                Signed(limit.value, t[4]), Signed(row.value, t[5]), 100.0 * row.error, 100.0 * off,
-                Verdict(std::abs(off) <= row.error));
+                Signed(limit.value, t[4]), Signed(row.value, t[5]), 100.0 * row.error,
+                Signed(100.0 * off, t[6], true), Verdict(std::abs(off) <= row.error));
         }
     }
     std::puts("");

@@ -288,12 +288,15 @@ HypreSolverState* CreateSolver(const FieldGrid& g)
     // preconditioner: a forward Gauss-Seidel sweep on the way down, a
     // backward one on the way up (hybrid across ranks). That is half the
     // smoothing of a symmetric sweep each way, for a few iterations more:
-    // button_ring's level-1 mesh takes 16 and 24 iterations where symmetric
-    // sweeps take 13 and 17, in 14 % less time. HMIS coarsening with one
-    // level of aggressive coarsening and truncated interpolation keeps the
-    // hierarchy small (15 iterations where PMIS takes 20, for a set-up about
-    // 10 % dearer). Gauss-Seidel keeps nothing of the matrix it was set up
-    // on, so a changed grid's rows are smoothed as they are (SwitchGrid).
+    // button_ring's level-1 mesh (152,075 nodes then) took 16 and 24
+    // iterations where symmetric sweeps took 13 and 17, in 14 % less time.
+    // HMIS coarsening with one level of aggressive coarsening and truncated
+    // interpolation keeps the hierarchy small (15 iterations where PMIS
+    // takes 20, for a set-up about 10 % dearer). A strength threshold of 0.6 rather than 0.25 suits the
+    // graded mesh's stretched cells: a set-up a third cheaper for no more
+    // iterations (the default study 8 % faster on the examples). Gauss-Seidel
+    // keeps nothing of the matrix it was set up on, so a changed grid's rows
+    // are smoothed as they are (SwitchGrid).
     HYPRE_BoomerAMGCreate(&s->multigrid);
     HYPRE_BoomerAMGSetMaxIter(s->multigrid, 1);
     HYPRE_BoomerAMGSetTol(s->multigrid, 0.0);
@@ -301,7 +304,7 @@ HypreSolverState* CreateSolver(const FieldGrid& g)
     HYPRE_BoomerAMGSetAggNumLevels(s->multigrid, 1);
     HYPRE_BoomerAMGSetInterpType(s->multigrid, 6);
     HYPRE_BoomerAMGSetPMaxElmts(s->multigrid, 4);
-    HYPRE_BoomerAMGSetStrongThreshold(s->multigrid, 0.25);
+    HYPRE_BoomerAMGSetStrongThreshold(s->multigrid, 0.6);
     HYPRE_BoomerAMGSetCycleRelaxType(s->multigrid, 3, 1);
     HYPRE_BoomerAMGSetCycleRelaxType(s->multigrid, 4, 2);
     HYPRE_BoomerAMGSetNumSweeps(s->multigrid, 1);
