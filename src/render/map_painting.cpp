@@ -47,11 +47,21 @@ double LargestDeltaError(const std::vector<ScanRow>& rows)
     return error;
 }
 
-QString FieldSolveText(const ScanFieldHeader& field, const std::vector<ScanRow>& rows)
+double LargestChannelError(const std::vector<ScanRow>& rows)
 {
-    return QStringLiteral("%1; ΔCm ± %2 % at most")
-        .arg(FieldSettingsText(field.settings))
-        .arg(LargestDeltaError(rows) * 100.0, 0, 'f', 1);
+    double error = 0.0;
+    for (const ScanRow& row : rows)
+        if (row.capacitance)
+            for (const ChannelCapacitance& channel : row.capacitance->channels)
+                error = std::max(error, channel.deltaCpError.value_or(channel.deltaError));
+    return error;
+}
+
+QString FieldSolveText(const ScanFieldHeader& field, const QString& quantity, double largestError)
+{
+    return QStringLiteral("%1; %2 ± %3 % at most")
+        .arg(FieldSettingsText(field.settings), quantity)
+        .arg(largestError * 100.0, 0, 'f', 1);
 }
 
 ColourScale RateScale(const std::vector<ScanRow>& rows)

@@ -28,13 +28,18 @@ MapQuantity MapQuantityOf(const ScanHeader& header);
 // grounded finger, mesh level 2" (a round finger named with its diameter).
 QString FieldSettingsText(const FieldScanSettings& settings);
 
-// The largest estimated error (relative) of the rows' ΔCm; 0 without field
-// solves.
+// The largest estimated error (relative) of the rows' ΔCm, what a map
+// shows; 0 without field solves.
 double LargestDeltaError(const std::vector<ScanRow>& rows);
 
-// The field solve's setting and the largest estimated error of the rows'
-// ΔCm, for a picture's settings line.
-QString FieldSolveText(const ScanFieldHeader& field, const std::vector<ScanRow>& rows);
+// The largest estimated error (relative) of the channels' ΔCm (ΔCp with
+// self-capacitance), what a linearity plot shows; 0 without field solves.
+double LargestChannelError(const std::vector<ScanRow>& rows);
+
+// The field solve's setting and the largest estimated error of the figures
+// a picture shows (quantity, "ΔCm" or "ΔCp", with one of the two above), for
+// its settings line.
+QString FieldSolveText(const ScanFieldHeader& field, const QString& quantity, double largestError);
 
 // Lowest to highest MapValue of the rows.
 ColourScale RateScale(const std::vector<ScanRow>& rows);

@@ -171,7 +171,9 @@ void PaintMapPicture(
     painter.setFont(font);
     painter.drawText(QPoint(map.left(), 42), SettingsText(header, rows.size()));
     if (header.capacitance)
-        painter.drawText(QPoint(map.left(), 58), FieldSolveText(*header.capacitance, rows));
+        painter.drawText(QPoint(map.left(), 58),
+            FieldSolveText(
+                *header.capacitance, MapQuantityOf(header).caption, LargestDeltaError(rows)));
     PaintMmScales(painter, layout, pitchMm);
     PaintChannelMarks(painter, layout, header);
     const MapQuantity quantity = MapQuantityOf(header);

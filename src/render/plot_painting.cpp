@@ -246,6 +246,6 @@ void PaintLinearityPlot(QPainter& painter, const QRect& rect, const ScanHeader& 
             .arg(QString::number(pitchMm)));
     painter.drawText(QPointF(left, rect.bottom() - 16), LinearityFiguresText(rows, pitchMm));
     if (header.capacitance)
-        painter.drawText(
-            QPointF(left, rect.bottom() - 52), FieldSolveText(*header.capacitance, rows));
+        painter.drawText(QPointF(left, rect.bottom() - 52),
+            FieldSolveText(*header.capacitance, delta, LargestChannelError(rows)));
 }

@@ -82,6 +82,31 @@ INSTANTIATE_TEST_SUITE_P(Ranges, RoundTicksTest,
         TicksCase { "EmptyRange", 3.5, 3.5, 5, { 3.5 } }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A picture states the largest error of what it shows: a map the rows'
+// total ΔCm, a linearity plot each channel's ΔCm, or its ΔCp when the scan
+// drove each channel on its own.
+TEST(PictureErrorTest, IsTheLargestOfTheFiguresThePictureShows)
+{
+    const auto row = [](double totalError, double channelError, std::optional<double> selfError) {
+        ScanRow r;
+        r.capacitance.emplace();
+        r.capacitance->deltaError = totalError;
+        ChannelCapacitance quiet, loud;
+        quiet.deltaError = 0.001;
+        loud.deltaError = channelError;
+        loud.deltaCpError = selfError;
+        r.capacitance->channels = { quiet, loud };
+        return r;
+    };
+    const std::vector<ScanRow> mutual { row(0.061, 0.02, {}), row(0.03, 0.068, {}) };
+    EXPECT_EQ(LargestDeltaError(mutual), 0.061);
+    EXPECT_EQ(LargestChannelError(mutual), 0.068);
+    const std::vector<ScanRow> self { row(0.05, 0.09, 0.04) };
+    EXPECT_EQ(LargestChannelError(self), 0.04);
+    // Without field solves there is no error to state.
+    EXPECT_EQ(LargestChannelError({ ScanRow {} }), 0.0);
+}
+
 fs::path Scratch(const std::string& name)
 {
     return ScratchDir("picture") / name;

@@ -14,6 +14,7 @@ constexpr int BarTop = 56; // below the caption
 constexpr int BarWidth = 22;
 constexpr int BarLongest = 480;
 constexpr int BelowBar = 72; // the measured ends and the error
+constexpr int ShortestBar = 40;
 
 } // namespace
 
@@ -28,6 +29,9 @@ MapColourBar::MapColourBar(MainWindow& window)
     panel_->setTitleBarWidget(new QWidget(panel_));
     panel_->setWidget(this);
     setFixedWidth(PanelWidth);
+    // The shortest bar paintEvent draws; a widget without a layout has no
+    // minimum height of its own, and the panel's layout would take -1.
+    setMinimumHeight(BarTop + ShortestBar + BelowBar);
     setAutoFillBackground(true);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -66,7 +70,7 @@ void MapColourBar::paintEvent(QPaintEvent*)
     font.setPixelSize(12);
     painter.setFont(font);
     const int height = std::min(BarLongest, this->height() - BarTop - BelowBar);
-    const QRect bar(BarLeft, BarTop, BarWidth, std::max(height, 40));
+    const QRect bar(BarLeft, BarTop, BarWidth, std::max(height, ShortestBar));
     PaintColourBar(painter, bar, scale_, quantity_.caption, quantity_.unit);
     // Below the measured ends, as the bar draws them.
     const QFontMetrics metrics = painter.fontMetrics();
