@@ -1,8 +1,8 @@
 // The field solve's validation tables, printed as Markdown for the README:
 // the square plate extrapolated in grid and box, the plate on a dielectric
 // interface, the Maxwell matrix's physics, the proxy's ranking beside the
-// solve's, and mesh convergence of the examples up to level 4 against the
-// default's figures and their estimated errors. Runs for tens of minutes and
+// solve's, the finger on covers of several thicknesses, and mesh convergence of the examples up to
+// level 4 against the default's figures and their estimated errors. Runs for tens of minutes and
 // needs a few GB for the finest mesh; the quick versions are unit tests.
 
 #include "calc/calculation_run.h"
@@ -211,15 +211,53 @@ void Ranking()
     std::puts("");
 }
 
+// The finger on covers of 0.9 to 1.2 mm (button_ring, default level): Cm1
+// and ΔC as a plain run reports them and the second difference of Cm1, which
+// a finger lifted to the next node plane would make jump by a few percent.
+void FingerOnTheCover()
+{
+    std::puts(
+        "### The finger stands on the cover: Cm1 smooth in the cover's thickness (button_ring, "
+        "default level, extrapolated)\n");
+    std::puts("| cover (mm) | Cm0 (fF) | Cm1 (fF) | ΔC (fF) | second difference of Cm1 | below 1 % "
+              "of Cm1 |");
+    std::puts("|---|---|---|---|---|---|");
+    const double covers[] = { 0.9, 1.0, 1.1, 1.2 };
+    constexpr std::size_t count = std::size(covers);
+    std::array<CapacitanceFigures, count> f;
+    for (std::size_t n = 0; n < count; ++n) {
+        CapacitanceRequest request;
+        request.stackUp.cover.thicknessMm = covers[n];
+        f[n] = *SolveCapacitance(Load("button_ring"), request);
+    }
+    for (std::size_t n = 0; n < count; ++n) {
+        char t[3][32];
+        std::printf("| %.1f | %s ± %.1f %% | %s ± %.1f %% | %s ± %.1f %% |", covers[n],
+            Signed(f[n].cm0, t[0]), 100.0 * f[n].cm0Error.relative, Signed(*f[n].cm1, t[1]),
+            100.0 * f[n].cm1Error->relative, Signed(*f[n].delta, t[2]),
+            100.0 * f[n].deltaError->relative);
+        if (n == 0 || n + 1 == count) {
+            std::puts(" - | - |");
+            continue;
+        }
+        const double curvature = *f[n - 1].cm1 - 2.0 * *f[n].cm1 + *f[n + 1].cm1;
+        char c[2][32];
+        std::printf(" %s fF (%s %%) | %s |\n", Signed(curvature, c[0]),
+            Signed(100.0 * curvature / *f[n].cm1, c[1]),
+            Verdict(std::abs(curvature) < 0.01 * *f[n].cm1));
+    }
+    std::puts("");
+}
+
 } // namespace
 
 // Every table, or only those named: plate, interface, maxwell, ranking,
-// convergence; example names given choose the convergence table's examples.
+// cover, convergence; example names given choose the convergence table's examples.
 int main(int argc, char** argv)
 {
     const std::pair<const char*, void (*)()> tables[] = { { "plate", SquarePlate },
         { "interface", DielectricInterface }, { "maxwell", MaxwellPhysics }, { "ranking", Ranking },
-        { "convergence", MeshConvergence } };
+        { "cover", FingerOnTheCover }, { "convergence", MeshConvergence } };
     std::vector<std::string> named;
     for (int a = 1; a < argc; ++a) {
         if (std::find(std::begin(Examples), std::end(Examples), std::string(argv[a]))
