@@ -14,7 +14,7 @@ void MainWindowTest::SetUp()
     EraseSelecting = 0;
     EraseAnchor = {};
     for (const QString& path : RecentFiles().Paths())
-        RecentFiles().Remove(path);
+        ASSERT_EQ(RecentFiles().Remove(path), QString());
     oldMessageHandler_ = SetMessageBoxHandler([this](const QString& t) { messages << t; });
     window = std::make_unique<MainWindow>(AddStudies);
     window->show();

@@ -111,6 +111,9 @@ private:
     void FollowUndoIndex();
     // path is now the pattern's file, as saved or loaded.
     void NowNamed(const QString& path);
+    // A recent-files list that could not be written, in the status bar.
+    void ShowSettingsProblem(const QString& problem);
+    static constexpr int SettingsProblemMilliseconds = 10000;
     // The file a drop would open: one local .pat file; empty otherwise and
     // while a calculation runs.
     QString DroppedPattern(const QMimeData* data) const;

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QTimer>
 
 bool MainWindow::Open()
@@ -77,9 +78,17 @@ void MainWindow::PatternSaved(const QString& path)
 void MainWindow::NowNamed(const QString& path)
 {
     undoStack_.setClean();
-    recentFiles_.Add(path);
+    ShowSettingsProblem(recentFiles_.Add(path));
     FillRecentMenu();
     UpdateTitle();
+}
+
+void MainWindow::ShowSettingsProblem(const QString& problem)
+{
+    // Over the cell readout for a while: the file opened or saved is fine,
+    // only the list for the next session is not.
+    if (!problem.isEmpty())
+        statusBar()->showMessage(problem, SettingsProblemMilliseconds);
 }
 
 void MainWindow::FollowUndoIndex()
@@ -115,7 +124,7 @@ void MainWindow::FillRecentMenu()
                       return;
                   // A file that can no longer be read leaves the list.
                   if (!form_->LoadPatternFrom(path)) {
-                      recentFiles_.Remove(path);
+                      ShowSettingsProblem(recentFiles_.Remove(path));
                       FillRecentMenu();
                   }
               });

@@ -1,41 +1,39 @@
 #include "app/shell/recent_files.h"
 
+#include "app/shell/app_settings.h"
+
 #include <QFileInfo>
-#include <QSettings>
 
 namespace {
 
 const QString Key = QStringLiteral("recentFiles");
 
-QSettings Settings()
-{
-    return QSettings(QStringLiteral("Quorvane"), QStringLiteral("quorvane"));
-}
-
 } // namespace
 
 QStringList RecentFiles::Paths() const
 {
-    return Settings().value(Key).toStringList().mid(0, Capacity);
+    return AppSettings().value(Key).toStringList().mid(0, Capacity);
 }
 
-void RecentFiles::Add(const QString& path)
+QString RecentFiles::Add(const QString& path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     QStringList paths = Paths();
     paths.removeAll(absolute);
     paths.prepend(absolute);
-    Store(paths.mid(0, Capacity));
+    return Store(paths.mid(0, Capacity));
 }
 
-void RecentFiles::Remove(const QString& path)
+QString RecentFiles::Remove(const QString& path)
 {
     QStringList paths = Paths();
     paths.removeAll(QFileInfo(path).absoluteFilePath());
-    Store(paths);
+    return Store(paths);
 }
 
-void RecentFiles::Store(const QStringList& paths)
+QString RecentFiles::Store(const QStringList& paths)
 {
-    Settings().setValue(Key, paths);
+    QSettings settings = AppSettings();
+    settings.setValue(Key, paths);
+    return WriteAppSettings(settings);
 }

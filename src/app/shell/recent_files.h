@@ -10,10 +10,11 @@ public:
     static constexpr int Capacity = 8;
 
     QStringList Paths() const;
-    // Puts path first, once; the oldest beyond Capacity drop out.
-    void Add(const QString& path);
-    void Remove(const QString& path);
+    // Puts path first, once; the oldest beyond Capacity drop out. Both
+    // return why the list could not be kept (WriteAppSettings), or nothing.
+    [[nodiscard]] QString Add(const QString& path);
+    [[nodiscard]] QString Remove(const QString& path);
 
 private:
-    void Store(const QStringList& paths);
+    QString Store(const QStringList& paths);
 };

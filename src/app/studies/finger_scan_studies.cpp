@@ -68,8 +68,9 @@ FingerScanStudies::FingerScanStudies(MainWindow& window)
     connect(&form, &TForm1::patternReplaced, this, [this] {
         lastMap_.reset();
         lastLine_.reset();
-        // "file: k of n positions" spoke of the study on the other layout.
-        window_.statusBar()->clearMessage();
+        // "file: k of n positions" spoke of the study on the other layout
+        // (a message of the window's own about the load stays).
+        ClearStatusMessage();
         if (plot_)
             static_cast<LinearityPlotWindow*>(plot_.data())->MarkAsPreviousLayout();
     });
@@ -84,17 +85,29 @@ FingerScanStudies::FingerScanStudies(MainWindow& window)
     connect(&worker_, &StudyWorker::finished, this, &FingerScanStudies::Finished);
 }
 
+void FingerScanStudies::SayInStatusBar(const QString& text)
+{
+    statusMessage_ = text;
+    window_.statusBar()->showMessage(text);
+}
+
+void FingerScanStudies::ClearStatusMessage()
+{
+    if (window_.statusBar()->currentMessage() == statusMessage_)
+        window_.statusBar()->clearMessage();
+}
+
 void FingerScanStudies::Ask(ScanShape shape)
 {
     StudyDialog dialog(&window_, shape, window_.Form().Pattern());
     int answer = dialog.exec();
     while (answer == StudyDialog::PickOnLayout) {
-        window_.statusBar()->showMessage(QStringLiteral(
+        SayInStatusBar(QStringLiteral(
             "Drag the study's area on the drawing area (Esc or a press elsewhere keeps it)"));
         AreaPicker picker(*window_.Form().Image1, shape, dialog.Cells());
         if (const auto picked = picker.Pick())
             dialog.SetCells(*picked);
-        window_.statusBar()->clearMessage();
+        ClearStatusMessage();
         answer = dialog.exec();
     }
     if (answer != QDialog::Accepted)
@@ -152,7 +165,7 @@ void FingerScanStudies::ShowProgress(const StudyProgress& progress)
     // A field scan takes seconds a position: the status bar says how far it
     // is and how long it has taken.
     if (request_.field)
-        window_.statusBar()->showMessage(FieldScanProgressText(progress));
+        SayInStatusBar(FieldScanProgressText(progress));
 }
 
 void FingerScanStudies::Finished()
@@ -172,12 +185,11 @@ void FingerScanStudies::Finished()
 
 void FingerScanStudies::Show(const WindowScanResult& result)
 {
-    window_.statusBar()->showMessage(
-        QStringLiteral("%1: %2 of %3 positions%4")
-            .arg(QString::fromStdString(request_.file))
-            .arg(result.rows.size())
-            .arg(result.plan->header.positions)
-            .arg(result.stopped ? QStringLiteral(" (stopped)") : QString()));
+    SayInStatusBar(QStringLiteral("%1: %2 of %3 positions%4")
+                       .arg(QString::fromStdString(request_.file))
+                       .arg(result.rows.size())
+                       .arg(result.plan->header.positions)
+                       .arg(result.stopped ? QStringLiteral(" (stopped)") : QString()));
     const ScanHeader& header = result.plan->header;
     if (request_.area.shape == ScanShape::Line) {
         lastLine_ = ScanStudy { header, result.rows };

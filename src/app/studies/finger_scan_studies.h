@@ -58,6 +58,10 @@ signals:
     void scanFinished(const WindowScanResult& result);
 
 private:
+    // The status bar's message, and its removal when it is still this
+    // object's (not one the window showed since).
+    void SayInStatusBar(const QString& text);
+    void ClearStatusMessage();
     void Ask(ScanShape shape);
     void ShowProgress(const StudyProgress& progress);
     void Finished();
@@ -73,6 +77,7 @@ private:
     ScanRequest request_; // of the study under way, or the last one
     std::optional<RunFocus> focus_; // while a study runs
     WindowScanResult scan_; // written by the worker's job
+    QString statusMessage_; // the last one SayInStatusBar showed
     // Last: it stops and waits for its job before the result goes.
     StudyWorker worker_;
 };

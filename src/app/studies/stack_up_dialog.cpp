@@ -1,5 +1,7 @@
 #include "app/studies/stack_up_dialog.h"
 
+#include "toolkit/message_box.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -119,6 +121,10 @@ bool EditSavedStackUp(QWidget* parent)
         dialog.ShowProblem(QStringLiteral("The saved values were not used: ") + saved.problem);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    SaveStackUp(dialog.Values());
+    // The values hold for this session whether or not their file could be
+    // written: QSettings keeps them in memory.
+    const QString problem = SaveStackUp(dialog.Values());
+    if (!problem.isEmpty())
+        MessageBox(problem + QStringLiteral(" The values are used until Quorvane closes."));
     return true;
 }

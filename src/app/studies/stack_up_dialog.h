@@ -39,6 +39,6 @@ private:
 };
 
 // Opens the dialog on the saved setting (saying why saved values were not
-// used, if they were refused) and saves what it accepts; false when it was
-// cancelled.
+// used, if they were refused) and saves what it accepts (saying so when the
+// settings file could not be written); false when it was cancelled.
 bool EditSavedStackUp(QWidget* parent);

@@ -1,15 +1,11 @@
 #include "app/studies/stack_up_settings.h"
 
-#include <QSettings>
+#include "app/shell/app_settings.h"
+
 #include <array>
 #include <utility>
 
 namespace {
-
-QSettings Settings()
-{
-    return QSettings(QStringLiteral("Quorvane"), QStringLiteral("quorvane"));
-}
 
 struct SavedLength {
     const char* key;
@@ -84,7 +80,7 @@ QString ReadFinger(const QSettings& settings, FieldSolveSetting& setting)
 
 SavedStackUp LoadStackUp()
 {
-    const QSettings settings = Settings();
+    const QSettings settings = AppSettings();
     SavedStackUp saved;
     StackUp s;
     for (const SavedLength& length : SavedLengths)
@@ -110,23 +106,34 @@ SavedStackUp LoadStackUp()
     return saved;
 }
 
-void SaveStackUp(const StackUp& s)
+namespace {
+
+void SetStackUp(QSettings& settings, const StackUp& s)
 {
-    QSettings settings = Settings();
     StackUp copy = s;
     for (const SavedLength& length : SavedLengths)
         settings.setValue(QLatin1String(length.key), length.field(copy));
     settings.setValue(QLatin1String(RefinementKey), s.refinement);
 }
 
-void SaveStackUp(const FieldSolveSetting& setting)
+} // namespace
+
+QString SaveStackUp(const StackUp& s)
 {
-    SaveStackUp(setting.stackUp);
-    QSettings settings = Settings();
+    QSettings settings = AppSettings();
+    SetStackUp(settings, s);
+    return WriteAppSettings(settings);
+}
+
+QString SaveStackUp(const FieldSolveSetting& setting)
+{
+    QSettings settings = AppSettings();
+    SetStackUp(settings, setting.stackUp);
     settings.setValue(QLatin1String(FingerModelKey),
         QString::fromStdString(FingerModelText(setting.fingerModel)));
     settings.setValue(
         QLatin1String(FingerMmKey), setting.fingerDisc ? setting.fingerDisc->diameterMm : 0.0);
+    return WriteAppSettings(settings);
 }
 
 CapacitanceRequest FieldSolveRequest(

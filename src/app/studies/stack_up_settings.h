@@ -28,9 +28,10 @@ struct SavedStackUp : FieldSolveSetting {
 };
 
 SavedStackUp LoadStackUp();
-// The stack-up alone; the saved finger stays.
-void SaveStackUp(const StackUp& stackUp);
-void SaveStackUp(const FieldSolveSetting& setting);
+// The stack-up alone; the saved finger stays. Both return why the values
+// could not be saved (WriteAppSettings), or nothing.
+[[nodiscard]] QString SaveStackUp(const StackUp& stackUp);
+[[nodiscard]] QString SaveStackUp(const FieldSolveSetting& setting);
 
 // The solve's request for the saved setting.
 CapacitanceRequest FieldSolveRequest(

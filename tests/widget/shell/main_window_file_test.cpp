@@ -2,6 +2,7 @@
 // unsaved-changes question on close and before a load, recent files, and
 // opening a dropped pattern file.
 #include "app/shell/recent_files.h"
+#include "blocked_settings.h"
 #include "main_window_fixture.h"
 #include "modal_answer.h"
 #include "pattern/drawing.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -291,6 +293,26 @@ TEST_F(FileTest, RecentFilesOfTheSameNameShowTheirFolders)
     EXPECT_EQ(entries[2]->text(),
         "&3 same.pat — " + QDir::toNativeSeparators(QFileInfo(first).absolutePath()));
     EXPECT_EQ(entries[1]->toolTip(), QFileInfo(second).absoluteFilePath());
+}
+
+// The file opens whatever happens to the list of recent files; a list that
+// cannot be written for the next session is said, not lost in silence.
+TEST_F(FileTest, ARecentFilesListThatCannotBeWrittenIsSaidInTheStatusBar)
+{
+    const QString path = WritePattern(QStringLiteral("opened.pat"), OneCell(3, 3, Cin));
+    {
+        const BlockedSettings blocked;
+        ASSERT_TRUE(blocked.Blocks());
+        ASSERT_TRUE(window->OpenFile(path));
+        EXPECT_EQ(PatternGrid, OneCell(3, 3, Cin));
+        EXPECT_EQ(window->statusBar()->currentMessage(),
+            QStringLiteral("The settings could not be written to %1.")
+                .arg(QDir::toNativeSeparators(blocked.Path())));
+    }
+    window->statusBar()->clearMessage();
+    ASSERT_TRUE(window->OpenFile(path));
+    EXPECT_EQ(window->statusBar()->currentMessage(), QString());
+    EXPECT_EQ(RecentFiles().Paths(), QStringList { QFileInfo(path).absoluteFilePath() });
 }
 
 TEST_F(FileTest, AMissingRecentFileSaysFileNotFoundAndLeavesTheList)

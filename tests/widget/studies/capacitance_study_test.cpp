@@ -6,6 +6,7 @@
 #include "app/studies/capacitance_study.h"
 #include "app/studies/stack_up_settings.h"
 #include "app/studies/studies.h"
+#include "blocked_settings.h"
 #include "modal_answer.h"
 #include "study_action.h"
 #include "toolkit/message_box.h"
@@ -44,7 +45,7 @@ protected:
             .remove(QStringLiteral("stackUp"));
         StackUp stackUp;
         stackUp.marginMm = 2.0;
-        SaveStackUp(stackUp);
+        ASSERT_EQ(SaveStackUp(stackUp), QString());
         window = std::make_unique<MainWindow>(AddStudies);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -375,6 +376,30 @@ TEST_F(CapacitanceStudyTest, StackUpDialogSetsTheFingerTheSolveUses)
     EXPECT_TRUE(text.contains(QStringLiteral("; finger on a body of 150 pF, round 3 mm)")))
         << text.toStdString();
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// Values whose file could not be written are said so; they hold for the
+// session (QSettings keeps them), which the next solve shows.
+TEST_F(CapacitanceStudyTest, StackUpDialogSaysWhenTheValuesCouldNotBeWritten)
+{
+    const SavedStackUp before = LoadStackUp();
+    auto blocked = std::make_unique<BlockedSettings>();
+    ASSERT_TRUE(blocked->Blocks());
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChildren<QDoubleSpinBox*>().front()->setValue(0.75);
+        dialog->accept();
+    });
+    Action(QStringLiteral("Stack-up…"))->trigger();
+    EXPECT_EQ(messages,
+        QStringList { QStringLiteral("The settings could not be written to %1. The values are "
+                                     "used until Quorvane closes.")
+                          .arg(QDir::toNativeSeparators(blocked->Path())) });
+    EXPECT_EQ(LoadStackUp().stackUp.pitchMm, 0.75);
+    // Once the file can be written again, so can the values.
+    blocked.reset();
+    EXPECT_EQ(SaveStackUp(before), QString());
 }
 
 TEST_F(CapacitanceStudyTest, StackUpDialogSaysWhyTheSavedValuesWereNotUsed)

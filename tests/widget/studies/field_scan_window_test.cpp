@@ -74,7 +74,7 @@ protected:
     {
         QSettings(QStringLiteral("Quorvane"), QStringLiteral("quorvane"))
             .remove(QStringLiteral("stackUp"));
-        SaveStackUp(SmallBox());
+        ASSERT_EQ(SaveStackUp(SmallBox()), QString());
         ScanWindowTest::SetUp();
         PatternGrid = TwoPads();
     }
@@ -310,7 +310,7 @@ TEST_P(DialogFingerTest, MapsAsTheCommandLineDoes)
     setting.stackUp.pitchMm = 0.8;
     if (c.stackUpRoundMm)
         setting.fingerDisc = FingerDisc { *c.stackUpRoundMm, std::nullopt };
-    SaveStackUp(setting);
+    ASSERT_EQ(SaveStackUp(setting), QString());
     for (int c0 = 36; c0 < 38; ++c0)
         PatternGrid.At(c0, 22) = Finger;
 
@@ -354,7 +354,7 @@ TEST_F(FieldScanWindowTest, TheDialogsSummaryFollowsTheStackUp)
     FieldSolveSetting setting { SmallBox(), { FingerModel::Kind::Floating, 0.0 },
         FingerDisc { 9.0, std::nullopt } };
     setting.stackUp.cover = { 2.0, 4.0 };
-    SaveStackUp(setting);
+    ASSERT_EQ(SaveStackUp(setting), QString());
     StudyDialog dialog(window.get(), ScanShape::Line, PatternGrid);
     EXPECT_EQ(Summary(dialog).toStdString(),
         "0.5 mm cells; cover 2 mm εr 4, substrate 1.6 mm εr 4.4, floating round 9 mm finger, "

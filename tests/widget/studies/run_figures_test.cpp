@@ -36,7 +36,7 @@ protected:
         // A small box keeps a solve quick.
         StackUp stackUp;
         stackUp.marginMm = 2.0;
-        SaveStackUp(stackUp);
+        ASSERT_EQ(SaveStackUp(stackUp), QString());
         window = std::make_unique<MainWindow>(AddStudies);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -211,7 +211,7 @@ TEST_F(RunFiguresTest, ResultsGiveTheLinearityErrorsInMm)
 {
     StackUp stackUp;
     stackUp.pitchMm = 0.8;
-    SaveStackUp(stackUp);
+    ASSERT_EQ(SaveStackUp(stackUp), QString());
     ASSERT_TRUE(window->OpenFile(QStringLiteral(QUORVANE_EXAMPLES_DIR "/slider.pat")));
     auto* scans = static_cast<FingerScanStudies*>(
         window->findChild<QObject*>(QStringLiteral("fingerScanStudies")));
