@@ -144,6 +144,12 @@ TEST_F(CapacitanceStudyTest, StatusShowsTheSolvesAsTheyGoAndSkipCalStopsBetweenT
     const QRegularExpression progress(
         QStringLiteral("^Capacitance: solve ([1-9]) of 4(, the last took [1-9][0-9]* iterations)?, "
                        "[0-9]+ s elapsed$"));
+    // Level 2: solves of tens of milliseconds, longer than the pauses a busy
+    // machine gives the window's thread, so that two of them show.
+    StackUp finer;
+    finer.marginMm = 2.0;
+    finer.refinement = 2;
+    ASSERT_EQ(SaveStackUp(finer), QString());
     Action(QStringLiteral("Capacitance"))->setChecked(true);
     TForm1& form = window->Form();
     QList<int> solves;
