@@ -1,5 +1,6 @@
 #include "app/studies/field_solve_choice.h"
 
+#include "app/shell/app_settings.h"
 #include "app/studies/stack_up_dialog.h"
 #include "render/map_painting.h"
 
@@ -7,6 +8,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+
+namespace {
+
+const QString FieldSolveKey = QStringLiteral("studies/fieldSolve");
+
+} // namespace
 
 FieldSolveChoice::FieldSolveChoice(QWidget* parent)
     : QWidget(parent)
@@ -34,6 +41,15 @@ FieldSolveChoice::FieldSolveChoice(QWidget* parent)
             Reload();
     });
     Reload();
+    if (fieldSolve_->isEnabled() && AppSettings().value(FieldSolveKey, false).toBool())
+        fieldSolve_->setChecked(true);
+}
+
+QString FieldSolveChoice::Remember() const
+{
+    QSettings settings = AppSettings();
+    settings.setValue(FieldSolveKey, FieldSolveChosen());
+    return WriteAppSettings(settings);
 }
 
 bool FieldSolveChoice::FieldSolveChosen() const

@@ -4,7 +4,8 @@
 // and finger of Study > "Stack-up…", summarised on one line beside a
 // "Stack-up…" button that edits them from the study's dialog. A round
 // finger of the stack-up stands in for the dialog's finger in a field solve,
-// as quorvane-calc scan --capacitance --finger-mm does.
+// as quorvane-calc scan --capacitance --finger-mm does. The choice is kept
+// between dialogs and sessions.
 
 #include "app/studies/stack_up_settings.h"
 #include "study/field_scan.h"
@@ -30,6 +31,12 @@ public:
 
     // Called after the choice or the stack-up changed.
     void OnChange(std::function<void()> changed) { changed_ = std::move(changed); }
+
+    // Keeps the choice for the next dialog, this session's and the next
+    // ones' (a saved stack-up that cannot be solved still offers point
+    // charges only). Why it could not be written (WriteAppSettings), or
+    // nothing.
+    [[nodiscard]] QString Remember() const;
 
 private:
     bool FieldSolveChosen() const;

@@ -112,6 +112,8 @@ void FingerScanStudies::Ask(ScanShape shape)
     }
     if (answer != QDialog::Accepted)
         return;
+    if (const QString problem = dialog.RememberChoices(); !problem.isEmpty())
+        MessageBox(problem + QStringLiteral(" The choice is kept until Quorvane closes."));
     bool useLayoutFinger = false;
     const ScanRequest request = dialog.Request(useLayoutFinger);
     Start(request, useLayoutFinger);

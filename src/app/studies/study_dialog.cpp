@@ -121,6 +121,11 @@ StudyDialog::StudyDialog(QWidget* parent, ScanShape shape, const PatternGridData
     form->addRow(buttons);
 }
 
+QString StudyDialog::RememberChoices() const
+{
+    return figures_->Remember();
+}
+
 FingerStamp StudyDialog::Stamp() const
 {
     if (const auto disc = figures_->RoundFingerMm())

@@ -35,6 +35,9 @@ public:
     // useLayoutFinger receives whether the layout's finger is the stamp.
     ScanRequest Request(bool& useLayoutFinger) const;
 
+    // Keeps the choice of figures for the next dialog (FieldSolveChoice).
+    [[nodiscard]] QString RememberChoices() const;
+
     // Why the line would not measure the whole finger (a line that lands
     // fewer cells at some position than the finger has, or one that cannot be
     // studied), as shown in the dialog; empty when it lands whole everywhere.

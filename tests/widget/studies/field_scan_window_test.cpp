@@ -7,6 +7,7 @@
 // speak in fF.
 
 #include "app/form/interaction_state.h"
+#include "app/shell/app_settings.h"
 #include "app/studies/linearity_plot_window.h"
 #include "app/studies/results_window.h"
 #include "app/studies/stack_up_settings.h"
@@ -381,6 +382,36 @@ TEST_F(FieldScanWindowTest, TheDialogsSummaryFollowsTheStackUp)
     EXPECT_TRUE(Summary(refused).startsWith(QStringLiteral("The saved stack-up is refused: ")))
         << Summary(refused).toStdString();
     EXPECT_FALSE(refused.findChild<QRadioButton*>(QStringLiteral("fieldSolve"))->isEnabled());
+    EXPECT_FALSE(refused.Request(useLayoutFinger).field);
+}
+
+// The choice of figures is kept for the next dialog, of this session or
+// the next; a saved stack-up that cannot be solved still offers point
+// charges only.
+TEST_F(FieldScanWindowTest, TheDialogRemembersTheChoiceOfFigures)
+{
+    bool useLayoutFinger = false;
+    {
+        StudyDialog first(window.get(), ScanShape::Rectangle, PatternGrid);
+        EXPECT_FALSE(first.Request(useLayoutFinger).field) << "point charges at first";
+        Choose(first, "fieldSolve");
+        ASSERT_EQ(first.RememberChoices(), QString());
+    }
+    {
+        StudyDialog second(window.get(), ScanShape::Line, PatternGrid);
+        EXPECT_TRUE(second.Request(useLayoutFinger).field);
+        Choose(second, "pointCharges");
+        ASSERT_EQ(second.RememberChoices(), QString());
+    }
+    {
+        const StudyDialog third(window.get(), ScanShape::Rectangle, PatternGrid);
+        EXPECT_FALSE(third.Request(useLayoutFinger).field);
+    }
+    StudyDialog chosen(window.get(), ScanShape::Rectangle, PatternGrid);
+    Choose(chosen, "fieldSolve");
+    ASSERT_EQ(chosen.RememberChoices(), QString());
+    AppSettings().setValue(QStringLiteral("stackUp/coverMm"), QStringLiteral("thick"));
+    const StudyDialog refused(window.get(), ScanShape::Rectangle, PatternGrid);
     EXPECT_FALSE(refused.Request(useLayoutFinger).field);
 }
 

@@ -3,6 +3,7 @@
 // the offscreen screen, the message boxes recorded, the window's finger
 // studies at hand, and Export Picture… as a user answers its dialog.
 
+#include "app/shell/app_settings.h"
 #include "app/shell/main_window.h"
 #include "app/studies/finger_scan_studies.h"
 #include "app/studies/studies.h"
@@ -20,6 +21,9 @@ protected:
     void SetUp() override
     {
         oldHandler_ = SetMessageBoxHandler([this](const QString& text) { messages << text; });
+        // Every test's dialogs start from their defaults, whatever an
+        // earlier one chose.
+        AppSettings().remove(QStringLiteral("studies"));
         window = std::make_unique<MainWindow>(AddStudies);
         studies = static_cast<FingerScanStudies*>(
             window->findChild<QObject*>(QStringLiteral("fingerScanStudies")));
