@@ -292,11 +292,11 @@ HypreSolverState* CreateSolver(const FieldGrid& g)
     // iterations where symmetric sweeps took 13 and 17, in 14 % less time.
     // HMIS coarsening with one level of aggressive coarsening and truncated
     // interpolation keeps the hierarchy small (15 iterations where PMIS
-    // takes 20, for a set-up about 10 % dearer). A strength threshold of 0.6 rather than 0.25 suits the
-    // graded mesh's stretched cells: a set-up a third cheaper for no more
-    // iterations (the default study 8 % faster on the examples). Gauss-Seidel
-    // keeps nothing of the matrix it was set up on, so a changed grid's rows
-    // are smoothed as they are (SwitchGrid).
+    // takes 20, for a set-up about 10 % dearer). A strength threshold of 0.6
+    // rather than 0.25 suits the graded mesh's stretched cells: a set-up a
+    // third cheaper for no more iterations (the default study 8 % faster on
+    // the examples). Gauss-Seidel keeps nothing of the matrix it was set up
+    // on, so a changed grid's rows are smoothed as they are (SwitchGrid).
     HYPRE_BoomerAMGCreate(&s->multigrid);
     HYPRE_BoomerAMGSetMaxIter(s->multigrid, 1);
     HYPRE_BoomerAMGSetTol(s->multigrid, 0.0);

@@ -2,6 +2,7 @@
 // point-charge passes under the run's locking, "Skip Cal", the status bar's
 // summary, and saved stack-up values that cannot be solved.
 #include "app/form/interaction_state.h"
+#include "app/shell/app_settings.h"
 #include "app/shell/main_window.h"
 #include "app/studies/capacitance_study.h"
 #include "app/studies/stack_up_settings.h"
@@ -41,8 +42,7 @@ protected:
         // A small box keeps the solves quick; saved as the stack-up alone,
         // without a finger, as settings saved before the finger was part of
         // them.
-        QSettings(QStringLiteral("Quorvane"), QStringLiteral("quorvane"))
-            .remove(QStringLiteral("stackUp"));
+        AppSettings().remove(QStringLiteral("stackUp"));
         StackUp stackUp;
         stackUp.marginMm = 2.0;
         ASSERT_EQ(SaveStackUp(stackUp), QString());
@@ -276,7 +276,7 @@ protected:
     {
         CapacitanceStudyTest::SetUp();
         // As a hand edit of the settings file leaves them: text.
-        QSettings settings(QStringLiteral("Quorvane"), QStringLiteral("quorvane"));
+        QSettings settings = AppSettings();
         for (const SavedValue& value : GetParam().saved)
             settings.setValue(QLatin1String(value.key), QLatin1String(value.text));
     }
@@ -410,8 +410,7 @@ TEST_F(CapacitanceStudyTest, StackUpDialogSaysWhenTheValuesCouldNotBeWritten)
 
 TEST_F(CapacitanceStudyTest, StackUpDialogSaysWhyTheSavedValuesWereNotUsed)
 {
-    QSettings(QStringLiteral("Quorvane"), QStringLiteral("quorvane"))
-        .setValue(QStringLiteral("stackUp/pitchMm"), QStringLiteral("-1"));
+    AppSettings().setValue(QStringLiteral("stackUp/pitchMm"), QStringLiteral("-1"));
     QStringList shown;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());

@@ -73,8 +73,7 @@ class FieldScanWindowTest : public ScanWindowTest {
 protected:
     void SetUp() override
     {
-        QSettings(QStringLiteral("Quorvane"), QStringLiteral("quorvane"))
-            .remove(QStringLiteral("stackUp"));
+        AppSettings().remove(QStringLiteral("stackUp"));
         ASSERT_EQ(SaveStackUp(SmallBox()), QString());
         ScanWindowTest::SetUp();
         PatternGrid = TwoPads();
@@ -376,8 +375,7 @@ TEST_F(FieldScanWindowTest, TheDialogsSummaryFollowsTheStackUp)
     EXPECT_EQ(request.field->stackUp.pitchMm, 1.25);
     EXPECT_EQ(LoadStackUp().stackUp.pitchMm, 1.25) << "saved as by Study > Stack-up…";
 
-    QSettings(QStringLiteral("Quorvane"), QStringLiteral("quorvane"))
-        .setValue(QStringLiteral("stackUp/coverMm"), QStringLiteral("thick"));
+    AppSettings().setValue(QStringLiteral("stackUp/coverMm"), QStringLiteral("thick"));
     const StudyDialog refused(window.get(), ScanShape::Rectangle, PatternGrid);
     EXPECT_TRUE(Summary(refused).startsWith(QStringLiteral("The saved stack-up is refused: ")))
         << Summary(refused).toStdString();
