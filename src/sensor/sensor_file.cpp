@@ -39,6 +39,11 @@ std::string Quoted(std::string_view text)
     return "\"" + shown + "\"";
 }
 
+// Bounds that keep a hostile file's outlines to what memory and time allow;
+// a real sensor stays far below them.
+constexpr int MostHatchLines = 10000;
+constexpr std::size_t MostOutlinePoints = 4'000'000;
+
 // `where` names the value in messages: "electrode BTN: shape 1: disc".
 class TableReader {
 public:
@@ -219,10 +224,11 @@ Shape ReadShape(const toml::node& node, const std::string& what)
                 shape.Where() + "\"line\" must be narrower than \"spacing\" ("
                     + ShownNumber(hatch.line) + " and " + ShownNumber(hatch.spacing)
                     + " mm), or the hatch is a solid rect");
-        const double area = std::abs((hatch.to.x - hatch.from.x) * (hatch.to.y - hatch.from.y));
-        if (area / (hatch.spacing * std::max(hatch.spacing, 1e-3)) > 1e7)
-            Fail(
-                body, shape.Where() + "more than ten million hatch cells: the spacing is too fine");
+        const double diagonal = std::hypot(hatch.to.x - hatch.from.x, hatch.to.y - hatch.from.y);
+        if (diagonal / hatch.spacing > MostHatchLines)
+            Fail(body,
+                shape.Where() + "more than " + std::to_string(MostHatchLines)
+                    + " hatch lines: the spacing is too fine for the box");
         return hatch;
     }
     Fail(body,
@@ -389,9 +395,18 @@ Sensor ReadSensor(const toml::table& root)
         Fail(*layout, "a sensor takes either [[electrode]] tables or a \"layout\", not both");
     if (!electrodes && !layout)
         Fail(root, "the sensor has no [[electrode]] table and no \"layout\"");
-    if (electrodes)
+    if (electrodes) {
         ReadElectrodes(*electrodes, sensor);
-    else
+        std::size_t points = 0;
+        for (const Electrode& electrode : sensor.electrodes)
+            for (const auto* shapes : { &electrode.shapes, &electrode.cutOuts })
+                for (const Shape& shape : *shapes)
+                    points += OutlinePointEstimate(shape);
+        if (points > MostOutlinePoints)
+            Fail(*electrodes,
+                "the electrodes' outlines would have more than " + std::to_string(MostOutlinePoints)
+                    + " points: too many shapes or repeats for one sensor");
+    } else
         sensor.layout = ReadLayout(*layout);
     if (const toml::node* finger = top.Find("finger"))
         sensor.finger = ReadFinger(*finger);

@@ -149,6 +149,31 @@ struct ShiftBy {
     }
 };
 
+struct PointEstimate {
+    std::size_t operator()(const RectShape&) const { return 4; }
+    std::size_t operator()(const DiscShape& s) const
+    {
+        return static_cast<std::size_t>(ChordsForCircle(s.diameter / 2.0));
+    }
+    std::size_t operator()(const RingShape& s) const
+    {
+        return static_cast<std::size_t>(
+            ChordsForCircle(s.outerDiameter / 2.0) + ChordsForCircle(s.innerDiameter / 2.0));
+    }
+    std::size_t operator()(const PolygonShape& s) const { return s.points.size(); }
+    std::size_t operator()(const TraceShape& s) const
+    {
+        return s.points.size() * static_cast<std::size_t>(ChordsForCircle(s.width / 2.0) + 2);
+    }
+    std::size_t operator()(const HatchShape& s) const
+    {
+        if (!(s.spacing > 0.0))
+            return 0;
+        const double lines = std::hypot(s.to.x - s.from.x, s.to.y - s.from.y) / s.spacing + 1.0;
+        return static_cast<std::size_t>(std::min(lines, 1e12)) * 6;
+    }
+};
+
 struct NameOf {
     const char* operator()(const RectShape&) const { return "rect"; }
     const char* operator()(const DiscShape&) const { return "disc"; }
@@ -177,6 +202,11 @@ Box ShapeBox(const Shape& shape)
 Shape Shifted(const Shape& shape, Point offset)
 {
     return std::visit(ShiftBy { offset }, shape);
+}
+
+std::size_t OutlinePointEstimate(const Shape& shape)
+{
+    return std::visit(PointEstimate {}, shape);
 }
 
 const char* ShapeName(const Shape& shape)

@@ -61,6 +61,9 @@ Box ShapeBox(const Shape& shape);
 // The shape moved by (dx, dy).
 Shape Shifted(const Shape& shape, Point offset);
 
+// About how many outline points Regions(shape) makes, without making them.
+std::size_t OutlinePointEstimate(const Shape& shape);
+
 // The shape's name as a sensor file spells it ("rect", "disc", ...).
 const char* ShapeName(const Shape& shape);
 
