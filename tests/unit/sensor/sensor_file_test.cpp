@@ -1,0 +1,204 @@
+#include "sensor/sensor_file.h"
+
+#include <gtest/gtest.h>
+#include <variant>
+
+using namespace quorvane::sensor;
+
+namespace {
+
+constexpr const char* Button
+    = R"(# A 10 mm button in a drive ring, ground plane underneath, under 2 mm of glass.
+margin_mm = 10
+substrate = { thickness_mm = 1.6, er = 4.4 }
+cover = [ { thickness_mm = 0.1, er = 3.0 },
+          { thickness_mm = 2.0, er = 7.0 } ]
+
+[[electrode]]
+name = "BTN"
+role = "sense"
+layer = "top"
+shapes = [ { disc = { centre = [0, 0], diameter = 10 } } ]
+
+[[electrode]]
+name = "TX"
+role = "drive"
+shapes = [ { ring = { centre = [0, 0], inner_diameter = 11, outer_diameter = 13 } } ]
+
+[[electrode]]
+name = "GND"
+role = "ground"
+layer = "bottom"
+shapes = [ { rect = { from = [-10, -10], to = [10, 10] } } ]
+
+[finger]
+diameter_mm = 9
+at = [0, 0]
+model = "body:100"
+hover_mm = 1
+)";
+
+} // namespace
+
+TEST(SensorFile, ReadsTheButton)
+{
+    const auto sensor = ParseSensor(Button, "button.toml");
+    ASSERT_TRUE(sensor) << sensor.Error().message;
+    EXPECT_EQ(sensor->marginMm, 10.0);
+    EXPECT_EQ(sensor->substrate.thicknessMm, 1.6);
+    ASSERT_EQ(sensor->cover.size(), 2u);
+    EXPECT_EQ(sensor->cover[1].relativePermittivity, 7.0);
+    EXPECT_DOUBLE_EQ(CoverThicknessMm(*sensor), 2.1);
+    ASSERT_EQ(sensor->electrodes.size(), 3u);
+    EXPECT_EQ(sensor->electrodes[0].name, "BTN");
+    EXPECT_EQ(sensor->electrodes[0].sourceLine, 7);
+    EXPECT_EQ(sensor->electrodes[1].role, Role::Drive);
+    EXPECT_EQ(sensor->electrodes[1].layer, CopperLayer::Top) << "top by default";
+    EXPECT_EQ(sensor->electrodes[2].layer, CopperLayer::Bottom);
+    const auto* ring = std::get_if<RingShape>(&sensor->electrodes[1].shapes[0]);
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->outerDiameter, 13.0);
+    ASSERT_TRUE(sensor->finger);
+    EXPECT_EQ(sensor->finger->model.kind, FingerModel::Kind::Body);
+    EXPECT_EQ(sensor->finger->model.bodyPicofarads, 100.0);
+    EXPECT_EQ(sensor->finger->hoverMm, 1.0);
+}
+
+TEST(SensorFile, RepeatNumbersTheCopiesAndMovesTheirShapes)
+{
+    const auto sensor = ParseSensor(R"(
+[[electrode]]
+name = "SEG"
+role = "sense"
+shapes = [ { rect = { from = [0, 0], to = [7, 7] } } ]
+subtract = [ { disc = { centre = [3.5, 3.5], diameter = 1 } } ]
+repeat = { count = 4, step = [8, 0] }
+)",
+        "slider.toml");
+    ASSERT_TRUE(sensor) << sensor.Error().message;
+    ASSERT_EQ(sensor->electrodes.size(), 4u);
+    EXPECT_EQ(sensor->electrodes[3].name, "SEG4");
+    const auto& rect = std::get<RectShape>(sensor->electrodes[3].shapes[0]);
+    EXPECT_EQ(rect.from, (Point { 24, 0 }));
+    EXPECT_EQ(std::get<DiscShape>(sensor->electrodes[3].cutOuts[0]).centre, (Point { 27.5, 3.5 }));
+    EXPECT_EQ(sensor->cover.size(), 1u) << "the default cover";
+    EXPECT_FALSE(sensor->finger);
+}
+
+TEST(SensorFile, LayoutStandsForTheElectrodes)
+{
+    const auto sensor = ParseSensor(
+        "layout = { pat = \"slider.pat\", pitch_mm = 0.25, channels = true }\n", "s.toml");
+    ASSERT_TRUE(sensor) << sensor.Error().message;
+    ASSERT_TRUE(sensor->layout);
+    EXPECT_EQ(sensor->layout->path, "slider.pat");
+    EXPECT_EQ(sensor->layout->pitchMm, 0.25);
+    EXPECT_TRUE(sensor->layout->channels);
+    EXPECT_TRUE(sensor->electrodes.empty());
+}
+
+struct BadFile {
+    const char* name;
+    const char* text;
+    const char* message; // the whole message: file, line, reason
+};
+
+class SensorFileRefuses : public testing::TestWithParam<BadFile> { };
+
+TEST_P(SensorFileRefuses, WithTheLineAndTheReason)
+{
+    const auto sensor = ParseSensor(GetParam().text, "bad.toml");
+    ASSERT_FALSE(sensor);
+    EXPECT_EQ(sensor.Error().message, GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SensorFileRefuses,
+    testing::Values(BadFile { "syntax", "margin_mm = = 3\n",
+                        "bad.toml:1: Error while parsing value: could not determine value type." },
+        BadFile { "unknownTopKey", "margins_mm = 3\n",
+            "bad.toml:1: unknown key \"margins_mm\" (known: margin_mm, substrate, cover, "
+            "electrode, finger, layout)." },
+        BadFile { "noElectrodes", "margin_mm = 3\n",
+            "bad.toml:1: the sensor has no [[electrode]] table and no \"layout\"." },
+        BadFile { "missingRole", "[[electrode]]\nname = \"A\"\nshapes = []\n",
+            "bad.toml:1: electrode A: the key \"role\" is missing (sense, drive, ground or "
+            "floating)." },
+        BadFile { "badRole", "[[electrode]]\nname = \"A\"\nrole = \"receive\"\nshapes = []\n",
+            "bad.toml:3: electrode A: \"role\" must be sense, drive, ground or floating, not "
+            "\"receive\"." },
+        BadFile { "badLayer", "[[electrode]]\nname = \"A\"\nrole = \"sense\"\nlayer = \"inner1\"\n",
+            "bad.toml:4: electrode A: \"layer\" must be top or bottom, not \"inner1\"." },
+        BadFile { "noShapes", "[[electrode]]\nname = \"A\"\nrole = \"sense\"\nshapes = []\n",
+            "bad.toml:4: electrode A: \"shapes\" must be a list of shapes [ { ... }, ... ]." },
+        BadFile { "unknownShape",
+            "[[electrode]]\nname = \"A\"\nrole = \"sense\"\nshapes = [ { star = { points = 5 } } "
+            "]\n",
+            "bad.toml:4: electrode A: shapes 1: unknown shape \"star\" (known: rect, disc, ring, "
+            "polygon, trace, hatch)." },
+        BadFile { "tinyDisc",
+            "[[electrode]]\nname = \"A\"\nrole = \"sense\"\nshapes = [ { disc = { centre = [0, "
+            "0], diameter = 1e-7 } } ]\n",
+            "bad.toml:4: electrode A: shapes 1: disc: \"diameter\" must be between 0.001 and "
+            "10000 mm, not 1e-07." },
+        BadFile { "hugeCoordinate",
+            "[[electrode]]\nname = \"A\"\nrole = \"sense\"\nshapes = [ { disc = { centre = [0, "
+            "1e9], diameter = 1 } } ]\n",
+            "bad.toml:4: electrode A: shapes 1: disc: \"centre\" must lie within 10000 mm of the "
+            "origin, not 1e+09." },
+        BadFile { "ringInsideOut",
+            "[[electrode]]\nname = \"A\"\nrole = \"sense\"\nshapes = [ { ring = { centre = [0, "
+            "0], inner_diameter = 13, outer_diameter = 11 } } ]\n",
+            "bad.toml:4: electrode A: shapes 1: ring: the ring's width (outer less inner, halved) "
+            "must be between 0.001 and 10000 mm, not -1." },
+        BadFile { "bowTie",
+            "[[electrode]]\nname = \"A\"\nrole = \"sense\"\nshapes = [ { polygon = { points = "
+            "[[0, 0], [1, 1], [1, 0], [0, 1]] } } ]\n",
+            "bad.toml:4: electrode A: shapes 1: polygon: the outline crosses itself or repeats a "
+            "point." },
+        BadFile { "sameName",
+            "[[electrode]]\nname = \"A\"\nrole = \"sense\"\nshapes = [ { disc = { centre = [0, "
+            "0], diameter = 1 } } ]\n[[electrode]]\nname = \"A\"\nrole = \"drive\"\nshapes = [ { "
+            "disc = { centre = [5, 0], diameter = 1 } } ]\n",
+            "bad.toml:5: two electrodes are named \"A\" (a repeated electrode adds 1, 2, ... to "
+            "its "
+            "name)." },
+        BadFile { "spiceUnfitName", "[[electrode]]\nname = \"A B\"\nrole = \"sense\"\n",
+            "bad.toml:2: electrode 1: the name \"A B\" must be 1 to 64 letters, digits, '_', '-' "
+            "or '.' (it names a SPICE node)." },
+        BadFile { "permittivityBelowOne", "substrate = { thickness_mm = 1.6, er = 0.5 }\n",
+            "bad.toml:1: substrate: \"er\" must be a relative permittivity of 1 to 10000, not "
+            "0.5." },
+        BadFile { "thinCover",
+            "cover = [ { thickness_mm = 1, er = 3 }, { thickness_mm = 0, er = 3 } ]\n",
+            "bad.toml:1: cover 2: \"thickness_mm\" must be between 0.001 and 10000 mm, not 0." },
+        BadFile { "fingerWithoutAt",
+            "[[electrode]]\nname = \"A\"\nrole = \"sense\"\nshapes = [ { disc = { centre = [0, "
+            "0], diameter = 1 } } ]\n[finger]\ndiameter_mm = 9\n",
+            "bad.toml:5: finger: the key \"at\" is missing." },
+        BadFile { "fingerAboveTheBox",
+            "margin_mm = 5\n[[electrode]]\nname = \"A\"\nrole = \"sense\"\nshapes = [ { disc = { "
+            "centre = [0, 0], diameter = 1 } } ]\n[finger]\ndiameter_mm = 9\nat = [0, 0]\nhover_mm "
+            "= 6\n",
+            "bad.toml:6: the finger hovers 6 mm above the cover, but the box's top is only "
+            "margin_mm = 5 mm above it: the finger does not fit." },
+        BadFile { "badFingerModel",
+            "[[electrode]]\nname = \"A\"\nrole = \"sense\"\nshapes = [ { disc = { centre = [0, "
+            "0], diameter = 1 } } ]\n[finger]\ndiameter_mm = 9\nat = [0, 0]\nmodel = "
+            "\"body:-1\"\n",
+            "bad.toml:8: finger: the body's capacitance must be 0 pF or more, not \"body:-1\"." },
+        BadFile { "both",
+            "layout = { pat = \"a.pat\", pitch_mm = 0.5 }\n[[electrode]]\nname = \"A\"\nrole = "
+            "\"sense\"\n",
+            "bad.toml:1: a sensor takes either [[electrode]] tables or a \"layout\", not both." },
+        BadFile { "longUnknownKeyIsCut",
+            "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa = 1\n",
+            "bad.toml:1: unknown key \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...\" (known: "
+            "margin_mm, substrate, cover, electrode, finger, layout)." }),
+    [](const testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+
+TEST(SensorFile, FileThatCannotBeReadIsSaid)
+{
+    const auto sensor = ReadSensorFile("/nonexistent/sensor.toml");
+    ASSERT_FALSE(sensor);
+    EXPECT_EQ(sensor.Error().message, "/nonexistent/sensor.toml: the file cannot be read.");
+}

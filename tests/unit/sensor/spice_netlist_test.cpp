@@ -1,0 +1,98 @@
+#include "scratch_dir.h"
+#include "sensor/spice_netlist.h"
+#include "shell_run.h"
+
+#include <cmath>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <numbers>
+#include <regex>
+
+using namespace quorvane::sensor;
+
+namespace {
+
+// A four-segment slider with its drive and a finger: the Maxwell matrix of
+// a solve, symmetric to the solver's tolerance, not exactly.
+NetlistInput Slider()
+{
+    NetlistInput input;
+    input.names = { "SEG1", "SEG2", "SEG3", "SEG4", "GND", "FINGER" };
+    input.maxwellFf = {
+        { 310.5, -41.25, -3.5, -1.25, -180.0, -22.0 },
+        { -41.26, 330.0, -40.0, -3.5, -175.0, -30.5 },
+        { -3.5, -40.0, 329.0, -41.0, -176.0, -31.0 },
+        { -1.25, -3.5, -41.0, 311.0, -181.0, -21.0 },
+        { -180.0, -175.0, -176.0, -181.0, 2400.0, -60.0 },
+        { -22.0, -30.5, -31.0, -21.0, -60.0, 900.0 },
+    };
+    input.comments = { "cover 2 mm er 7; finger 9 mm at (12, 3.5), grounded" };
+    return input;
+}
+
+double Symmetric(const NetlistInput& input, std::size_t i, std::size_t j)
+{
+    return (input.maxwellFf[i][j] + input.maxwellFf[j][i]) / 2.0;
+}
+
+} // namespace
+
+TEST(SpiceNetlist, NamesThePortsAndRecordsTheSetting)
+{
+    const std::string text = SpiceNetlist(Slider());
+    EXPECT_NE(
+        text.find("* cover 2 mm er 7; finger 9 mm at (12, 3.5), grounded\n"), std::string::npos);
+    EXPECT_NE(text.find(".subckt SENSOR SEG1 SEG2 SEG3 SEG4 GND_N FINGER\n"), std::string::npos);
+    EXPECT_NE(text.find("* GND is the port GND_N"), std::string::npos);
+    EXPECT_NE(text.find("\n.ends SENSOR\n"), std::string::npos);
+}
+
+TEST(SpiceNetlist, RefusesAMatrixThatIsNotSquare)
+{
+    NetlistInput input = Slider();
+    input.maxwellFf.pop_back();
+    EXPECT_THROW(SpiceNetlist(input), std::invalid_argument);
+}
+
+// ngspice's AC analysis of the subcircuit gives the matrix back: with port k
+// driven at 1 V and every other one held at 0 V, the current into port j is
+// j ω M_jk.
+TEST(SpiceNetlist, NgspiceAnalysisGivesTheMatrixBack)
+{
+    const NetlistInput input = Slider();
+    const auto dir = ScratchDir("spice");
+    {
+        std::ofstream(dir / "sensor.cir") << SpiceNetlist(input);
+    }
+    const std::size_t n = input.names.size();
+    constexpr double Hertz = 1e6;
+    const double omega = 2.0 * std::numbers::pi * Hertz;
+    for (std::size_t k = 0; k < n; ++k) {
+        std::string deck = "* drive " + input.names[k] + "\n.include sensor.cir\nX1";
+        for (std::size_t j = 0; j < n; ++j)
+            deck += " p" + std::to_string(j);
+        deck += " SENSOR\n";
+        for (std::size_t j = 0; j < n; ++j)
+            deck += "V" + std::to_string(j) + " p" + std::to_string(j) + " 0 dc 0 ac "
+                + (j == k ? "1" : "0") + "\n";
+        deck += ".control\nset numdgt=12\nac lin 1 1e6 1e6\nprint";
+        for (std::size_t j = 0; j < n; ++j)
+            deck += " i(v" + std::to_string(j) + ")";
+        deck += "\nquit 0\n.endc\n.end\n";
+        std::ofstream(dir / "drive.cir") << deck;
+        const ShellRun run = RunShell("cd '" + dir.string() + "' && ngspice -b drive.cir", dir);
+        ASSERT_EQ(run.status, 0) << "ngspice could not be run (scripts/install-deps installs it):\n"
+                                 << run.out << run.err;
+        for (std::size_t j = 0; j < n; ++j) {
+            const std::regex line("i\\(v" + std::to_string(j) + "\\) = ([-+.0-9e]+),([-+.0-9e]+)");
+            std::smatch match;
+            ASSERT_TRUE(std::regex_search(run.out, match, line)) << run.out;
+            const double reactive = std::stod(match[2].str());
+            // The source's current runs from its + terminal through it: the
+            // negative of what flows into the port.
+            const double maxwellFf = -reactive / omega * 1e15;
+            EXPECT_NEAR(maxwellFf, Symmetric(input, j, k), 1e-6 * 2400.0)
+                << "M(" << input.names[j] << ", " << input.names[k] << ")";
+        }
+    }
+}
