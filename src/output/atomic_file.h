@@ -5,6 +5,10 @@
 // old file as it was, never a truncated one. Every failure is reported as
 // "FILE: the system's reason".
 //
+// A symbolic link is followed as output_target.h says: a link made by
+// another user in a shared folder is refused. A replacement keeps only the
+// permission bits 0777 of the file it replaces, and only of the user's own.
+//
 // A target that exists and is not a regular file (a device such as
 // /dev/stdout or /dev/full, a pipe) cannot be replaced: it is written in
 // place, and its failures are reported all the same.
@@ -35,7 +39,7 @@ public:
 private:
     bool Fail(const std::string& reason);
 
-    std::string path_; // the target, with a symbolic link followed
+    std::string path_; // the target; from Open on, with its links followed (output_target.h)
     std::string temporary_; // empty when writing in place
     int fd_ = -1;
     bool committed_ = false;
