@@ -45,8 +45,9 @@ std::string TemporaryPattern(const fs::path& target)
 
 } // namespace
 
-AtomicFile::AtomicFile(std::string path)
+AtomicFile::AtomicFile(std::string path, WhenNoNewFile fallback)
     : path_(std::move(path))
+    , fallback_(fallback)
 { }
 
 AtomicFile::~AtomicFile()
@@ -83,6 +84,10 @@ bool AtomicFile::Open()
     }
     std::string pattern = TemporaryPattern(path_);
     fd_ = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ < 0 && errno == EACCES && exists && fallback_ == WhenNoNewFile::WriteInPlace) {
+        fd_ = open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+        return fd_ >= 0 || Fail(std::strerror(errno));
+    }
     if (fd_ < 0)
         return Fail(std::strerror(errno));
     temporary_ = pattern;
@@ -125,9 +130,10 @@ bool AtomicFile::Commit()
     return true;
 }
 
-std::optional<std::string> WriteFileAtomically(const std::string& path, std::string_view bytes)
+std::optional<std::string> WriteFileAtomically(
+    const std::string& path, std::string_view bytes, WhenNoNewFile fallback)
 {
-    AtomicFile file(path);
+    AtomicFile file(path, fallback);
     if (file.Open() && file.Write(bytes) && file.Commit())
         return std::nullopt;
     return file.Reason();

@@ -20,9 +20,14 @@
 #include <string>
 #include <string_view>
 
+// Where no new file can be made beside the target (a folder without write
+// permission) but the target itself may be written, the window's save
+// writes it in place, as a plain save would; quorvane-calc fails instead.
+enum class WhenNoNewFile { Fail, WriteInPlace };
+
 class AtomicFile {
 public:
-    explicit AtomicFile(std::string path);
+    explicit AtomicFile(std::string path, WhenNoNewFile fallback = WhenNoNewFile::Fail);
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
     // Removes the temporary file unless Commit succeeded.
@@ -40,6 +45,7 @@ private:
     bool Fail(const std::string& reason);
 
     std::string path_; // the target; from Open on, with its links followed (output_target.h)
+    WhenNoNewFile fallback_;
     std::string temporary_; // empty when writing in place
     int fd_ = -1;
     bool committed_ = false;
@@ -47,4 +53,5 @@ private:
 };
 
 // The whole file at once; the reason on failure.
-std::optional<std::string> WriteFileAtomically(const std::string& path, std::string_view bytes);
+std::optional<std::string> WriteFileAtomically(
+    const std::string& path, std::string_view bytes, WhenNoNewFile fallback = WhenNoNewFile::Fail);
