@@ -258,7 +258,7 @@ std::vector<OutputCase> FileOutputs()
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, PlantedLinkTest, testing::ValuesIn(FileOutputs()),
-    [](const testing::TestParamInfo<OutputCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<OutputCase>& instance) { return instance.param.name; });
 
 // A link the user keeps on purpose still leads to the file it points at:
 // rows written and resumed through it, a picture replaced through it.

@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Links, LinkRuleTest,
         LinkRuleCase { "OtherUsersLinkInAFolderWithoutTheStickyBit", 0777, false, true, true },
         LinkRuleCase {
             "OtherUsersLinkInAStickyFolderOthersCannotWrite", 01775, false, true, true }),
-    [](const testing::TestParamInfo<LinkRuleCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<LinkRuleCase>& instance) { return instance.param.name; });
 
 // The rule holds at every step: the user's own link that leads to a link
 // another user planted in a shared folder is refused too.
@@ -238,6 +238,6 @@ INSTANTIATE_TEST_SUITE_P(Modes, ReplacementModeTest,
         ModeCase { "PrivateOwnFile", 0600, false, 0600 },
         ModeCase { "WorldWritableFileOfAnother", 0666, true, 0644 },
         ModeCase { "SetuidFileOfAnother", 04700, true, 0644 }),
-    [](const testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ModeCase>& instance) { return instance.param.name; });
 
 } // namespace
