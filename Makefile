@@ -5,7 +5,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # The project's own builds stop on any warning; a plain cmake build does not.
 WERROR ?= ON
 
-.PHONY: deps build run test quick test-sanitize test-clang-release install package bench fuzz format clean
+.PHONY: deps build run test quick test-sanitize test-clang-release test-gcc-release install package bench fuzz format clean
 
 deps:
 	@scripts/install-deps
@@ -31,12 +31,20 @@ test-sanitize:
 	$(MAKE) test BUILD=build-asan \
 	    CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_SANITIZE=ON -DQUORVANE_BENCH=OFF -DQUORVANE_E2E=OFF"
 
-# The pair to the default build: Release (-O3) with Clang, and its tests but
-# the package's (tried in the default build).
+# Release (-O3) with Clang and with GCC, the pair to the default build, and
+# their tests but the package's (tried in the default build). Each compiler's
+# optimiser warns about things the other's and RelWithDebInfo do not.
+define release-test
+	$(MAKE) build BUILD=build-$(1)-release \
+	    CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=$(2) -DQUORVANE_BENCH=OFF -DQUORVANE_E2E=OFF"
+	cd build-$(1)-release && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -LE package
+endef
+
 test-clang-release:
-	$(MAKE) build BUILD=build-clang-release \
-	    CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DQUORVANE_BENCH=OFF -DQUORVANE_E2E=OFF"
-	cd build-clang-release && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -LE package
+	$(call release-test,clang,clang++)
+
+test-gcc-release:
+	$(call release-test,gcc,g++)
 
 PREFIX ?= /usr/local
 install: build

@@ -77,8 +77,13 @@ std::string MeshText(const MeshSummary& mesh)
 std::string Joined(const std::vector<int>& values)
 {
     std::string text;
-    for (int n : values)
-        text += (text.empty() ? "" : " ") + std::to_string(n);
+    // Appended piece by piece: GCC 12 at -O3 takes "…" + std::string&& for
+    // an overlapping copy (a false -Wrestrict).
+    for (int n : values) {
+        if (!text.empty())
+            text += ' ';
+        text += std::to_string(n);
+    }
     return text;
 }
 
@@ -121,9 +126,11 @@ std::string CapacitanceText(const std::optional<CapacitanceFigures>& figures, bo
     char cp[64];
     std::snprintf(cp, sizeof cp, "%.3f pF ", f.cp / 1000.0);
     std::string solves;
-    for (const MeshLevelFigures& level : f.levels)
-        solves += (solves.empty() ? "" : ", ") + std::to_string(level.nodes) + " nodes ("
-            + Joined(level.iterations) + ")";
+    for (const MeshLevelFigures& level : f.levels) {
+        if (!solves.empty())
+            solves += ", ";
+        solves += std::to_string(level.nodes) + " nodes (" + Joined(level.iterations) + ")";
+    }
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, ", %.1f s", f.seconds);
     std::string text = "  capacitance     " + CapacitanceSummary(f) + "\n" + "  Cp              "

@@ -1,25 +1,18 @@
 #include "output/atomic_file.h"
 
+#include "output/output_target.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The target a link points to, so that saving through a link keeps it.
-std::string FollowLinks(const std::string& path)
-{
-    std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(path, ec)))
-        return path;
-    const fs::path target = fs::canonical(path, ec);
-    return ec ? path : target.string();
-}
 
 // The permissions a new file gets from open(): 0666 less the umask.
 mode_t NewFileMode()
@@ -29,10 +22,32 @@ mode_t NewFileMode()
     return 0666 & ~mask;
 }
 
+// A replacement keeps the read, write and execute bits of the file it
+// replaces, when that file is the user's own. Never the setuid, setgid or
+// sticky bits: new contents must not inherit a privilege granted to the old
+// ones. Nor the bits of another user's file (root saving over a file someone
+// left world-writable), which get those of a new file.
+mode_t ReplacementMode(const struct stat& existing)
+{
+    return existing.st_uid == geteuid() ? (existing.st_mode & 0777) : NewFileMode();
+}
+
+// ".NAME.XXXXXX" beside the target, for mkostemp. Appended piece by piece:
+// GCC 12 at -O3 warns about "." + std::string&& (a false -Wrestrict).
+std::string TemporaryPattern(const fs::path& target)
+{
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".XXXXXX";
+    return (folder / name).string();
+}
+
 } // namespace
 
-AtomicFile::AtomicFile(std::string path)
-    : path_(FollowLinks(path))
+AtomicFile::AtomicFile(std::string path, WhenNoNewFile fallback)
+    : path_(std::move(path))
+    , fallback_(fallback)
 { }
 
 AtomicFile::~AtomicFile()
@@ -54,24 +69,30 @@ bool AtomicFile::Open()
 {
     if (path_.empty())
         return Fail("no file name given");
+    const OutputTarget target = FindOutputTarget(path_);
+    if (!target.refusal.empty())
+        return Fail(target.refusal);
+    path_ = target.path;
     struct stat existing { };
     const bool exists = stat(path_.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode))
         return Fail(std::strerror(EISDIR));
-    if (exists && !S_ISREG(existing.st_mode)) {
-        fd_ = open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    // Only the kernel can follow a system link, so it is written in place.
+    if (exists && (!S_ISREG(existing.st_mode) || target.systemLink)) {
+        fd_ = open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | target.NoFollow());
         return fd_ >= 0 || Fail(std::strerror(errno));
     }
-    const fs::path target(path_);
-    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string pattern = TemporaryPattern(path_);
     fd_ = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ < 0 && errno == EACCES && exists && fallback_ == WhenNoNewFile::WriteInPlace) {
+        fd_ = open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+        return fd_ >= 0 || Fail(std::strerror(errno));
+    }
     if (fd_ < 0)
         return Fail(std::strerror(errno));
     temporary_ = pattern;
-    // The replacement keeps the old file's permissions; a new file gets those
-    // a plain open() would give it.
-    if (fchmod(fd_, exists ? (existing.st_mode & 07777) : NewFileMode()) != 0)
+    // A new file gets the permissions a plain open() would give it.
+    if (fchmod(fd_, exists ? ReplacementMode(existing) : NewFileMode()) != 0)
         return Fail(std::strerror(errno));
     return true;
 }
@@ -109,9 +130,10 @@ bool AtomicFile::Commit()
     return true;
 }
 
-std::optional<std::string> WriteFileAtomically(const std::string& path, std::string_view bytes)
+std::optional<std::string> WriteFileAtomically(
+    const std::string& path, std::string_view bytes, WhenNoNewFile fallback)
 {
-    AtomicFile file(path);
+    AtomicFile file(path, fallback);
     if (file.Open() && file.Write(bytes) && file.Commit())
         return std::nullopt;
     return file.Reason();

@@ -1,6 +1,7 @@
 #include "study/scan_rows_file.h"
 
 #include "output/json_line.h"
+#include "output/output_target.h"
 
 #include <cerrno>
 #include <cstring>
@@ -71,16 +72,23 @@ std::variant<std::unique_ptr<ScanRowsFile>, ScanRowsFileProblem> ScanRowsFile::O
     using Kind = ScanRowsFileProblem::Kind;
     std::unique_ptr<ScanRowsFile> file(new ScanRowsFile);
     file->path_ = path;
-    // Lock the file the name leads to. Another scan that replaced it between
-    // the open and the lock leaves this one holding a file no longer named
-    // so: then open again.
+    // The file the name leads to, its links followed as every output's are;
+    // from here on no link is followed.
+    const OutputTarget target = FindOutputTarget(path);
+    if (!target.refusal.empty())
+        return Problem(Kind::CannotWrite, path + ": " + target.refusal);
+    file->written_ = target.path;
+    const std::string& written = file->written_;
+    // Lock that file. Another scan that replaced it between the open and the
+    // lock leaves this one holding a file no longer named so: then open again.
     for (int attempt = 0;; ++attempt) {
         if (file->lockFd_ >= 0)
             close(file->lockFd_);
-        file->lockFd_ = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        file->lockFd_ = open(written.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         file->created_ = file->lockFd_ >= 0;
         if (!file->created_ && errno == EEXIST)
-            file->lockFd_ = open(path.c_str(), (resume ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+            file->lockFd_ = open(
+                written.c_str(), (resume ? O_RDWR : O_RDONLY) | O_CLOEXEC | target.NoFollow());
         if (file->lockFd_ < 0)
             return Problem(Kind::CannotWrite, path + ": " + std::strerror(errno));
         if (flock(file->lockFd_, LOCK_EX | LOCK_NB) != 0)
@@ -88,7 +96,7 @@ std::variant<std::unique_ptr<ScanRowsFile>, ScanRowsFileProblem> ScanRowsFile::O
                 path + ": "
                     + (errno == EWOULDBLOCK ? std::string("another scan is writing this file")
                                             : std::strerror(errno)));
-        if (Same(file->lockFd_, path))
+        if (Same(file->lockFd_, written))
             break;
         if (attempt == 3)
             return Problem(Kind::Locked, path + ": another scan keeps replacing this file");
@@ -97,7 +105,7 @@ std::variant<std::unique_ptr<ScanRowsFile>, ScanRowsFileProblem> ScanRowsFile::O
     std::optional<ScanRowsText> earlier;
     if (resume) {
         bool opened = false;
-        auto read = ReadStream(path, opened);
+        auto read = ReadStream(written, opened);
         if (!opened)
             return Problem(Kind::CannotRead, path + ": " + std::strerror(errno));
         if (const auto* error = std::get_if<ScanRowsError>(&read)) {
@@ -111,7 +119,7 @@ std::variant<std::unique_ptr<ScanRowsFile>, ScanRowsFileProblem> ScanRowsFile::O
     }
 
     if (!resume) {
-        file->anew_.emplace(path);
+        file->anew_.emplace(written);
         if (!file->anew_->Open())
             return Problem(Kind::CannotWrite, path + ": " + file->anew_->Reason());
         if (!file->Write(HeaderLine(header)))
@@ -135,8 +143,8 @@ ScanRowsFile::~ScanRowsFile()
 {
     // A new scan that failed removes the empty file it made to lock; its
     // temporary file goes with anew_.
-    if (!finished_ && created_ && anew_ && lockFd_ >= 0 && Same(lockFd_, path_))
-        unlink(path_.c_str());
+    if (!finished_ && created_ && anew_ && lockFd_ >= 0 && Same(lockFd_, written_))
+        unlink(written_.c_str());
     if (lockFd_ >= 0)
         close(lockFd_);
 }

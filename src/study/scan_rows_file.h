@@ -60,7 +60,8 @@ public:
 private:
     ScanRowsFile() = default;
 
-    std::string path_;
+    std::string path_; // the name given, for messages
+    std::string written_; // the file it leads to (output_target.h)
     int lockFd_ = -1; // the lock, and for a resumed scan the file written
     bool created_ = false; // made empty by Open, removed again if the scan fails
     bool finished_ = false;

@@ -5,6 +5,7 @@
 // after a cut header, an output that is an input, resume identity, the field
 // solve under a memory limit and the bounds of --threads.
 
+#include "other_user.h"
 #include "scratch_dir.h"
 #include "shell_run.h"
 #include "study/scan_json.h"
@@ -14,7 +15,9 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -114,6 +117,11 @@ struct OutputCase {
     bool toStandardOutput = false;
 };
 
+void PrintTo(const OutputCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 std::string WithTarget(const std::string& line, const std::string& target)
 {
     std::string result = line;
@@ -204,6 +212,68 @@ INSTANTIATE_TEST_SUITE_P(
     FullDisk, OutputFaultTest, testing::ValuesIn(Faults(Place::FullDisk)), FaultName);
 INSTANTIATE_TEST_SUITE_P(UnwritableFolder, OutputFaultTest,
     testing::ValuesIn(Faults(Place::UnwritableFolder)), FaultName);
+
+// Every output through a link that another user planted in a shared folder
+// (sticky and open to everyone, as /tmp is) and that points at a file only
+// its owner may read: the link is refused, and it and the file it points at
+// stay as they were.
+class PlantedLinkTest : public testing::TestWithParam<OutputCase> { };
+
+TEST_P(PlantedLinkTest, IsRefusedAndWhatItPointsAtKept)
+{
+    if (const auto why = WhyNoOtherUser()) {
+        GTEST_SKIP() << *why;
+    }
+    ASSERT_TRUE(RowsOfSmallScanReady());
+    const fs::path shared = Scratch() / "shared";
+    const fs::path secret = Scratch() / "secret";
+    fs::remove_all(shared);
+    fs::create_directory(shared);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    std::ofstream(secret) << "the owner's own\n";
+    ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+    ASSERT_TRUE(RunAsOtherUser("ln -s " + secret.string() + " " + (shared / "link").string()));
+
+    const ShellRun run = Shell(WithTarget(GetParam().line, "shared/link"));
+
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(
+        run.err.find("shared/link: a link made by another user in a shared folder is not followed"),
+        std::string::npos)
+        << run.err;
+    EXPECT_EQ(ReadAll(secret), "the owner's own\n");
+    EXPECT_EQ(fs::read_symlink(shared / "link"), secret);
+    EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 1)
+        << "a temporary file is left";
+}
+
+std::vector<OutputCase> FileOutputs()
+{
+    std::vector<OutputCase> cases { { "ScanOutResumed", "$Q " + SmallScan + " --resume --out {}" },
+        { "MapOut", "$Q map --out {} $R" } };
+    for (const OutputCase& output : Outputs)
+        if (!output.toStandardOutput)
+            cases.push_back(output);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, PlantedLinkTest, testing::ValuesIn(FileOutputs()),
+    [](const testing::TestParamInfo<OutputCase>& instance) { return instance.param.name; });
+
+// A link the user keeps on purpose still leads to the file it points at:
+// rows written and resumed through it, a picture replaced through it.
+TEST(OwnOutputLinkTest, OutputsGoWhereItPointsAndItStays)
+{
+    ASSERT_TRUE(RowsOfSmallScanReady());
+    const ShellRun run = Shell("rm -rf results own.jsonl own.png && mkdir results"
+                               " && ln -s results/rows.jsonl own.jsonl"
+                               " && ln -s results/map.png own.png && $Q "
+        + SmallScan + " --out own.jsonl && $Q " + SmallScan
+        + " --resume --out own.jsonl && $Q map --png own.png own.jsonl"
+          " && cmp results/rows.jsonl $R && test -L own.jsonl && test -L own.png"
+          " && test -s results/map.png");
+    EXPECT_EQ(run.status, 0) << run.err;
+}
 
 ScanRowsText ReadRows(const std::string& text)
 {

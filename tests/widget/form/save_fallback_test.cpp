@@ -1,12 +1,16 @@
 // Saving where the folder refuses new files: a writable file there is
 // overwritten in place; everywhere else the new contents replace the old
-// file only once they are completely written.
+// file only once they are completely written. Beside it, saving through
+// links: the user's own is followed, one planted by another user in a
+// shared folder is refused.
 #include "app/form/pattern_save.h"
+#include "other_user.h"
 #include "pattern/pattern_file.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -102,5 +106,42 @@ INSTANTIATE_TEST_SUITE_P(Folders, SaveFallbackTest,
         FolderCase { "ClosedFolderNoNewFile", false, false, false, false, false },
         FolderCase { "ClosedFolderReadOnlyFile", false, true, false, false, false }),
     [](const auto& info) { return info.param.name; });
+
+// The user's own link leads the save to the file it points at and stays a
+// link; a link another user made in a shared folder (sticky, open to all)
+// is refused, and what it points at is kept.
+TEST(SaveThroughLinkTest, FollowsTheUsersOwnLinkAndRefusesOnePlantedInASharedFolder)
+{
+    if (const auto why = WhyNoOtherUser()) {
+        GTEST_SKIP() << *why;
+    }
+    namespace fs = std::filesystem;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const fs::path folder = dir.path().toStdString();
+    const fs::path target = folder / "layout.pat";
+    const fs::path shared = folder / "shared";
+    std::ofstream(target) << "old";
+    fs::create_symlink(target, folder / "mine.pat");
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    ASSERT_TRUE(
+        RunAsOtherUser("ln -s " + target.string() + " " + (shared / "planted.pat").string()));
+    PatternGridData grid;
+    grid.At(1, 2) = Cin;
+
+    const auto refused
+        = SavePatternFile(QString::fromStdString((shared / "planted.pat").string()), grid);
+    ASSERT_TRUE(refused) << "saved through a link another user planted";
+    EXPECT_EQ(
+        refused->toStdString(), "a link made by another user in a shared folder is not followed");
+    EXPECT_TRUE(Contents(target.string()) == "old") << "the file the link points at was replaced";
+
+    EXPECT_EQ(SavePatternFile(QString::fromStdString((folder / "mine.pat").string()), grid),
+        std::nullopt);
+    EXPECT_EQ(Contents(target.string()), FormatPatternFile(grid));
+    EXPECT_TRUE(fs::is_symlink(folder / "mine.pat"));
+}
 
 } // namespace
