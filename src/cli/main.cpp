@@ -6,6 +6,7 @@
 #include "cli_options.h"
 #include "exit_status.h"
 #include "headless_host.h"
+#include "import_command.h"
 #include "output/json_line.h"
 #include "output/same_file.h"
 #include "pattern/pattern_file.h"
@@ -145,8 +146,10 @@ int Run(const std::vector<std::string>& args)
 {
     // The study commands come first; a pattern file named like one is
     // passed as ./scan.
-    if (!args.empty() && (args[0] == "scan" || args[0] == "map")) {
+    if (!args.empty() && (args[0] == "scan" || args[0] == "map" || args[0] == "import")) {
         const std::vector<std::string> rest(args.begin() + 1, args.end());
+        if (args[0] == "import")
+            return RunImportCommand(rest);
         return args[0] == "scan" ? RunScanCommand(rest) : RunMapCommand(rest);
     }
     const ParsedCommandLine parsed = ParseCommandLine(args);

@@ -67,6 +67,43 @@ Polygon CirclePolygon(Point centre, double radiusMm)
     return points;
 }
 
+Polygon CapsulePolygon(Point a, Point b, double radiusMm)
+{
+    const double along = std::atan2(b.y - a.y, b.x - a.x);
+    const double half = std::numbers::pi / 2.0;
+    Polygon outline = ArcPoints(b, radiusMm, along - half, along + half);
+    const auto back = ArcPoints(a, radiusMm, along + half, along + 3.0 * half);
+    outline.insert(outline.end(), back.begin(), back.end());
+    return outline;
+}
+
+Polygon ConvexHull(std::vector<Point> points)
+{
+    // Andrew's monotone chain.
+    std::sort(points.begin(), points.end(),
+        [](Point p, Point q) { return p.x < q.x || (p.x == q.x && p.y < q.y); });
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    if (points.size() < 3)
+        return points;
+    const auto turn = [](Point o, Point a, Point b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    Polygon hull(2 * points.size());
+    std::size_t k = 0;
+    for (const Point p : points) {
+        while (k >= 2 && turn(hull[k - 2], hull[k - 1], p) <= 0.0)
+            --k;
+        hull[k++] = p;
+    }
+    for (std::size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && turn(hull[k - 2], hull[k - 1], points[i]) <= 0.0)
+            --k;
+        hull[k++] = points[i];
+    }
+    hull.resize(k - 1);
+    return hull;
+}
+
 double SignedArea(const Polygon& polygon)
 {
     double twice = 0.0;

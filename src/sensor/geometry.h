@@ -45,6 +45,14 @@ Polygon CirclePolygon(Point centre, double radiusMm);
 // start) about `centre`, as points from start to end inclusive.
 std::vector<Point> ArcPoints(Point centre, double radiusMm, double start, double end);
 
+// A straight segment of the given radius's round-ended track: two half
+// circles joined by the segment's sides.
+Polygon CapsulePolygon(Point a, Point b, double radiusMm);
+
+// The convex hull of the points, counter-clockwise, without collinear
+// points.
+Polygon ConvexHull(std::vector<Point> points);
+
 // Twice the signed area: positive for counter-clockwise outlines.
 double SignedArea(const Polygon& polygon);
 

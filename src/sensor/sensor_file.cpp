@@ -112,7 +112,11 @@ public:
 
     std::vector<Point> Points(std::string_view key, std::size_t fewest) const
     {
-        const toml::node& node = Need(key);
+        return PointsAt(Need(key), key, fewest);
+    }
+    std::vector<Point> PointsAt(
+        const toml::node& node, std::string_view key, std::size_t fewest) const
+    {
         const toml::array* list = node.as_array();
         if (!list || list->size() < fewest)
             Fail(node,
@@ -141,6 +145,14 @@ private:
     const toml::table& table_;
     std::string where_;
 };
+
+std::vector<const Polygon*> OutlinesOf(const PolygonShape& polygon)
+{
+    std::vector<const Polygon*> outlines { &polygon.points };
+    for (const Polygon& hole : polygon.holes)
+        outlines.push_back(&hole);
+    return outlines;
+}
 
 const toml::table& AsTable(const toml::node& node, const std::string& what)
 {
@@ -197,14 +209,21 @@ Shape ReadShape(const toml::node& node, const std::string& what)
         return ring;
     }
     if (name == "polygon") {
-        shape.OnlyKeys({ "points" });
-        PolygonShape polygon { shape.Points("points", 3) };
-        if (SelfIntersects(polygon.points))
-            Fail(body, shape.Where() + "the outline crosses itself or repeats a point");
-        if (const std::string problem
-            = LengthProblem(std::sqrt(std::abs(SignedArea(polygon.points)) / 2.0));
-            !problem.empty())
-            Fail(body, shape.Where() + "the polygon's area is too small or too large");
+        shape.OnlyKeys({ "points", "holes" });
+        PolygonShape polygon { shape.Points("points", 3), {} };
+        if (const toml::node* holes = shape.Find("holes")) {
+            const toml::array* list = holes->as_array();
+            if (!list)
+                Fail(*holes, shape.Where() + "\"holes\" must be a list of outlines [[x, y], ...]");
+            for (const toml::node& hole : *list)
+                polygon.holes.push_back(shape.PointsAt(hole, "holes", 3));
+        }
+        for (const Polygon* outline : OutlinesOf(polygon)) {
+            if (SelfIntersects(*outline))
+                Fail(body, shape.Where() + "an outline crosses itself or repeats a point");
+            if (!LengthProblem(std::sqrt(std::abs(SignedArea(*outline)) / 2.0)).empty())
+                Fail(body, shape.Where() + "an outline's area is too small or too large");
+        }
         return polygon;
     }
     if (name == "trace") {

@@ -17,18 +17,6 @@ Polygon RectPolygon(Point from, Point to)
     return { { x0, y0 }, { x1, y0 }, { x1, y1 }, { x0, y1 } };
 }
 
-// A straight segment of a track with its round ends: two half circles joined
-// by the segment's sides.
-Polygon Capsule(Point a, Point b, double radius)
-{
-    const double along = std::atan2(b.y - a.y, b.x - a.x);
-    const double half = std::numbers::pi / 2.0;
-    Polygon outline = ArcPoints(b, radius, along - half, along + half);
-    const auto back = ArcPoints(a, radius, along + half, along + 3.0 * half);
-    outline.insert(outline.end(), back.begin(), back.end());
-    return outline;
-}
-
 // Clips a convex polygon to the half plane where n·p <= limit (one step of
 // Sutherland and Hodgman's algorithm).
 Polygon ClipHalfPlane(const Polygon& polygon, Point n, double limit)
@@ -92,7 +80,12 @@ struct RegionsOf {
         return { { CirclePolygon(s.centre, s.outerDiameter / 2.0),
             CirclePolygon(s.centre, s.innerDiameter / 2.0) } };
     }
-    std::vector<Region> operator()(const PolygonShape& s) const { return { { s.points } }; }
+    std::vector<Region> operator()(const PolygonShape& s) const
+    {
+        Region region { s.points };
+        region.insert(region.end(), s.holes.begin(), s.holes.end());
+        return { region };
+    }
     std::vector<Region> operator()(const TraceShape& s) const
     {
         std::vector<Region> regions;
@@ -100,7 +93,7 @@ struct RegionsOf {
         if (s.points.size() == 1)
             regions.push_back({ CirclePolygon(s.points.front(), radius) });
         for (std::size_t i = 0; i + 1 < s.points.size(); ++i)
-            regions.push_back({ Capsule(s.points[i], s.points[i + 1], radius) });
+            regions.push_back({ CapsulePolygon(s.points[i], s.points[i + 1], radius) });
         return regions;
     }
     std::vector<Region> operator()(const HatchShape& s) const { return HatchRegions(s); }
@@ -133,6 +126,9 @@ struct ShiftBy {
     {
         for (Point& p : s.points)
             p = Plus(p, offset);
+        for (Polygon& hole : s.holes)
+            for (Point& p : hole)
+                p = Plus(p, offset);
         return s;
     }
     Shape operator()(TraceShape s) const
@@ -160,7 +156,13 @@ struct PointEstimate {
         return static_cast<std::size_t>(
             ChordsForCircle(s.outerDiameter / 2.0) + ChordsForCircle(s.innerDiameter / 2.0));
     }
-    std::size_t operator()(const PolygonShape& s) const { return s.points.size(); }
+    std::size_t operator()(const PolygonShape& s) const
+    {
+        std::size_t points = s.points.size();
+        for (const Polygon& hole : s.holes)
+            points += hole.size();
+        return points;
+    }
     std::size_t operator()(const TraceShape& s) const
     {
         return s.points.size() * static_cast<std::size_t>(ChordsForCircle(s.width / 2.0) + 2);

@@ -27,8 +27,11 @@ struct RingShape {
     double outerDiameter = 0.0;
 };
 
+// An outline with optional holes (outlines inside it), filled by the
+// even-odd rule.
 struct PolygonShape {
     Polygon points;
+    std::vector<Polygon> holes;
 };
 
 // A polyline of the given width with round ends and joints, as a PCB track.

@@ -10,16 +10,15 @@ using namespace quorvane::sensor;
 
 namespace {
 
-// The area of a shape's copper, by the even-odd rule, from its outlines'
-// signed areas: exact for shapes whose regions do not overlap.
+// The area of a shape's copper: each region's first outline less the
+// outlines inside it, exact for shapes whose regions do not overlap.
 double OutlineArea(const Shape& shape)
 {
     double area = 0.0;
     for (const Region& region : Regions(shape)) {
-        double regionArea = 0.0;
-        for (const Polygon& outline : region)
-            regionArea += SignedArea(outline) / 2.0 * (regionArea == 0.0 ? 1.0 : -1.0);
-        area += std::abs(regionArea);
+        area += std::abs(SignedArea(region.front())) / 2.0;
+        for (std::size_t hole = 1; hole < region.size(); ++hole)
+            area -= std::abs(SignedArea(region[hole])) / 2.0;
     }
     return area;
 }
@@ -58,7 +57,11 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ShapeArea,
     testing::Values(AreaCase { "rect", RectShape { { 3, 1 }, { -1, -1 } }, 8.0 },
         AreaCase { "disc", DiscShape { { 0, 0 }, 10.0 }, std::numbers::pi * 25.0 },
         AreaCase { "ring", RingShape { { 2, 2 }, 11.0, 13.0 }, std::numbers::pi*(42.25 - 30.25) },
-        AreaCase { "triangle", PolygonShape { { { 0, 0 }, { 4, 0 }, { 0, 3 } } }, 6.0 },
+        AreaCase { "triangle", PolygonShape { { { 0, 0 }, { 4, 0 }, { 0, 3 } }, {} }, 6.0 },
+        AreaCase { "squareWithHole",
+            PolygonShape { { { 0, 0 }, { 4, 0 }, { 4, 4 }, { 0, 4 } },
+                { { { 1, 1 }, { 1, 2 }, { 2, 2 }, { 2, 1 } } } },
+            15.0 },
         // One straight track: a rect and two half discs.
         AreaCase {
             "trace", TraceShape { { { 0, 0 }, { 10, 0 } }, 1.0 }, 10.0 + std::numbers::pi * 0.25 },

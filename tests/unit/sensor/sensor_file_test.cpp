@@ -1,4 +1,5 @@
 #include "sensor/sensor_file.h"
+#include "sensor/sensor_file_write.h"
 
 #include <gtest/gtest.h>
 #include <variant>
@@ -153,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, SensorFileRefuses,
         BadFile { "bowTie",
             "[[electrode]]\nname = \"A\"\nrole = \"sense\"\nshapes = [ { polygon = { points = "
             "[[0, 0], [1, 1], [1, 0], [0, 1]] } } ]\n",
-            "bad.toml:4: electrode A: shapes 1: polygon: the outline crosses itself or repeats a "
+            "bad.toml:4: electrode A: shapes 1: polygon: an outline crosses itself or repeats a "
             "point." },
         BadFile { "sameName",
             "[[electrode]]\nname = \"A\"\nrole = \"sense\"\nshapes = [ { disc = { centre = [0, "
@@ -201,4 +202,24 @@ TEST(SensorFile, FileThatCannotBeReadIsSaid)
     const auto sensor = ReadSensorFile("/nonexistent/sensor.toml");
     ASSERT_FALSE(sensor);
     EXPECT_EQ(sensor.Error().message, "/nonexistent/sensor.toml: the file cannot be read.");
+}
+
+// Written and read back, a sensor is itself: the text of the second writing
+// equals the first, every number to the bit.
+TEST(SensorFile, WrittenTextReadsBackToTheSameSensor)
+{
+    auto sensor = ParseSensor(Button, "button.toml");
+    ASSERT_TRUE(sensor) << sensor.Error().message;
+    sensor->electrodes[0].shapes.push_back(
+        PolygonShape { { { 20, 0 }, { 24.1, 0 }, { 24.1, 1.0 / 3.0 } },
+            { { { 21, 0.05 }, { 22, 0.05 }, { 22, 0.1 } } } });
+    sensor->electrodes[1].cutOuts.push_back(DiscShape { { 0, 6 }, 0.5 });
+    sensor->electrodes[2].shapes.push_back(HatchShape { { 30, 0 }, { 40, 10 }, 0.2, 1.0, 30.0 });
+    sensor->electrodes[2].shapes.push_back(TraceShape { { { 30, -5 }, { 40, -5 } }, 0.25 });
+    const std::string text = SensorFileText(*sensor, "a header\nof two lines");
+    EXPECT_EQ(text.rfind("# a header\n# of two lines\n", 0), 0u);
+    const auto again = ParseSensor(text, "written.toml");
+    ASSERT_TRUE(again) << again.Error().message << "\n" << text;
+    EXPECT_EQ(SensorFileText(*again, "a header\nof two lines"), text);
+    EXPECT_EQ(again->finger->model.bodyPicofarads, 100.0);
 }

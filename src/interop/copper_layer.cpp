@@ -1,0 +1,142 @@
+#include "interop/copper_layer.h"
+
+#include <cmath>
+#include <polyclipping/clipper.hpp>
+
+namespace quorvane::interop {
+
+namespace {
+
+// Clipper works on integers: nanometres.
+constexpr double UnitsPerMm = 1e6;
+
+ClipperLib::Path ToPath(const sensor::Polygon& outline)
+{
+    ClipperLib::Path path;
+    path.reserve(outline.size());
+    for (const sensor::Point p : outline)
+        path.push_back({ static_cast<ClipperLib::cInt>(std::llround(p.x * UnitsPerMm)),
+            static_cast<ClipperLib::cInt>(std::llround(p.y * UnitsPerMm)) });
+    return path;
+}
+
+sensor::Polygon ToPolygon(const ClipperLib::Path& path)
+{
+    sensor::Polygon outline;
+    outline.reserve(path.size());
+    for (const ClipperLib::IntPoint& p : path)
+        outline.push_back(
+            { static_cast<double>(p.X) / UnitsPerMm, static_cast<double>(p.Y) / UnitsPerMm });
+    return outline;
+}
+
+ClipperLib::Paths Combine(
+    const ClipperLib::Paths& subject, const ClipperLib::Paths& clip, ClipperLib::ClipType operation)
+{
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(subject, ClipperLib::ptSubject, true);
+    clipper.AddPaths(clip, ClipperLib::ptClip, true);
+    ClipperLib::Paths result;
+    clipper.Execute(operation, result, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    return result;
+}
+
+// One object's copper: its pieces in order, each adding or taking away.
+ClipperLib::Paths ObjectCopper(const GerberObject& object)
+{
+    ClipperLib::Paths copper;
+    for (const GerberPiece& piece : object.pieces) {
+        ClipperLib::Path path = ToPath(piece.outline);
+        // Each piece fills its own inside, whichever way it runs.
+        if (!ClipperLib::Orientation(path))
+            ClipperLib::ReversePath(path);
+        copper = Combine(
+            copper, { path }, piece.adds ? ClipperLib::ctUnion : ClipperLib::ctDifference);
+    }
+    return copper;
+}
+
+void CollectIslands(const ClipperLib::PolyNode& node, std::vector<Island>& islands)
+{
+    for (const ClipperLib::PolyNode* child : node.Childs) {
+        // Children of the root and of holes are outlines; their children holes.
+        Island island { ToPolygon(child->Contour), {} };
+        for (const ClipperLib::PolyNode* hole : child->Childs) {
+            island.holes.push_back(ToPolygon(hole->Contour));
+            CollectIslands(*hole, islands);
+        }
+        islands.push_back(std::move(island));
+    }
+}
+
+} // namespace
+
+std::vector<NetCopper> CopperByNet(const GerberImage& image)
+{
+    std::vector<std::string> names;
+    std::vector<ClipperLib::Paths> nets;
+    // Objects of one polarity and net in a row are combined first: one
+    // clipping operation for a run instead of one for each object.
+    for (std::size_t first = 0; first < image.objects.size();) {
+        const GerberObject& head = image.objects[first];
+        std::size_t last = first;
+        ClipperLib::Paths run;
+        while (last < image.objects.size() && image.objects[last].dark == head.dark
+            && image.objects[last].net == head.net) {
+            const ClipperLib::Paths copper = ObjectCopper(image.objects[last]);
+            run.insert(run.end(), copper.begin(), copper.end());
+            ++last;
+        }
+        if (head.dark) {
+            std::size_t index = 0;
+            while (index < names.size() && names[index] != head.net)
+                ++index;
+            if (index == names.size()) {
+                names.push_back(head.net);
+                nets.emplace_back();
+            }
+            nets[index] = Combine(nets[index], run, ClipperLib::ctUnion);
+        } else {
+            for (ClipperLib::Paths& net : nets)
+                net = Combine(net, run, ClipperLib::ctDifference);
+        }
+        first = last;
+    }
+    std::vector<NetCopper> copper;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ClipperLib::Clipper clipper;
+        clipper.AddPaths(nets[i], ClipperLib::ptSubject, true);
+        ClipperLib::PolyTree tree;
+        clipper.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        NetCopper net { names[i], {} };
+        CollectIslands(tree, net.islands);
+        if (!net.islands.empty())
+            copper.push_back(std::move(net));
+    }
+    return copper;
+}
+
+double IslandArea(const Island& island)
+{
+    double area = std::abs(sensor::SignedArea(island.outline)) / 2.0;
+    for (const sensor::Polygon& hole : island.holes)
+        area -= std::abs(sensor::SignedArea(hole)) / 2.0;
+    return area;
+}
+
+const Island* IslandAt(const std::vector<NetCopper>& copper, sensor::Point at, std::string* net)
+{
+    for (const NetCopper& candidate : copper)
+        for (const Island& island : candidate.islands) {
+            std::vector<sensor::Polygon> outlines { island.outline };
+            outlines.insert(outlines.end(), island.holes.begin(), island.holes.end());
+            if (sensor::InsideEvenOdd(outlines, at)) {
+                if (net)
+                    *net = candidate.net;
+                return &island;
+            }
+        }
+    return nullptr;
+}
+
+} // namespace quorvane::interop
