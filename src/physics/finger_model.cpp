@@ -24,7 +24,7 @@ ParsedFingerModel ParseFingerModel(std::string_view text)
         return { { FingerModel::Kind::Grounded, 0.0 }, {} };
     if (text == "floating")
         return { { FingerModel::Kind::Floating, 0.0 }, {} };
-    const std::string quoted = "\"" + std::string(text) + "\"";
+    const std::string quoted = QuotedValue(text);
     if (!text.starts_with(BodyPrefix))
         return { {}, "the finger model must be grounded, floating or body:PF, not " + quoted };
     const auto picofarads = ParseNumber(text.substr(BodyPrefix.size()));
