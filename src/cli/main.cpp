@@ -2,6 +2,7 @@
 // the window and prints the figures the window's labels would show.
 
 #include "calc/calculation_run.h"
+#include "calc/failure_text.h"
 #include "capacitance_report.h"
 #include "cli_options.h"
 #include "exit_status.h"
@@ -54,10 +55,8 @@ std::variant<std::optional<CapacitanceFigures>, std::string> Solve(
 {
     try {
         return SolveCapacitance(grid, FieldSolveRequest(options));
-    } catch (const std::bad_alloc&) {
-        return std::string("out of memory");
     } catch (const std::exception& error) {
-        return std::string(error.what());
+        return FailureText(error);
     }
 }
 

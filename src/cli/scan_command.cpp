@@ -1,5 +1,6 @@
 #include "scan_command.h"
 
+#include "calc/failure_text.h"
 #include "exit_status.h"
 #include "headless_host.h"
 #include "output/atomic_file.h"
@@ -20,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <new>
+#include <system_error>
 
 namespace {
 
@@ -179,6 +181,26 @@ private:
     std::size_t done_ = 0;
 };
 
+// Up to count worker processes for a scan's positions. Fewer when the system
+// gives fewer (a process or memory limit), and none when it gives none: the
+// positions are then solved in this process, as with --jobs 1. Either is
+// said in one line; the rows are the same bytes whoever solves them.
+void StartWorkers(std::optional<ScanWorkers>& workers, const ScanPlan& plan, int count)
+{
+    try {
+        workers.emplace(plan, count);
+    } catch (const std::system_error& error) {
+        std::fprintf(stderr,
+            "quorvane-calc: no worker process could be started (%s): the positions are solved "
+            "in this one\n",
+            error.code().message().c_str());
+        return;
+    }
+    if (workers->Size() < count)
+        std::fprintf(stderr, "quorvane-calc: %d of %d worker processes could be started\n",
+            workers->Size(), count);
+}
+
 } // namespace
 
 int RunScanCommand(const std::vector<std::string>& args)
@@ -199,9 +221,7 @@ int RunScanCommand(const std::vector<std::string>& args)
     if (!LoadPatternFile(command.request.file, layout, PatternReader::Sources::StreamsToo))
         return Fail(ExitFailed, command.request.file + ": cannot be read");
     const auto solveFailure = [&](const std::exception& error) {
-        const std::string what
-            = dynamic_cast<const std::bad_alloc*>(&error) ? "out of memory" : error.what();
-        return Fail(ExitFailed, command.request.file + ": field solve: " + what);
+        return Fail(ExitFailed, command.request.file + ": field solve: " + FailureText(error));
     };
     std::variant<ScanPlan, ScanProblem> planned;
     try {
@@ -224,7 +244,7 @@ int RunScanCommand(const std::vector<std::string>& args)
                     "each)\n",
                     command.jobs, processes.count, processes.memoryEach / 1e6);
             if (processes.count > 1)
-                workers.emplace(plan, processes.count);
+                StartWorkers(workers, plan, processes.count);
             SolvePlanBase(plan);
         } catch (const std::exception& error) {
             return solveFailure(error);

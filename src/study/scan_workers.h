@@ -27,10 +27,11 @@ SolvingProcesses SolvingProcessesFor(const ScanPlan& plan, int jobs);
 
 class ScanWorkers {
 public:
-    // Forks count workers, each with a copy of the plan as it is now: made
-    // by PlanScanBeforeSolves, its base not solved yet (no solver started in
-    // this process). Throws std::system_error when they cannot be started,
-    // std::logic_error once this process has started its solver.
+    // Forks up to count workers (as many as the system gives: Size), each
+    // with a copy of the plan as it is now: made by PlanScanBeforeSolves, its
+    // base not solved yet (no solver started in this process). Throws
+    // std::system_error when not one can be started, std::logic_error once
+    // this process has started its solver.
     ScanWorkers(const ScanPlan& plan, int count);
 
     int Size() const { return pool_.Size(); }

@@ -1,5 +1,7 @@
 #include "study/worker_pool.h"
 
+#include "calc/failure_text.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -76,12 +78,8 @@ void Serve(int socket, const WorkerPool::Work& work)
         std::string reply;
         try {
             reply = Answered + work(task);
-        } catch (const std::bad_alloc&) {
-            reply = std::string(1, Failed) + "out of memory";
-        } catch (const std::exception& error) {
-            reply = Failed + std::string(error.what());
         } catch (...) {
-            reply = std::string(1, Failed) + "an unknown failure";
+            reply = Failed + FailureText(std::current_exception());
         }
         if (!SendMessage(socket, reply))
             return;
@@ -96,9 +94,9 @@ WorkerPool::WorkerPool(int count, Work work)
     for (int k = 0; k < count; ++k) {
         int ends[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-            const int error = errno;
-            EndAll();
-            throw std::system_error(error, std::generic_category(), "a worker's socket");
+            if (!workers_.empty())
+                return; // the ones made do the work
+            throw std::system_error(errno, std::generic_category(), "a worker's socket");
         }
         // What this process has buffered would otherwise be written twice.
         std::fflush(nullptr);
@@ -107,7 +105,8 @@ WorkerPool::WorkerPool(int count, Work work)
             const int error = errno;
             close(ends[0]);
             close(ends[1]);
-            EndAll();
+            if (!workers_.empty())
+                return;
             throw std::system_error(error, std::generic_category(), "a worker process");
         }
         if (pid == 0) {

@@ -45,8 +45,9 @@ public:
     // std::bad_alloc); the worker goes on with the next one.
     using Work = std::function<std::string(const std::string& task)>;
 
-    // Forks count workers, each running work. Throws std::system_error when
-    // a socket or a process cannot be made (the workers made so far end).
+    // Forks up to count workers, each running work: as many as the system
+    // gives (a process or memory limit may refuse some; Size says how many).
+    // Throws std::system_error when not one socket or process can be made.
     WorkerPool(int count, Work work);
     // Closes the sockets and waits for the workers to end; a worker still
     // busy (Run left by an exception) is killed.

@@ -534,4 +534,41 @@ TEST(CliCapacitance, SmallestPitchKeepsTheSignOfTheChange)
     EXPECT_LT(cm.at(1).get<double>(), cm.at(0).get<double>()) << cm;
 }
 
+// Threads are a resource a process or memory limit may refuse: the run goes
+// on with the ones it gets, down to none but its own, with the same figures
+// to the bit, and every file runs.
+TEST(Cli, UnderAThreadLimitTheFiguresAreTheSame)
+{
+    const std::string files = Example("slider") + " " + Example("comb") + " "
+        + Example("heavy_circling_mesh") + " " + Example("button_ring");
+    const std::string command = std::string("'") + QUORVANE_CALC_BINARY + "' --json " + files;
+    const CliRun free = RunShell(command, Scratch("free"));
+    ASSERT_EQ(free.status, 0) << free.err;
+    std::vector<std::string> expected;
+    std::istringstream freeLines(free.out);
+    for (std::string line; std::getline(freeLines, line);)
+        expected.push_back(Figures(line));
+    ASSERT_EQ(expected.size(), 4u);
+    // The limit holds: a shell under it cannot start a process.
+    const auto shell = UnderProcessLimit("sh -c '/bin/true & wait'", 1);
+    if (!shell)
+        GTEST_SKIP() << "only root can run a command as a user of its own";
+    EXPECT_NE(RunShell(*shell, Scratch("shell")).status, 0);
+    for (const std::string& threads : { std::string(), std::string(" --threads 64") }) {
+        for (const int processes : { 1, 3 }) {
+            const auto limited = UnderProcessLimit(
+                std::string("'") + QUORVANE_CALC_BINARY + "'" + threads + " --json " + files,
+                processes);
+            const CliRun run = RunShell(*limited, Scratch("limited"));
+            EXPECT_EQ(run.status, 0) << processes << threads << ": " << run.err;
+            EXPECT_EQ(run.err, "") << processes << threads;
+            std::vector<std::string> actual;
+            std::istringstream lines(run.out);
+            for (std::string line; std::getline(lines, line);)
+                actual.push_back(Figures(line));
+            EXPECT_EQ(actual, expected) << processes << threads;
+        }
+    }
+}
+
 } // namespace

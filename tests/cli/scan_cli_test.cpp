@@ -366,6 +366,43 @@ TEST(ScanCliTest, FieldSolveRowsAreTheSameBytesWhateverTheJobs)
     }
 }
 
+// Worker processes and threads that a process limit refuses: the scan goes
+// on with those it gets, in this process alone at the least, says so in one
+// line when it asked for processes, and writes the same bytes.
+TEST(ScanCliTest, UnderAProcessLimitAScanWritesTheSameBytes)
+{
+    struct LimitedScan {
+        std::string args;
+        const char* saidWithOne; // on standard error under a limit of one
+        const char* saidWithTwo;
+    };
+    for (const LimitedScan& scan :
+        { LimitedScan { "scan --step 8 " + Example("button_ring"), nullptr, nullptr },
+            LimitedScan { "scan --capacitance --margin 4 --finger-size 2 --step 2 --rect "
+                          "30,22,36,24 --jobs 3 "
+                    + TwoPadsFile(),
+                "quorvane-calc: no worker process could be started (Resource temporarily "
+                "unavailable): the positions are solved in this one\n",
+                "quorvane-calc: 1 of 3 worker processes could be started\n" } }) {
+        SCOPED_TRACE(scan.args);
+        const ShellRun free = Shell("$Q " + scan.args);
+        ASSERT_EQ(free.status, 0) << free.err;
+        for (const int processes : { 1, 2 }) {
+            const auto limited = UnderProcessLimit(Calc + " " + scan.args, processes);
+            if (!limited)
+                GTEST_SKIP() << "only root can run a command as a user of its own";
+            const ShellRun run = Shell(*limited);
+            EXPECT_EQ(run.status, 0) << processes << ": " << run.err;
+            EXPECT_EQ(run.out, free.out) << processes;
+            const char* said = processes == 1 ? scan.saidWithOne : scan.saidWithTwo;
+            if (said)
+                EXPECT_TRUE(run.err.starts_with(said)) << processes << ": " << run.err;
+            else
+                EXPECT_EQ(run.err, "") << processes;
+        }
+    }
+}
+
 // A worker killed while the scan runs (as the kernel's out-of-memory killer
 // would): the scan fails with status 1 and says so, its --out file keeps
 // the rows finished, and a resume completes it.
