@@ -15,13 +15,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <new>
+#include <set>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -48,6 +53,22 @@ std::optional<std::string> OutputOverInput(
     return std::nullopt;
 }
 
+// How long a worker process may make no progress before the scan says so:
+// two minutes, or QUORVANE_STALL_SECONDS (a whole number of at least 1).
+std::chrono::seconds StallTime()
+{
+    constexpr std::chrono::seconds Default { 120 };
+    const char* text = std::getenv("QUORVANE_STALL_SECONDS");
+    if (text == nullptr)
+        return Default;
+    long long seconds = 0;
+    const char* end = text + std::strlen(text);
+    const auto [stop, error] = std::from_chars(text, end, seconds);
+    if (error != std::errc {} || stop != end || seconds < 1)
+        return Default;
+    return std::chrono::seconds { seconds };
+}
+
 // "[#####     ] 123/1280 positions, ETA 4 min 10 s" on one terminal line:
 // the time still to go at the pace of the positions finished by this run.
 class ScanProgress {
@@ -65,6 +86,20 @@ public:
     {
         ++done_;
         Show();
+    }
+    // Workers making no progress (ScanWorkers::WatchStalls): in the
+    // progress line on a terminal; elsewhere (a log) each stall once, as a
+    // line of its own.
+    void SayStalls(const std::vector<std::string>& stalls)
+    {
+        stalls_ = stalls;
+        if (shown_) {
+            Show();
+            return;
+        }
+        for (const std::string& stall : stalls)
+            if (said_.insert(stall).second)
+                std::fprintf(stderr, "quorvane-calc: %s\n", stall.c_str());
     }
     ~ScanProgress()
     {
@@ -89,10 +124,15 @@ private:
             eta = ", ETA " + (left >= 60 ? std::to_string(left / 60) + " min " : std::string())
                 + std::to_string(left % 60) + " s";
         }
-        std::fprintf(
-            stderr, "\r[%s] %zu/%zu positions%s\033[K", bar.c_str(), done_, total_, eta.c_str());
+        std::string stalls;
+        for (const std::string& stall : stalls_)
+            stalls += "; " + stall;
+        std::fprintf(stderr, "\r[%s] %zu/%zu positions%s%s\033[K", bar.c_str(), done_, total_,
+            eta.c_str(), stalls.c_str());
     }
 
+    std::vector<std::string> stalls_;
+    std::set<std::string> said_;
     std::size_t total_;
     std::size_t done_;
     std::size_t startedWith_;
@@ -282,9 +322,11 @@ int RunScanCommand(const std::vector<std::string>& args)
             progress.Step();
             inOrder.Add(row);
         };
-        if (workers)
+        if (workers) {
+            workers->WatchStalls(StallTime(),
+                [&](const std::vector<std::string>& stalls) { progress.SayStalls(stalls); });
             workers->Run(plan, pending, finished, &failed);
-        else
+        } else
             RunScan(plan, pending, command.threads, finished, &failed);
     } catch (const std::exception& error) {
         // The rows so far stay for --resume; a new file is not put in place.

@@ -11,7 +11,9 @@
 #include "study/worker_pool.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <string>
 #include <vector>
 
 // How many processes solve a scan's positions side by side for --jobs: no
@@ -36,6 +38,13 @@ public:
 
     int Size() const { return pool_.Size(); }
 
+    // What is said of workers that make no progress for `after` during Run
+    // (worker_pool.h): one sentence each, "position 5: the worker process
+    // 1234 has made no progress for 2 min (stopped)", the ones of every
+    // stalled worker each time they change, none once all go on again.
+    using StallsSaid = std::function<void(const std::vector<std::string>&)>;
+    void WatchStalls(std::chrono::seconds after, StallsSaid said);
+
     // As RunScan (scan_runner.h) on the workers, for the plan they were
     // forked with, its base solved since (SolvePlanBase): its finger-free
     // charges go out with the positions on its meshes. A position that
@@ -47,4 +56,6 @@ public:
 
 private:
     WorkerPool pool_;
+    std::chrono::seconds stallAfter_ { 0 };
+    StallsSaid stallsSaid_;
 };

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -425,6 +426,34 @@ TEST(ScanCliTest, AKilledWorkerFailsTheScanAndLeavesItResumable)
 
     const ShellRun resumed = Shell("$Q " + scan + " --resume --out '" + rows + "'");
     ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(ReadRows(ReadAll(rows)).rows.size(), 9u);
+}
+
+// A worker stopped while the scan runs (SIGSTOP, a debugger) no longer
+// stalls it unsaid: once its processor time has stood still for the stall
+// time (2 minutes; 1 s here) the position it holds is named on standard
+// error, and continued, the worker finishes it and the scan completes.
+TEST(ScanCliTest, AStoppedWorkerIsSaidAndTheScanCompletesWhenItContinues)
+{
+    const std::string scan
+        = "scan --capacitance --step 4 --rect 35,27,43,35 " + Example("button_ring");
+    const std::string rows = Scratch("stopped.jsonl").string();
+    fs::remove(rows);
+    const std::string err = Scratch("stopped.err").string();
+    // Continued once the stall has been said, or after 60 s.
+    const ShellRun stopped
+        = Shell("(QUORVANE_STALL_SECONDS=1 $Q " + scan + " --jobs 2 --resume --out '" + rows
+            + "' 2>'" + err + "' & scan=$!; until [ -s '" + rows + "' ]; do sleep 0.05; done; "
+            + "worker=$(cut -d' ' -f1 /proc/$scan/task/$scan/children); kill -STOP $worker; "
+            + "for k in $(seq 600); do grep -q 'no progress' '" + err
+            + "' && break; sleep 0.1; done; " + "kill -CONT $worker; wait $scan)");
+    EXPECT_EQ(stopped.status, 0) << ReadAll(err);
+    const std::string said = ReadAll(err);
+    EXPECT_TRUE(std::regex_search(said,
+        std::regex(
+            "^quorvane-calc: position \\d+: the worker process \\d+ has made no progress for "
+            "1 s \\(stopped\\)\n")))
+        << said;
     EXPECT_EQ(ReadRows(ReadAll(rows)).rows.size(), 9u);
 }
 
