@@ -495,13 +495,13 @@ INSTANTIATE_TEST_SUITE_P(Options, BadNumberTest,
         BadNumberCase { "scan --capacitance --pitch", "pitch" },
         BadNumberCase { "scan --capacitance --cover", "cover" },
         BadNumberCase { "scan --capacitance --finger-mm", "finger" }),
-    [](const auto& info) {
-        std::string name = info.param.option;
-        std::string out;
-        for (const char ch : name)
+    // The option's letters: "scan --capacitance --pitch" is scancapacitancepitch.
+    [](const auto& test) {
+        std::string letters;
+        for (const char ch : std::string(test.param.option))
             if (std::isalnum(static_cast<unsigned char>(ch)))
-                out += ch;
-        return out;
+                letters += ch;
+        return letters;
     });
 
 // Lengths from a micrometre to a metre are solved; beyond them the mesh no
@@ -542,11 +542,11 @@ TEST(Cli, UnderAThreadLimitTheFiguresAreTheSame)
     const std::string files = Example("slider") + " " + Example("comb") + " "
         + Example("heavy_circling_mesh") + " " + Example("button_ring");
     const std::string command = std::string("'") + QUORVANE_CALC_BINARY + "' --json " + files;
-    const CliRun free = RunShell(command, Scratch("free"));
-    ASSERT_EQ(free.status, 0) << free.err;
+    const CliRun unlimited = RunShell(command, Scratch("unlimited"));
+    ASSERT_EQ(unlimited.status, 0) << unlimited.err;
     std::vector<std::string> expected;
-    std::istringstream freeLines(free.out);
-    for (std::string line; std::getline(freeLines, line);)
+    std::istringstream unlimitedLines(unlimited.out);
+    for (std::string line; std::getline(unlimitedLines, line);)
         expected.push_back(Figures(line));
     ASSERT_EQ(expected.size(), 4u);
     // The limit holds: a shell under it cannot start a process.

@@ -386,15 +386,15 @@ TEST(ScanCliTest, UnderAProcessLimitAScanWritesTheSameBytes)
                 "unavailable): the positions are solved in this one\n",
                 "quorvane-calc: 1 of 3 worker processes could be started\n" } }) {
         SCOPED_TRACE(scan.args);
-        const ShellRun free = Shell("$Q " + scan.args);
-        ASSERT_EQ(free.status, 0) << free.err;
+        const ShellRun unlimited = Shell("$Q " + scan.args);
+        ASSERT_EQ(unlimited.status, 0) << unlimited.err;
         for (const int processes : { 1, 2 }) {
             const auto limited = UnderProcessLimit(Calc + " " + scan.args, processes);
             if (!limited)
                 GTEST_SKIP() << "only root can run a command as a user of its own";
             const ShellRun run = Shell(*limited);
             EXPECT_EQ(run.status, 0) << processes << ": " << run.err;
-            EXPECT_EQ(run.out, free.out) << processes;
+            EXPECT_EQ(run.out, unlimited.out) << processes;
             const char* said = processes == 1 ? scan.saidWithOne : scan.saidWithTwo;
             if (said)
                 EXPECT_TRUE(run.err.starts_with(said)) << processes << ": " << run.err;
