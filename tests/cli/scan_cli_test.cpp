@@ -440,19 +440,29 @@ TEST(ScanCliTest, AStoppedWorkerIsSaidAndTheScanCompletesWhenItContinues)
     const std::string rows = Scratch("stopped.jsonl").string();
     fs::remove(rows);
     const std::string err = Scratch("stopped.err").string();
-    // Continued once the stall has been said, or after 60 s.
-    const ShellRun stopped
-        = Shell("(QUORVANE_STALL_SECONDS=1 $Q " + scan + " --jobs 2 --resume --out '" + rows
-            + "' 2>'" + err + "' & scan=$!; until [ -s '" + rows + "' ]; do sleep 0.05; done; "
-            + "worker=$(cut -d' ' -f1 /proc/$scan/task/$scan/children); kill -STOP $worker; "
-            + "for k in $(seq 600); do grep -q 'no progress' '" + err
-            + "' && break; sleep 0.1; done; " + "kill -CONT $worker; wait $scan)");
+    // Continued once the stall has been said, or after 60 s. The scan runs
+    // as a job of its own (set -m): a stopped process in a process group
+    // left without a parent outside it (as a test's may be) is hung up by
+    // the kernel when another process of the group ends.
+    const fs::path script = Scratch("stop_a_worker.sh");
+    std::ofstream(script) << "set -m\n"
+                          << "QUORVANE_STALL_SECONDS=1 \"$1\" " << scan
+                          << " --jobs 2 --resume --out '" << rows << "' 2>'" << err
+                          << "' & scan=$!\n"
+                          << "until [ -s '" << rows << "' ]; do sleep 0.05; done\n"
+                          << "worker=$(cut -d' ' -f1 /proc/$scan/task/$scan/children)\n"
+                          << "kill -STOP $worker\n"
+                          << "for k in $(seq 600); do grep -q 'no progress' '" << err
+                          << "' && break; sleep 0.1; done\n"
+                          << "kill -CONT $worker\n"
+                          << "wait $scan\n";
+    const ShellRun stopped = Shell("bash '" + script.string() + "' \"$Q\"");
     EXPECT_EQ(stopped.status, 0) << ReadAll(err);
     const std::string said = ReadAll(err);
     EXPECT_TRUE(std::regex_search(said,
         std::regex(
-            "^quorvane-calc: position \\d+: the worker process \\d+ has made no progress for "
-            "1 s \\(stopped\\)\n")))
+            "^quorvane-calc: (position \\d+|before the positions): the worker process \\d+ has "
+            "made no progress for 1 s \\(stopped\\)\n")))
         << said;
     EXPECT_EQ(ReadRows(ReadAll(rows)).rows.size(), 9u);
 }

@@ -138,8 +138,14 @@ TEST(WorkerPoolTest, AWorkerWhoseTimeStandsStillIsSaidStalledUntilItAnswers)
                 for (int k = 0; k < 10000; ++k)
                     sum = sum + 1.0;
         }
-        if (task == "pid")
+        // About to be stopped: in a process group of its own, which has its
+        // parent outside it, so that no process ending in the test's group
+        // (orphaned when ctest runs the test in a session of its own) hangs
+        // it up.
+        if (task == "pid") {
+            setpgid(0, 0);
             return std::to_string(getpid());
+        }
         return task + " " + std::to_string(getpid());
     };
     for (const char* task : { "sleep", "compute" }) {
