@@ -86,8 +86,16 @@ bool RunFile(const std::string& path, const CliOptions& options)
     HeadlessHost host(
         grid, options.densityIndex, path, StderrIsTerminal(), options.png.has_value());
     const auto start = std::chrono::steady_clock::now();
-    const RunReport report
-        = RunCalculation(host, WithSmallPassesInline({ options.kernel, options.threads }));
+    RunReport report;
+    try {
+        report = RunCalculation(host, WithSmallPassesInline({ options.kernel, options.threads }));
+    } catch (const std::exception& error) {
+        // Out of memory for this layout (a memory limit): its failure, and
+        // the next file runs.
+        host.ClearBar();
+        Fail(ExitFailed, path + ": " + FailureText(error));
+        return false;
+    }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     host.ClearBar();
 
