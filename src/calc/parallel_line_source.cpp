@@ -1,6 +1,8 @@
 #include "calc/parallel_line_source.h"
 
 #include <algorithm>
+#include <span>
+#include <system_error>
 
 // A worker's view of the shared candidate counter.
 class ParallelLineSource::WorkerFeed final : public LineFeed {
@@ -39,8 +41,15 @@ ParallelLineSource::ParallelLineSource(const TraceSetup& setup, int lineDensity,
         ready.store(-1, std::memory_order_relaxed);
     const int count = std::max(1, threads);
     workers_.reserve(static_cast<std::size_t>(count));
-    for (int k = 0; k < count; ++k)
-        workers_.emplace_back([this] { Work(); });
+    try {
+        for (int k = 0; k < count; ++k)
+            workers_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+        // No more threads to be had (a process or memory limit): the ones
+        // made trace the pass, the same lines in the same order.
+    }
+    if (workers_.empty())
+        inline_.emplace(setup_, 1, &cells_, Circling::Stop);
 }
 
 ParallelLineSource::~ParallelLineSource()
@@ -63,6 +72,14 @@ const LineResult& ParallelLineSource::Get(int cin, int n)
 {
     const std::int64_t candidate = static_cast<std::int64_t>(cin) * CandidatesPerCin + n;
     const std::size_t slot = SlotOf(candidate);
+    if (inline_) {
+        // Not one worker could be started: the asking thread traces each
+        // line as a worker would.
+        const LineRequest request { cin, n, DrawnAtDensity(n, lineDensity_) };
+        RequestListFeed feed(std::span(&request, 1), std::span(&slots_[slot], 1));
+        inline_->Run(feed);
+        return slots_[slot];
+    }
     // Asking for this candidate hands the previous one's slot back, its path
     // freed; this one's stays with the caller until the next call.
     if (candidate > first_)

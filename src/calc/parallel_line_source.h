@@ -6,6 +6,10 @@
 // ring of slots until they are asked for, so the committing thread sees every line in candidate
 // order, exactly as traced alone; lines traced ahead of a stop are dropped with the source.
 //
+// Threads are a resource like memory: a process or memory limit may refuse
+// some or all of them. The pass goes on with the workers that could be
+// started, or on the asking thread alone; the lines are the same bits.
+//
 // Memory: a drawn line holds its pixel path (up to MaxPathBytes). The paths
 // of lines traced ahead and not yet committed are bounded by size as well:
 // no new candidate is started while they hold aheadBytes or more, except the
@@ -25,6 +29,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -109,5 +114,8 @@ private:
     std::condition_variable windowMoved_;
     std::atomic<int> idleWorkers_ { 0 };
 
+    // As many as could be started, up to the threads asked for; when not
+    // one could, the asking thread traces with inline_.
     std::vector<std::thread> workers_;
+    std::optional<LaneTracer> inline_;
 };

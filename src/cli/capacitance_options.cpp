@@ -38,16 +38,11 @@ constexpr std::array<ValueOption, 7> ValueOptions { { { "--pitch", &CapacitanceR
     { "--finger-model", &CapacitanceRawValues::fingerModel },
     { "--finger-mm", &CapacitanceRawValues::fingerMm } } };
 
-std::string Quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
-
 std::optional<std::string> ReadLength(const std::string& name, const std::string& text, double& mm)
 {
     const auto value = ParseNumber(text);
     if (!value)
-        return name + " must be a number of millimetres, not " + Quoted(text);
+        return name + " must be a number of millimetres, not " + QuotedValue(text);
     mm = *value;
     return std::nullopt;
 }
@@ -58,7 +53,7 @@ std::optional<std::string> ReadLayer(
     const auto value = ParseLayer(text);
     if (!value)
         return name + " must be MM:ER (thickness in mm, relative permittivity), not "
-            + Quoted(text);
+            + QuotedValue(text);
     layer = *value;
     return std::nullopt;
 }
@@ -67,7 +62,7 @@ std::optional<std::string> ReadRefinement(const std::string& text, int& refineme
 {
     const auto value = ParseNumber(text);
     if (!value || *value != std::floor(*value) || *value < MinRefinement || *value > MaxRefinement)
-        return "--refine must be 1, 2, 3 or 4, not " + Quoted(text);
+        return "--refine must be 1, 2, 3 or 4, not " + QuotedValue(text);
     refinement = static_cast<int>(*value);
     return std::nullopt;
 }

@@ -39,11 +39,16 @@ std::variant<int, std::string> ParseCount(const std::string& option, const std::
 {
     const auto count = ParseInt(given);
     if (count && *count > MaxThreads)
-        return option + " must be at most " + std::to_string(MaxThreads) + ", not \"" + given
-            + "\"";
+        return option + " must be at most " + std::to_string(MaxThreads) + ", not "
+            + QuotedValue(given);
     if (!count || *count < 1)
-        return option + " must be a whole number of at least 1, not \"" + given + "\"";
+        return option + " must be a whole number of at least 1, not " + QuotedValue(given);
     return *count;
+}
+
+std::string Cli11Message(const std::exception& error)
+{
+    return ShortenedText(error.what(), Cli11MessageCharacters);
 }
 
 namespace {
@@ -74,7 +79,7 @@ std::optional<std::string> ApplyValues(
     if (app.count("--density") > 0) {
         const auto density = ParseInt(raw.density);
         if (!density || *density < 0 || *density > 3)
-            return "--density must be 0, 1, 2 or 3, not \"" + raw.density + "\"";
+            return "--density must be 0, 1, 2 or 3, not " + QuotedValue(raw.density);
         options.densityIndex = *density;
     }
     if (app.count("--threads") > 0) {
@@ -89,7 +94,7 @@ std::optional<std::string> ApplyValues(
         else if (raw.kernel == "auto")
             options.kernel = FieldKernel::Auto;
         else
-            return "--kernel must be scalar or auto, not \"" + raw.kernel + "\"";
+            return "--kernel must be scalar or auto, not " + QuotedValue(raw.kernel);
     }
     return std::nullopt;
 }
@@ -99,7 +104,7 @@ std::optional<std::string> ApplyValues(
 std::string MissingValueMessage(const CLI::ArgumentMismatch& error)
 {
     const std::string what = error.what();
-    return what.substr(0, what.find(':')) + " needs a value";
+    return ShortenedText(what.substr(0, what.find(':')), ShownCharacters) + " needs a value";
 }
 
 // The arguments as CLI11 takes them: in reverse order, the next one last.
@@ -173,7 +178,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
     } catch (const CLI::ArgumentMismatch& error) {
         return UsageError { MissingValueMessage(error) };
     } catch (const CLI::ParseError& error) {
-        return UsageError { error.what() };
+        return UsageError { Cli11Message(error) };
     }
 
     // With extras allowed, CLI11 also keeps the "--" that ends the options.
@@ -181,7 +186,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
     const auto unknown
         = std::find_if(extras.begin(), extras.end(), [](const auto& a) { return a != "--"; });
     if (unknown != extras.end())
-        return UsageError { "unknown option " + *unknown };
+        return UsageError { "unknown option " + ShortenedText(*unknown, ShownCharacters) };
     if (const auto message = ApplyValues(app, raw, options))
         return UsageError { *message };
     if (const auto message = ApplyCapacitanceOptions(app, capacitanceRaw, options.capacitance))

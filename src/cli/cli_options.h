@@ -9,6 +9,8 @@
 #include "calc/line_source.h"
 #include "capacitance_options.h"
 
+#include <cstddef>
+#include <exception>
 #include <optional>
 #include <string>
 #include <variant>
@@ -32,6 +34,11 @@ inline constexpr int MaxThreads = 1024;
 // A count of things side by side (--threads, --jobs) as typed: 1 to
 // MaxThreads, or the usage error saying what is wrong with it.
 std::variant<int, std::string> ParseCount(const std::string& option, const std::string& given);
+
+// CLI11's own message for what it refused ("Could not convert: --step =
+// ..."), which quotes the argument whole: cut to a readable length.
+inline constexpr std::size_t Cli11MessageCharacters = 160;
+std::string Cli11Message(const std::exception& error);
 
 struct UsageError {
     std::string message;

@@ -2,6 +2,7 @@
 // the window and prints the figures the window's labels would show.
 
 #include "calc/calculation_run.h"
+#include "calc/failure_text.h"
 #include "capacitance_report.h"
 #include "cli_options.h"
 #include "exit_status.h"
@@ -55,10 +56,8 @@ std::variant<std::optional<CapacitanceFigures>, std::string> Solve(
 {
     try {
         return SolveCapacitance(grid, FieldSolveRequest(options));
-    } catch (const std::bad_alloc&) {
-        return std::string("out of memory");
     } catch (const std::exception& error) {
-        return std::string(error.what());
+        return FailureText(error);
     }
 }
 
@@ -88,8 +87,16 @@ bool RunFile(const std::string& path, const CliOptions& options)
     HeadlessHost host(
         grid, options.densityIndex, path, StderrIsTerminal(), options.png.has_value());
     const auto start = std::chrono::steady_clock::now();
-    const RunReport report
-        = RunCalculation(host, WithSmallPassesInline({ options.kernel, options.threads }));
+    RunReport report;
+    try {
+        report = RunCalculation(host, WithSmallPassesInline({ options.kernel, options.threads }));
+    } catch (const std::exception& error) {
+        // Out of memory for this layout (a memory limit): its failure, and
+        // the next file runs.
+        host.ClearBar();
+        Fail(ExitFailed, path + ": " + FailureText(error));
+        return false;
+    }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     host.ClearBar();
 

@@ -1,5 +1,6 @@
 #include "scan_command.h"
 
+#include "calc/failure_text.h"
 #include "exit_status.h"
 #include "headless_host.h"
 #include "output/atomic_file.h"
@@ -14,12 +15,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <new>
+#include <set>
+#include <system_error>
+#include <vector>
 
 namespace {
 
@@ -46,6 +53,22 @@ std::optional<std::string> OutputOverInput(
     return std::nullopt;
 }
 
+// How long a worker process may make no progress before the scan says so:
+// two minutes, or QUORVANE_STALL_SECONDS (a whole number of at least 1).
+std::chrono::seconds StallTime()
+{
+    constexpr std::chrono::seconds Default { 120 };
+    const char* text = std::getenv("QUORVANE_STALL_SECONDS");
+    if (text == nullptr)
+        return Default;
+    long long seconds = 0;
+    const char* end = text + std::strlen(text);
+    const auto [stop, error] = std::from_chars(text, end, seconds);
+    if (error != std::errc {} || stop != end || seconds < 1)
+        return Default;
+    return std::chrono::seconds { seconds };
+}
+
 // "[#####     ] 123/1280 positions, ETA 4 min 10 s" on one terminal line:
 // the time still to go at the pace of the positions finished by this run.
 class ScanProgress {
@@ -63,6 +86,20 @@ public:
     {
         ++done_;
         Show();
+    }
+    // Workers making no progress (ScanWorkers::WatchStalls): in the
+    // progress line on a terminal; elsewhere (a log) each stall once, as a
+    // line of its own.
+    void SayStalls(const std::vector<std::string>& stalls)
+    {
+        stalls_ = stalls;
+        if (shown_) {
+            Show();
+            return;
+        }
+        for (const std::string& stall : stalls)
+            if (said_.insert(stall).second)
+                std::fprintf(stderr, "quorvane-calc: %s\n", stall.c_str());
     }
     ~ScanProgress()
     {
@@ -87,10 +124,15 @@ private:
             eta = ", ETA " + (left >= 60 ? std::to_string(left / 60) + " min " : std::string())
                 + std::to_string(left % 60) + " s";
         }
-        std::fprintf(
-            stderr, "\r[%s] %zu/%zu positions%s\033[K", bar.c_str(), done_, total_, eta.c_str());
+        std::string stalls;
+        for (const std::string& stall : stalls_)
+            stalls += "; " + stall;
+        std::fprintf(stderr, "\r[%s] %zu/%zu positions%s%s\033[K", bar.c_str(), done_, total_,
+            eta.c_str(), stalls.c_str());
     }
 
+    std::vector<std::string> stalls_;
+    std::set<std::string> said_;
     std::size_t total_;
     std::size_t done_;
     std::size_t startedWith_;
@@ -179,6 +221,26 @@ private:
     std::size_t done_ = 0;
 };
 
+// Up to count worker processes for a scan's positions. Fewer when the system
+// gives fewer (a process or memory limit), and none when it gives none: the
+// positions are then solved in this process, as with --jobs 1. Either is
+// said in one line; the rows are the same bytes whoever solves them.
+void StartWorkers(std::optional<ScanWorkers>& workers, const ScanPlan& plan, int count)
+{
+    try {
+        workers.emplace(plan, count);
+    } catch (const std::system_error& error) {
+        std::fprintf(stderr,
+            "quorvane-calc: no worker process could be started (%s): the positions are solved "
+            "in this one\n",
+            error.code().message().c_str());
+        return;
+    }
+    if (workers->Size() < count)
+        std::fprintf(stderr, "quorvane-calc: %d of %d worker processes could be started\n",
+            workers->Size(), count);
+}
+
 } // namespace
 
 int RunScanCommand(const std::vector<std::string>& args)
@@ -199,9 +261,7 @@ int RunScanCommand(const std::vector<std::string>& args)
     if (!LoadPatternFile(command.request.file, layout, PatternReader::Sources::StreamsToo))
         return Fail(ExitFailed, command.request.file + ": cannot be read");
     const auto solveFailure = [&](const std::exception& error) {
-        const std::string what
-            = dynamic_cast<const std::bad_alloc*>(&error) ? "out of memory" : error.what();
-        return Fail(ExitFailed, command.request.file + ": field solve: " + what);
+        return Fail(ExitFailed, command.request.file + ": field solve: " + FailureText(error));
     };
     std::variant<ScanPlan, ScanProblem> planned;
     try {
@@ -224,7 +284,7 @@ int RunScanCommand(const std::vector<std::string>& args)
                     "each)\n",
                     command.jobs, processes.count, processes.memoryEach / 1e6);
             if (processes.count > 1)
-                workers.emplace(plan, processes.count);
+                StartWorkers(workers, plan, processes.count);
             SolvePlanBase(plan);
         } catch (const std::exception& error) {
             return solveFailure(error);
@@ -262,9 +322,11 @@ int RunScanCommand(const std::vector<std::string>& args)
             progress.Step();
             inOrder.Add(row);
         };
-        if (workers)
+        if (workers) {
+            workers->WatchStalls(StallTime(),
+                [&](const std::vector<std::string>& stalls) { progress.SayStalls(stalls); });
             workers->Run(plan, pending, finished, &failed);
-        else
+        } else
             RunScan(plan, pending, command.threads, finished, &failed);
     } catch (const std::exception& error) {
         // The rows so far stay for --resume; a new file is not put in place.

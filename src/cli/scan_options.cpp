@@ -100,7 +100,7 @@ std::optional<CommandLineExit> Parse(CLI::App& app, const std::vector<std::strin
     } catch (const CLI::CallForHelp&) {
         return CommandLineExit { true, app.help() };
     } catch (const CLI::ParseError& e) {
-        return CommandLineExit { false, e.what() };
+        return CommandLineExit { false, Cli11Message(e) };
     }
     return std::nullopt;
 }
@@ -181,7 +181,8 @@ std::variant<ScanCommand, CommandLineExit> ParseScanCommand(const std::vector<st
         const auto parsed = ParseShard(shard);
         if (!parsed)
             return CommandLineExit { false,
-                "--shard " + shard + ": needs K/N with 0 <= K < N, e.g. 0/4" };
+                "--shard " + ShortenedText(shard, ShownCharacters)
+                    + ": needs K/N with 0 <= K < N, e.g. 0/4" };
         command.request.shard = *parsed;
     }
     if (command.request.fingerSize < 1 || command.request.fingerSize > MaxFingerSize)

@@ -1,5 +1,7 @@
 #include "physics/finger_disc.h"
 
+#include "physics/stack_up.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -24,11 +26,15 @@ constexpr double RimTolerance = 1e-9;
 
 std::string FingerDiscProblem(double diameterMm)
 {
-    if (std::isfinite(diameterMm) && diameterMm > 0.0)
-        return {};
-    char text[64];
-    std::snprintf(text, sizeof text, "%g", diameterMm);
-    return std::string("the round finger's diameter must be above 0 mm, not ") + text;
+    if (!std::isfinite(diameterMm) || diameterMm <= 0.0) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%g", diameterMm);
+        return std::string("the round finger's diameter must be above 0 mm, not ") + text;
+    }
+    std::string problem = LengthProblem("the round finger's diameter", diameterMm);
+    if (!problem.empty())
+        problem.pop_back(); // said after a colon, as the sentence above: no full stop
+    return problem;
 }
 
 std::optional<PlanePointMm> FingerCellsCentreMm(const PatternGridData& layout, double pitchMm)

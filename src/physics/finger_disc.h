@@ -24,8 +24,9 @@ struct FingerDisc {
     bool operator==(const FingerDisc&) const = default;
 };
 
-// Empty when the diameter is a finite number above 0 mm; otherwise the
-// sentence saying so.
+// Empty when the diameter is a length the field solve takes (above 0 mm, and
+// within MinLengthMm-MaxLengthMm as every length of the stack-up); otherwise
+// the sentence saying so.
 std::string FingerDiscProblem(double diameterMm);
 
 // The centre of the bounding box of the layout's visible Finger cells;

@@ -24,9 +24,7 @@ ParsedFingerModel ParseFingerModel(std::string_view text)
         return { { FingerModel::Kind::Grounded, 0.0 }, {} };
     if (text == "floating")
         return { { FingerModel::Kind::Floating, 0.0 }, {} };
-    // Appended, not "\"" + std::string(text): GCC 12 at -O3 takes that for an
-    // overlapping copy (a false -Wrestrict).
-    const std::string quoted = std::string("\"").append(text).append("\"");
+    const std::string quoted = QuotedValue(text);
     if (!text.starts_with(BodyPrefix))
         return { {}, "the finger model must be grounded, floating or body:PF, not " + quoted };
     const auto picofarads = ParseNumber(text.substr(BodyPrefix.size()));

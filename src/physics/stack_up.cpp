@@ -19,6 +19,44 @@ std::optional<double> ParseNumber(std::string_view text)
     return value;
 }
 
+// Where text is cut to show at most this many characters: between
+// characters, never inside one's UTF-8 bytes.
+static std::size_t CutPoint(std::string_view text, std::size_t characters)
+{
+    std::size_t end = 0;
+    for (std::size_t counted = 0; end < text.size() && counted < characters; ++counted) {
+        ++end;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            ++end;
+    }
+    return end;
+}
+
+static std::string BytesNote(std::string_view text)
+{
+    return " (" + std::to_string(text.size()) + " bytes)";
+}
+
+std::string ShortenedText(std::string_view text, std::size_t characters)
+{
+    const std::size_t end = CutPoint(text, characters);
+    if (end == text.size())
+        return std::string(text);
+    return std::string(text.substr(0, end)) + "…" + BytesNote(text);
+}
+
+std::string QuotedValue(std::string_view text)
+{
+    // Appended, not "\"" + std::string(text): GCC 12 at -O3 takes that for an
+    // overlapping copy (a false -Wrestrict).
+    const std::size_t end = CutPoint(text, ShownCharacters);
+    std::string quoted = "\"";
+    quoted.append(text.substr(0, end));
+    if (end == text.size())
+        return quoted.append("\"");
+    return quoted.append("…\"").append(BytesNote(text));
+}
+
 std::optional<DielectricLayer> ParseLayer(std::string_view text)
 {
     const auto colon = text.find(':');
@@ -84,15 +122,17 @@ static std::string Shown(double value)
     return std::string(text, end);
 }
 
-static std::string CheckLength(const char* name, double mm)
+std::string LengthProblem(const char* name, double mm)
 {
     const std::string tail = ", not " + Shown(mm) + ".";
     if (std::isnan(mm))
         return std::string(name) + " must be a number of millimetres" + tail;
     if (mm <= 0.0)
         return std::string(name) + " must be a positive number of millimetres" + tail;
-    if (mm > 1000.0)
-        return std::string(name) + " must be at most 1000 mm" + tail;
+    if (mm < MinLengthMm)
+        return std::string(name) + " must be at least " + Shown(MinLengthMm) + " mm (1 µm)" + tail;
+    if (mm > MaxLengthMm)
+        return std::string(name) + " must be at most " + Shown(MaxLengthMm) + " mm" + tail;
     return {};
 }
 
@@ -123,12 +163,12 @@ std::string ValidateStackUp(
 std::string ValidateStackUp(const StackUp& s, std::size_t memoryBudget,
     const PatternGridData& layout, const PatternGridData& fingerCells)
 {
-    for (std::string problem : { CheckLength("The pitch", s.pitchMm),
-             CheckLength("The substrate thickness", s.substrate.thicknessMm),
+    for (std::string problem : { LengthProblem("The pitch", s.pitchMm),
+             LengthProblem("The substrate thickness", s.substrate.thicknessMm),
              CheckPermittivity("The substrate", s.substrate.relativePermittivity),
-             CheckLength("The cover thickness", s.cover.thicknessMm),
+             LengthProblem("The cover thickness", s.cover.thicknessMm),
              CheckPermittivity("The cover", s.cover.relativePermittivity),
-             CheckLength("The margin", s.marginMm), RefinementProblem(s.refinement) }) {
+             LengthProblem("The margin", s.marginMm), RefinementProblem(s.refinement) }) {
         if (!problem.empty())
             return problem;
     }

@@ -34,6 +34,25 @@ std::optional<DielectricLayer> ParseLayer(std::string_view text);
 // Reads one plain decimal number, the whole text and nothing else.
 std::optional<double> ParseNumber(std::string_view text);
 
+// Text as read, in quotes, for a message that refuses it: a long one is cut
+// after ShownCharacters characters, with an ellipsis and its length, so that
+// a message stays readable whatever was typed.
+inline constexpr std::size_t ShownCharacters = 40;
+std::string QuotedValue(std::string_view text);
+// The text itself cut after that many characters (never inside one's UTF-8
+// bytes), with an ellipsis and its length when it was cut.
+std::string ShortenedText(std::string_view text, std::size_t characters);
+
+// The lengths a field solve takes, in millimetres: below a micrometre a
+// mesh step no longer tells the layout from the rounding of its box (the
+// finger's change comes out with the wrong sign), above a metre the box is
+// no touch sensor's.
+inline constexpr double MinLengthMm = 1e-3;
+inline constexpr double MaxLengthMm = 1000.0;
+// Empty when mm lies in those bounds; otherwise the sentence saying so,
+// naming the length ("The pitch") and the value as read.
+std::string LengthProblem(const char* name, double mm);
+
 // Bytes the solve of this layout with this stack-up needs, from the nodes of
 // its mesh at the stack-up's level. A double so that absurd values stay
 // comparable.
@@ -57,7 +76,7 @@ std::string RefinementProblem(double refinement);
 
 // Empty when the values make a solvable problem; otherwise one sentence that
 // says which value is wrong, why, and the value as read. Non-finite values,
-// thicknesses, pitch and margin that are not positive, permittivities below
+// thicknesses, pitch and margin outside MinLengthMm-MaxLengthMm, permittivities below
 // 1, a refinement outside 1-4 and a mesh of the layout larger than
 // memoryBudget bytes are refused. The mesh grows with the layout's edges:
 // without a layout (the hosts' check of typed values) the empty one stands

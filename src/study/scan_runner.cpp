@@ -9,6 +9,7 @@
 #include <exception>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -127,8 +128,13 @@ void RunScan(const ScanPlan& plan, const std::vector<int>& indices, int threads,
     const auto count = static_cast<std::size_t>(std::max(1, threads));
     {
         std::vector<std::jthread> workers;
-        for (std::size_t t = 1; t < std::min(count, indices.size()); ++t)
-            workers.emplace_back(work);
+        try {
+            for (std::size_t t = 1; t < std::min(count, indices.size()); ++t)
+                workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            // Threads refused (a process or memory limit): this one and those
+            // made share the positions; each row is the same whoever makes it.
+        }
         work();
     }
     if (failure)

@@ -212,9 +212,42 @@ ScanWorkers::ScanWorkers(const ScanPlan& plan, int count)
     : pool_(Forkable(count), [&plan](const std::string& task) { return Work(plan, task); })
 { }
 
+void ScanWorkers::WatchStalls(std::chrono::seconds after, StallsSaid said)
+{
+    stallAfter_ = after;
+    stallsSaid_ = std::move(said);
+}
+
+// "2 min", "1 min 30 s", "45 s".
+static std::string DurationText(std::chrono::seconds duration)
+{
+    const long long total = duration.count();
+    if (total < 60)
+        return std::to_string(total) + " s";
+    return std::to_string(total / 60) + " min"
+        + (total % 60 != 0 ? " " + std::to_string(total % 60) + " s" : std::string());
+}
+
 void ScanWorkers::Run(const ScanPlan& plan, const std::vector<int>& indices,
     const std::function<void(const ScanRow&)>& rowDone, const std::atomic<bool>* stop)
 {
+    if (stallsSaid_)
+        pool_.WatchStalls(stallAfter_, [&](const std::vector<WorkerStall>& stalls) {
+            std::vector<std::string> said;
+            for (const WorkerStall& stall : stalls)
+                said.push_back(
+                    (stall.task ? "position " + std::to_string(indices[*stall.task]) + ": "
+                                : std::string("before the positions: "))
+                    + "the worker process " + std::to_string(stall.pid)
+                    + " has made no progress for " + DurationText(stallAfter_)
+                    + (stall.stopped ? " (stopped)" : ""));
+            stallsSaid_(said);
+        });
+    // The watch speaks of these indices: it ends with this run.
+    struct Unwatch {
+        WorkerPool& pool;
+        ~Unwatch() { pool.WatchStalls({}, {}); }
+    } unwatch { pool_ };
     try {
         pool_.Tell(BaseStarts(plan));
         pool_.Run(

@@ -11,7 +11,9 @@
 #include "study/worker_pool.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <string>
 #include <vector>
 
 // How many processes solve a scan's positions side by side for --jobs: no
@@ -27,13 +29,21 @@ SolvingProcesses SolvingProcessesFor(const ScanPlan& plan, int jobs);
 
 class ScanWorkers {
 public:
-    // Forks count workers, each with a copy of the plan as it is now: made
-    // by PlanScanBeforeSolves, its base not solved yet (no solver started in
-    // this process). Throws std::system_error when they cannot be started,
-    // std::logic_error once this process has started its solver.
+    // Forks up to count workers (as many as the system gives: Size), each
+    // with a copy of the plan as it is now: made by PlanScanBeforeSolves, its
+    // base not solved yet (no solver started in this process). Throws
+    // std::system_error when not one can be started, std::logic_error once
+    // this process has started its solver.
     ScanWorkers(const ScanPlan& plan, int count);
 
     int Size() const { return pool_.Size(); }
+
+    // What is said of workers that make no progress for `after` during Run
+    // (worker_pool.h): one sentence each, "position 5: the worker process
+    // 1234 has made no progress for 2 min (stopped)", the ones of every
+    // stalled worker each time they change, none once all go on again.
+    using StallsSaid = std::function<void(const std::vector<std::string>&)>;
+    void WatchStalls(std::chrono::seconds after, StallsSaid said);
 
     // As RunScan (scan_runner.h) on the workers, for the plan they were
     // forked with, its base solved since (SolvePlanBase): its finger-free
@@ -46,4 +56,6 @@ public:
 
 private:
     WorkerPool pool_;
+    std::chrono::seconds stallAfter_ { 0 };
+    StallsSaid stallsSaid_;
 };

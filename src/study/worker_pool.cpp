@@ -1,5 +1,7 @@
 #include "study/worker_pool.h"
 
+#include "calc/failure_text.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -76,16 +78,48 @@ void Serve(int socket, const WorkerPool::Work& work)
         std::string reply;
         try {
             reply = Answered + work(task);
-        } catch (const std::bad_alloc&) {
-            reply = std::string(1, Failed) + "out of memory";
-        } catch (const std::exception& error) {
-            reply = Failed + std::string(error.what());
         } catch (...) {
-            reply = std::string(1, Failed) + "an unknown failure";
+            reply = Failed + FailureText(std::current_exception());
         }
         if (!SendMessage(socket, reply))
             return;
     }
+}
+
+// How long the pool waits on its workers' sockets before it looks again at
+// a stall or a stop.
+constexpr int PollMilliseconds = 250;
+
+struct ProcessState {
+    long long cpuTicks = -1; // user and system time in clock ticks; -1 unread
+    bool stopped = false;
+};
+
+// From /proc/PID/stat: after the command's name in parentheses (which may
+// hold anything, so the last ')'), the state is the first field and user
+// and system time the 12th and 13th.
+ProcessState ReadProcessState(pid_t pid)
+{
+    ProcessState state;
+    std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (file == nullptr)
+        return state;
+    char text[1024];
+    const std::size_t size = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    text[size] = '\0';
+    const char* close = std::strrchr(text, ')');
+    if (close == nullptr)
+        return state;
+    char status = 0;
+    unsigned long long user = 0, system = 0;
+    if (std::sscanf(close + 1, " %c %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu %llu", &status,
+            &user, &system)
+        != 3)
+        return state;
+    state.cpuTicks = static_cast<long long>(user + system);
+    state.stopped = status == 'T' || status == 't';
+    return state;
 }
 
 } // namespace
@@ -96,9 +130,9 @@ WorkerPool::WorkerPool(int count, Work work)
     for (int k = 0; k < count; ++k) {
         int ends[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-            const int error = errno;
-            EndAll();
-            throw std::system_error(error, std::generic_category(), "a worker's socket");
+            if (!workers_.empty())
+                return; // the ones made do the work
+            throw std::system_error(errno, std::generic_category(), "a worker's socket");
         }
         // What this process has buffered would otherwise be written twice.
         std::fflush(nullptr);
@@ -107,7 +141,8 @@ WorkerPool::WorkerPool(int count, Work work)
             const int error = errno;
             close(ends[0]);
             close(ends[1]);
-            EndAll();
+            if (!workers_.empty())
+                return;
             throw std::system_error(error, std::generic_category(), "a worker process");
         }
         if (pid == 0) {
@@ -165,24 +200,97 @@ std::string WorkerPool::Ended(Worker& worker)
     return who + " ended";
 }
 
+void WorkerPool::WatchStalls(std::chrono::steady_clock::duration after, StallsChanged changed)
+{
+    stallAfter_ = after;
+    stallsChanged_ = std::move(changed);
+}
+
+void WorkerPool::Busy(Worker& worker, bool told, std::size_t task)
+{
+    worker.busy = true;
+    worker.told = told;
+    worker.task = task;
+    worker.cpuTicks = -1;
+}
+
+void WorkerPool::WatchBusy()
+{
+    if (!stallsChanged_)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    bool changed = false;
+    for (Worker& worker : workers_) {
+        const bool was = worker.stalled, wasStopped = worker.stopped;
+        if (!worker.busy || worker.pid <= 0) {
+            worker.stalled = worker.stopped = false;
+        } else {
+            const ProcessState state = ReadProcessState(worker.pid);
+            worker.stopped = state.stopped;
+            if (worker.cpuTicks < 0 || state.cpuTicks != worker.cpuTicks) {
+                worker.cpuTicks = state.cpuTicks;
+                worker.movedAt = now;
+                worker.stalled = false;
+            } else if (now - worker.movedAt >= stallAfter_) {
+                worker.stalled = true;
+            }
+        }
+        changed
+            = changed || was != worker.stalled || (worker.stalled && wasStopped != worker.stopped);
+    }
+    if (!changed)
+        return;
+    std::vector<WorkerStall> stalls;
+    for (const Worker& worker : workers_)
+        if (worker.stalled)
+            stalls.push_back({ worker.told ? std::nullopt : std::optional(worker.task), worker.pid,
+                worker.stopped });
+    stallsChanged_(stalls);
+}
+
 void WorkerPool::Tell(const std::string& task)
 {
     std::optional<WorkerFailure> failure;
-    for (Worker& worker : workers_)
-        if (worker.socket >= 0 && !SendMessage(worker.socket, task) && !failure)
-            failure.emplace(std::nullopt, true, Ended(worker));
     for (Worker& worker : workers_) {
-        std::string reply;
         if (worker.socket < 0)
             continue;
-        if (!ReceiveMessage(worker.socket, reply) || reply.empty()) {
-            const std::string how = Ended(worker);
-            if (!failure)
-                failure.emplace(std::nullopt, true, how);
-        } else if (reply[0] != Answered && !failure) {
-            failure.emplace(std::nullopt, false, reply.substr(1));
-        }
+        if (SendMessage(worker.socket, task))
+            Busy(worker, true, 0);
+        else if (!failure)
+            failure.emplace(std::nullopt, true, Ended(worker));
+        else
+            Ended(worker);
     }
+    // Every answer, however long a worker takes: watched while waiting.
+    for (;;) {
+        std::vector<pollfd> polled;
+        std::vector<Worker*> of;
+        for (Worker& worker : workers_)
+            if (worker.socket >= 0 && worker.busy) {
+                polled.push_back({ worker.socket, POLLIN, 0 });
+                of.push_back(&worker);
+            }
+        if (polled.empty())
+            break;
+        if (poll(polled.data(), polled.size(), PollMilliseconds) < 0 && errno != EINTR)
+            throw std::system_error(errno, std::generic_category(), "waiting for the workers");
+        for (std::size_t k = 0; k < polled.size(); ++k) {
+            if (polled[k].revents == 0)
+                continue;
+            Worker& worker = *of[k];
+            worker.busy = false;
+            std::string reply;
+            if (!ReceiveMessage(worker.socket, reply) || reply.empty()) {
+                const std::string how = Ended(worker);
+                if (!failure)
+                    failure.emplace(std::nullopt, true, how);
+            } else if (reply[0] != Answered && !failure) {
+                failure.emplace(std::nullopt, false, reply.substr(1));
+            }
+        }
+        WatchBusy();
+    }
+    WatchBusy();
     if (failure)
         throw *failure;
 }
@@ -205,8 +313,7 @@ void WorkerPool::Run(std::size_t count, const std::function<std::string(std::siz
                 fail(std::nullopt, true, Ended(worker));
                 continue;
             }
-            worker.busy = true;
-            worker.task = next++;
+            Busy(worker, false, next++);
             ++busy;
         }
         if (busy == 0)
@@ -220,7 +327,7 @@ void WorkerPool::Run(std::size_t count, const std::function<std::string(std::siz
                 polled.push_back({ worker.socket, POLLIN, 0 });
                 of.push_back(&worker);
             }
-        if (poll(polled.data(), polled.size(), 250) < 0 && errno != EINTR)
+        if (poll(polled.data(), polled.size(), PollMilliseconds) < 0 && errno != EINTR)
             throw std::system_error(errno, std::generic_category(), "waiting for the workers");
         for (std::size_t k = 0; k < polled.size(); ++k) {
             if (polled[k].revents == 0)
@@ -241,7 +348,9 @@ void WorkerPool::Run(std::size_t count, const std::function<std::string(std::siz
             else
                 fail(held, false, reply.substr(1));
         }
+        WatchBusy();
     }
+    WatchBusy();
     if (failure)
         throw *failure;
 }

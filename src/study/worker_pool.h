@@ -12,6 +12,7 @@
 // that ends while the pool lives (killed, crashed) fails the task it held.
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -38,6 +39,15 @@ private:
     bool workerEnded_;
 };
 
+// A worker that has made no progress for a while: its processor time has
+// stood still (the process is stopped, or hangs) while it held a task, or an
+// instruction of Tell (no task).
+struct WorkerStall {
+    std::optional<std::size_t> task;
+    pid_t pid = -1;
+    bool stopped = false; // stopped by a signal (SIGSTOP, a debugger)
+};
+
 class WorkerPool {
 public:
     // What a worker does with a task's bytes: the answer's bytes. An
@@ -45,8 +55,9 @@ public:
     // std::bad_alloc); the worker goes on with the next one.
     using Work = std::function<std::string(const std::string& task)>;
 
-    // Forks count workers, each running work. Throws std::system_error when
-    // a socket or a process cannot be made (the workers made so far end).
+    // Forks up to count workers, each running work: as many as the system
+    // gives (a process or memory limit may refuse some; Size says how many).
+    // Throws std::system_error when not one socket or process can be made.
     WorkerPool(int count, Work work);
     // Closes the sockets and waits for the workers to end; a worker still
     // busy (Run left by an exception) is killed.
@@ -55,6 +66,14 @@ public:
     WorkerPool& operator=(const WorkerPool&) = delete;
 
     int Size() const { return static_cast<int>(workers_.size()); }
+
+    // From now on, Tell and Run watch the workers they wait for: one whose
+    // processor time stands still for `after` is stalled, and changed is
+    // called on this thread with every stalled worker each time that set
+    // changes (empty once they all go on). A stall alone ends nothing: a
+    // worker stopped and continued goes on with its task.
+    using StallsChanged = std::function<void(const std::vector<WorkerStall>&)>;
+    void WatchStalls(std::chrono::steady_clock::duration after, StallsChanged changed);
 
     // Hands every worker the same task and waits for their answers (which
     // are dropped): what each needs before its first task. A failure is
@@ -75,12 +94,25 @@ private:
     struct Worker {
         pid_t pid = -1;
         int socket = -1;
-        bool busy = false;
+        bool busy = false; // holds a task, or an instruction of Tell
+        bool told = false; // busy with Tell's instruction, not a task
         std::size_t task = 0;
+        // The watch: processor time last seen (-1: not yet), and when it last moved.
+        long long cpuTicks = -1;
+        std::chrono::steady_clock::time_point movedAt {};
+        bool stalled = false;
+        bool stopped = false;
     };
     // Reaps a worker whose socket closed: how it ended, for the message.
     static std::string Ended(Worker& worker);
     void EndAll();
+    // Hands a worker its message; it is watched from now.
+    static void Busy(Worker& worker, bool told, std::size_t task);
+    // Looks at the busy workers' processor time; says a change of the
+    // stalled ones.
+    void WatchBusy();
 
     std::vector<Worker> workers_;
+    std::chrono::steady_clock::duration stallAfter_ {};
+    StallsChanged stallsChanged_;
 };

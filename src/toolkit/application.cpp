@@ -1,5 +1,6 @@
 #include "toolkit/application.h"
 
+#include "calc/failure_text.h"
 #include "toolkit/message_box.h"
 
 #include <exception>
@@ -30,8 +31,8 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
         result = QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
         // The rest of the handler is skipped and nothing it did is undone;
-        // the loop goes on.
-        ShowExceptionBox(QString::fromUtf8(e.what()));
+        // the loop goes on. Out of memory is said as quorvane-calc says it.
+        ShowExceptionBox(QString::fromStdString(FailureText(e)));
     }
     --dispatchDepth_;
     ExitIfTerminated();
@@ -77,7 +78,7 @@ int RunGuarded(const std::function<void()>& startUp)
     try {
         startUp();
     } catch (const std::exception& e) {
-        ShowExceptionBox(QString::fromUtf8(e.what()));
+        ShowExceptionBox(QString::fromStdString(FailureText(e)));
     }
     return 0;
 }

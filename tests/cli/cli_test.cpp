@@ -1,6 +1,7 @@
 #include "quorvane_version.h"
 #include "shell_run.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,8 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -415,7 +418,7 @@ TEST(CliCapacitance, ASolveMakesNoSessionDirectory)
 // layout: a mesh beyond it fails that file's solve before any grid is built.
 TEST(CliCapacitance, MeshBeyondMemoryFailsTheSolveWithTheReason)
 {
-    const CliRun run = RunCli("--capacitance --pitch 0.000001 --refine 4 " + Example("comb"));
+    const CliRun run = RunCli("--capacitance --pitch 0.001 --refine 4 " + Example("comb"));
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("field solve failed: The grid would need"), std::string::npos)
         << run.err;
@@ -431,6 +434,141 @@ TEST(CliCapacitance, BadStackUpStopsBeforeAnyFileIsRun)
                   "The substrate relative permittivity must be a number of at least 1, not 0.5."),
         std::string::npos)
         << run.err;
+}
+
+// Every number an option takes, each wrong in the ways a user or a script
+// gets it wrong: refused as a usage error before anything runs, with a
+// message that names the option or the quantity and stays readable however
+// long the argument was.
+struct BadNumberCase {
+    const char* option; // as given, before the value; "scan --step" for a scan's
+    const char* named; // part of the message
+};
+
+void PrintTo(const BadNumberCase& c, std::ostream* os)
+{
+    *os << c.option;
+}
+
+class BadNumberTest : public ::testing::TestWithParam<BadNumberCase> { };
+
+// Enough for one line of message and the pointer to --help.
+constexpr std::size_t ReadableMessageBytes = 300;
+
+TEST_P(BadNumberTest, IsAUsageErrorWithAShortMessage)
+{
+    const BadNumberCase& c = GetParam();
+    const std::string option = c.option;
+    const bool layer = option.ends_with("--substrate") || option.ends_with("--cover");
+    const std::string huge(100'000, '7');
+    for (const std::string& value : { std::string("nan"), std::string("inf"), std::string("-inf"),
+             std::string("-1"), std::string("1e300"), std::string("1e-300"), huge }) {
+        const std::string given = layer ? value + ":3" : value;
+        std::string args = option + " '" + given + "' ";
+        if (option.starts_with("scan") && option.find("--jobs") != std::string::npos)
+            args += "--capacitance ";
+        const CliRun run = RunCli(args + Example("button_ring"));
+        const std::string shown = value.size() > 20 ? "100000 sevens" : value;
+        EXPECT_EQ(run.status, 2) << shown << ": " << run.err.substr(0, 200);
+        EXPECT_EQ(run.out, "") << shown;
+        EXPECT_LE(run.err.size(), ReadableMessageBytes) << shown << ": " << run.err.substr(0, 400);
+        EXPECT_NE(run.err.find(c.named), std::string::npos) << shown << ": " << run.err;
+    }
+}
+
+// 1e-300 and 1e300 are not bad for every option: the layers' permittivity is
+// not given here (":3"), a rectangle takes whole numbers, --refine 1e300 and
+// --density 1e300 are refused as any number but the few they take.
+INSTANTIATE_TEST_SUITE_P(Options, BadNumberTest,
+    ::testing::Values(BadNumberCase { "--capacitance --pitch", "pitch" },
+        BadNumberCase { "--capacitance --margin", "margin" },
+        BadNumberCase { "--capacitance --substrate", "substrate" },
+        BadNumberCase { "--capacitance --cover", "cover" },
+        BadNumberCase { "--capacitance --finger-mm", "finger" },
+        BadNumberCase { "--capacitance --refine", "--refine" },
+        BadNumberCase { "--threads", "--threads" }, BadNumberCase { "--density", "--density" },
+        BadNumberCase { "scan --step", "step" }, BadNumberCase { "scan --threads", "--threads" },
+        BadNumberCase { "scan --jobs", "--jobs" },
+        BadNumberCase { "scan --finger-size", "finger-size" },
+        BadNumberCase { "scan --rect", "--rect" }, BadNumberCase { "scan --line", "--line" },
+        BadNumberCase { "scan --shard", "--shard" },
+        BadNumberCase { "scan --capacitance --pitch", "pitch" },
+        BadNumberCase { "scan --capacitance --cover", "cover" },
+        BadNumberCase { "scan --capacitance --finger-mm", "finger" }),
+    // The option's letters: "scan --capacitance --pitch" is scancapacitancepitch.
+    [](const auto& test) {
+        std::string letters;
+        for (const char ch : std::string(test.param.option))
+            if (std::isalnum(static_cast<unsigned char>(ch)))
+                letters += ch;
+        return letters;
+    });
+
+// Lengths from a micrometre to a metre are solved; beyond them the mesh no
+// longer describes the layout (at a pitch of 1e-7 mm the finger's change came
+// out with the wrong sign) and they are refused, bounds included as said.
+TEST(CliCapacitance, LengthsOutsideAMicrometreToAMetreAreRefused)
+{
+    for (const auto& [args, message] : std::vector<std::pair<std::string, std::string>> {
+             { "--pitch 1e-7", "The pitch must be at least 0.001 mm (1 µm), not 1e-07." },
+             { "--pitch 0.000999", "The pitch must be at least 0.001 mm (1 µm), not 0.000999." },
+             { "--margin 1e-9", "The margin must be at least 0.001 mm (1 µm), not 1e-09." },
+             { "--cover 0.0001:3", "The cover thickness must be at least 0.001 mm (1 µm)" },
+             { "--substrate 1e-5:4", "The substrate thickness must be at least 0.001 mm" },
+             { "--margin 1000.5", "The margin must be at most 1000 mm, not 1000.5." },
+             { "--finger-mm 1e-4", "the round finger's diameter must be at least 0.001 mm" },
+             { "--finger-mm 1e300", "the round finger's diameter must be at most 1000 mm" } }) {
+        const CliRun run = RunCli("--capacitance " + args + " " + Example("button_ring"));
+        EXPECT_EQ(run.status, 2) << args;
+        EXPECT_NE(run.err.find(message), std::string::npos) << args << ": " << run.err;
+    }
+}
+
+// At the smallest pitch taken, the finger still lowers the mutual capacitance.
+TEST(CliCapacitance, SmallestPitchKeepsTheSignOfTheChange)
+{
+    const CliRun run = RunCli("--json --capacitance --pitch 0.001 " + Example("button_ring"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto cm = nlohmann::json::parse(run.out).at("capacitance").at("cm_ff");
+    EXPECT_GT(cm.at(0).get<double>(), 0.0);
+    EXPECT_LT(cm.at(1).get<double>(), cm.at(0).get<double>()) << cm;
+}
+
+// Threads are a resource a process or memory limit may refuse: the run goes
+// on with the ones it gets, down to none but its own, with the same figures
+// to the bit, and every file runs.
+TEST(Cli, UnderAThreadLimitTheFiguresAreTheSame)
+{
+    const std::string files = Example("slider") + " " + Example("comb") + " "
+        + Example("heavy_circling_mesh") + " " + Example("button_ring");
+    const std::string command = std::string("'") + QUORVANE_CALC_BINARY + "' --json " + files;
+    const CliRun unlimited = RunShell(command, Scratch("unlimited"));
+    ASSERT_EQ(unlimited.status, 0) << unlimited.err;
+    std::vector<std::string> expected;
+    std::istringstream unlimitedLines(unlimited.out);
+    for (std::string line; std::getline(unlimitedLines, line);)
+        expected.push_back(Figures(line));
+    ASSERT_EQ(expected.size(), 4u);
+    // The limit holds: a shell under it cannot start a process.
+    const auto shell = UnderProcessLimit("sh -c '/bin/true & wait'", 1);
+    if (!shell)
+        GTEST_SKIP() << "only root can run a command as a user of its own";
+    EXPECT_NE(RunShell(*shell, Scratch("shell")).status, 0);
+    for (const std::string& threads : { std::string(), std::string(" --threads 64") }) {
+        for (const int processes : { 1, 3 }) {
+            const auto limited = UnderProcessLimit(
+                std::string("'") + QUORVANE_CALC_BINARY + "'" + threads + " --json " + files,
+                processes);
+            const CliRun run = RunShell(*limited, Scratch("limited"));
+            EXPECT_EQ(run.status, 0) << processes << threads << ": " << run.err;
+            EXPECT_EQ(run.err, "") << processes << threads;
+            std::vector<std::string> actual;
+            std::istringstream lines(run.out);
+            for (std::string line; std::getline(lines, line);)
+                actual.push_back(Figures(line));
+            EXPECT_EQ(actual, expected) << processes << threads;
+        }
+    }
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -366,6 +367,43 @@ TEST(ScanCliTest, FieldSolveRowsAreTheSameBytesWhateverTheJobs)
     }
 }
 
+// Worker processes and threads that a process limit refuses: the scan goes
+// on with those it gets, in this process alone at the least, says so in one
+// line when it asked for processes, and writes the same bytes.
+TEST(ScanCliTest, UnderAProcessLimitAScanWritesTheSameBytes)
+{
+    struct LimitedScan {
+        std::string args;
+        const char* saidWithOne; // on standard error under a limit of one
+        const char* saidWithTwo;
+    };
+    for (const LimitedScan& scan :
+        { LimitedScan { "scan --step 8 " + Example("button_ring"), nullptr, nullptr },
+            LimitedScan { "scan --capacitance --margin 4 --finger-size 2 --step 2 --rect "
+                          "30,22,36,24 --jobs 3 "
+                    + TwoPadsFile(),
+                "quorvane-calc: no worker process could be started (Resource temporarily "
+                "unavailable): the positions are solved in this one\n",
+                "quorvane-calc: 1 of 3 worker processes could be started\n" } }) {
+        SCOPED_TRACE(scan.args);
+        const ShellRun unlimited = Shell("$Q " + scan.args);
+        ASSERT_EQ(unlimited.status, 0) << unlimited.err;
+        for (const int processes : { 1, 2 }) {
+            const auto limited = UnderProcessLimit(Calc + " " + scan.args, processes);
+            if (!limited)
+                GTEST_SKIP() << "only root can run a command as a user of its own";
+            const ShellRun run = Shell(*limited);
+            EXPECT_EQ(run.status, 0) << processes << ": " << run.err;
+            EXPECT_EQ(run.out, unlimited.out) << processes;
+            const char* said = processes == 1 ? scan.saidWithOne : scan.saidWithTwo;
+            if (said)
+                EXPECT_TRUE(run.err.starts_with(said)) << processes << ": " << run.err;
+            else
+                EXPECT_EQ(run.err, "") << processes;
+        }
+    }
+}
+
 // A worker killed while the scan runs (as the kernel's out-of-memory killer
 // would): the scan fails with status 1 and says so, its --out file keeps
 // the rows finished, and a resume completes it.
@@ -388,6 +426,44 @@ TEST(ScanCliTest, AKilledWorkerFailsTheScanAndLeavesItResumable)
 
     const ShellRun resumed = Shell("$Q " + scan + " --resume --out '" + rows + "'");
     ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(ReadRows(ReadAll(rows)).rows.size(), 9u);
+}
+
+// A worker stopped while the scan runs (SIGSTOP, a debugger) no longer
+// stalls it unsaid: once its processor time has stood still for the stall
+// time (2 minutes; 1 s here) the position it holds is named on standard
+// error, and continued, the worker finishes it and the scan completes.
+TEST(ScanCliTest, AStoppedWorkerIsSaidAndTheScanCompletesWhenItContinues)
+{
+    const std::string scan
+        = "scan --capacitance --step 4 --rect 35,27,43,35 " + Example("button_ring");
+    const std::string rows = Scratch("stopped.jsonl").string();
+    fs::remove(rows);
+    const std::string err = Scratch("stopped.err").string();
+    // Continued once the stall has been said, or after 60 s. The scan runs
+    // as a job of its own (set -m): a stopped process in a process group
+    // left without a parent outside it (as a test's may be) is hung up by
+    // the kernel when another process of the group ends.
+    const fs::path script = Scratch("stop_a_worker.sh");
+    std::ofstream(script) << "set -m\n"
+                          << "QUORVANE_STALL_SECONDS=1 \"$1\" " << scan
+                          << " --jobs 2 --resume --out '" << rows << "' 2>'" << err
+                          << "' & scan=$!\n"
+                          << "until [ -s '" << rows << "' ]; do sleep 0.05; done\n"
+                          << "worker=$(cut -d' ' -f1 /proc/$scan/task/$scan/children)\n"
+                          << "kill -STOP $worker\n"
+                          << "for k in $(seq 600); do grep -q 'no progress' '" << err
+                          << "' && break; sleep 0.1; done\n"
+                          << "kill -CONT $worker\n"
+                          << "wait $scan\n";
+    const ShellRun stopped = Shell("bash '" + script.string() + "' \"$Q\"");
+    EXPECT_EQ(stopped.status, 0) << ReadAll(err);
+    const std::string said = ReadAll(err);
+    EXPECT_TRUE(std::regex_search(said,
+        std::regex(
+            "^quorvane-calc: (position \\d+|before the positions): the worker process \\d+ has "
+            "made no progress for 1 s \\(stopped\\)\n")))
+        << said;
     EXPECT_EQ(ReadRows(ReadAll(rows)).rows.size(), 9u);
 }
 

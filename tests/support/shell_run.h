@@ -3,6 +3,7 @@
 // output and error captured, for the tests of the command-line programs.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 struct ShellRun {
@@ -17,3 +18,10 @@ std::string ReadAll(const std::filesystem::path& path);
 // capture.out and capture.err, which must be the caller's own (ctest runs
 // cases in parallel).
 ShellRun RunShell(const std::string& line, const std::filesystem::path& capture);
+
+// command (a program and its arguments, quoted for the shell) run as a user
+// of its own, a uid no account has, so that no other process counts against
+// it, allowed at most `processes` processes and threads in all (1: not one
+// thread or process beyond its own). Nothing when this process cannot take
+// another uid (only root can); the test then skips.
+std::optional<std::string> UnderProcessLimit(const std::string& command, int processes);

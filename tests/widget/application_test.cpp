@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -64,6 +65,24 @@ TEST_F(RecordingBoxes, ExceptionInAHandlerIsShownAndTheLoopGoesOn)
 
     EXPECT_EQ(target.handled, 2);
     EXPECT_EQ(shown, QStringList({ "handler failed.", "handler failed." }));
+}
+
+// Out of memory in a handler (the window's Start Cal builds its charges on
+// the window's thread) reads as quorvane-calc says it, not "std::bad_alloc".
+TEST_F(RecordingBoxes, OutOfMemoryInAHandlerIsSaidAsTheCommandLineSaysIt)
+{
+    class OutOfMemory : public QObject {
+    public:
+        bool event(QEvent* e) override
+        {
+            if (e->type() != QEvent::User)
+                return QObject::event(e);
+            throw std::bad_alloc();
+        }
+    } target;
+    QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+    ProcessMessages();
+    EXPECT_EQ(shown, QStringList { "out of memory." });
 }
 
 TEST_F(RecordingBoxes, ExceptionEscapingStartUpIsShownAndEndsNormally)

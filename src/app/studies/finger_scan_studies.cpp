@@ -175,12 +175,18 @@ void FingerScanStudies::Finished()
     WindowScanResult result = std::move(scan_);
     scan_ = {};
     LockLikeRun(window_.Form(), false);
+    // Without rows to show, nothing takes the progress's place in the status
+    // bar: it goes before a box says why, so that it does not claim a scan
+    // that has ended.
+    const bool shown = result.plan && !result.rows.empty();
+    if (!shown)
+        ClearStatusMessage();
     if (!result.problem.empty())
         MessageBox(QString::fromStdString(result.problem));
     else if (!worker_.Failure().isEmpty())
         MessageBox(worker_.Failure());
     focus_.reset();
-    if (result.plan && !result.rows.empty())
+    if (shown)
         Show(result);
     emit scanFinished(result);
 }

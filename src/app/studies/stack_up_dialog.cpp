@@ -7,7 +7,9 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QSpinBox>
+#include <QStringList>
 
 namespace {
 
@@ -25,6 +27,58 @@ QDoubleSpinBox* Box(double value, double minimum, double maximum, const QString&
 // What the body box offers until another value is chosen: about a
 // standing person's capacitance to the surroundings.
 constexpr double TypicalBodyPicofarads = 100.0;
+
+QString Shortest(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString FingerShown(const FieldSolveSetting& setting)
+{
+    QString text = QString::fromStdString(FingerModelText(setting.fingerModel));
+    if (setting.fingerDisc)
+        text += QStringLiteral(", round ") + Shortest(setting.fingerDisc->diameterMm)
+            + QStringLiteral(" mm");
+    return text;
+}
+
+// The values the boxes show otherwise than saved (they keep three decimals
+// and a range): each named, saved and shown, for OK saves what is shown.
+// Empty when every box shows its saved value.
+QString ShownOtherwise(const FieldSolveSetting& saved, const FieldSolveSetting& shown)
+{
+    struct Length {
+        const char* name;
+        const char* unit;
+        double (*of)(const StackUp&);
+    };
+    const Length lengths[] = {
+        { "pitch", " mm", [](const StackUp& s) { return s.pitchMm; } },
+        { "substrate thickness", " mm", [](const StackUp& s) { return s.substrate.thicknessMm; } },
+        { "substrate εr", "", [](const StackUp& s) { return s.substrate.relativePermittivity; } },
+        { "cover thickness", " mm", [](const StackUp& s) { return s.cover.thicknessMm; } },
+        { "cover εr", "", [](const StackUp& s) { return s.cover.relativePermittivity; } },
+        { "margin", " mm", [](const StackUp& s) { return s.marginMm; } },
+    };
+    QStringList changes;
+    for (const Length& length : lengths) {
+        const double before = length.of(saved.stackUp), after = length.of(shown.stackUp);
+        if (before != after)
+            changes << QStringLiteral("%1 %2%3 as %4%3")
+                           .arg(QString::fromUtf8(length.name), Shortest(before),
+                               QString::fromUtf8(length.unit), Shortest(after));
+    }
+    if (saved.stackUp.refinement != shown.stackUp.refinement)
+        changes << QStringLiteral("refinement %1 as %2")
+                       .arg(saved.stackUp.refinement)
+                       .arg(shown.stackUp.refinement);
+    if (FingerShown(saved) != FingerShown(shown))
+        changes << QStringLiteral("finger %1 as %2").arg(FingerShown(saved), FingerShown(shown));
+    if (changes.isEmpty())
+        return {};
+    return QStringLiteral("Shown otherwise than saved: ") + changes.join(QStringLiteral(", "))
+        + QStringLiteral(". OK saves the values as shown.");
+}
 
 } // namespace
 
@@ -74,6 +128,7 @@ StackUpDialog::StackUpDialog(const FieldSolveSetting& setting, QWidget* parent)
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &StackUpDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &StackUpDialog::reject);
+    ShowProblem(ShownOtherwise(setting, Values()));
 }
 
 FieldSolveSetting StackUpDialog::Values() const

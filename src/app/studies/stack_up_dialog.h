@@ -14,6 +14,8 @@ class QLabel;
 
 class StackUpDialog : public QDialog {
 public:
+    // A value the boxes cannot show as given (more decimals than they keep)
+    // is named below them, saved and shown, from the start.
     StackUpDialog(const FieldSolveSetting& setting, QWidget* parent);
 
     FieldSolveSetting Values() const;

@@ -44,8 +44,10 @@ bool Read(
     bool ok = false;
     const double read = saved.toDouble(&ok);
     if (!ok) {
-        problem = QStringLiteral("The saved %1 is not a number: \"%2\".")
-                      .arg(QLatin1String(name), saved.toString());
+        // Cut when long: the settings file is anyone's to edit.
+        problem = QStringLiteral("The saved %1 is not a number: %2.")
+                      .arg(QLatin1String(name),
+                          QString::fromStdString(QuotedValue(saved.toString().toStdString())));
         return false;
     }
     value = read;

@@ -1,5 +1,7 @@
 #include "app/studies/study_worker.h"
 
+#include "calc/failure_text.h"
+
 #include <QThread>
 #include <exception>
 
@@ -55,8 +57,8 @@ bool StudyWorker::Start(Job job)
     thread_ = QThread::create([this, job = std::move(job)] {
         try {
             job(task_);
-        } catch (const std::exception& error) {
-            failure_ = QString::fromUtf8(error.what());
+        } catch (...) {
+            failure_ = QString::fromStdString(FailureText(std::current_exception()));
         }
     });
     // Emitted on the job's thread: queued to this one.
@@ -64,6 +66,13 @@ bool StudyWorker::Start(Job job)
     clock_.start();
     ticker_.start();
     thread_->start();
+    if (!thread_->isRunning() && !thread_->isFinished()) {
+        // The system gave no thread (a process or memory limit): the study
+        // ends at once with the reason, as any failed job does, and the
+        // window goes on.
+        failure_ = QStringLiteral("no thread could be started for it (a process or memory limit)");
+        QMetaObject::invokeMethod(this, &StudyWorker::Ended, Qt::QueuedConnection);
+    }
     return true;
 }
 

@@ -52,7 +52,9 @@ public:
     // Stops a job that still runs and waits for it; no signal follows.
     ~StudyWorker() override;
 
-    // Starts job on its own thread; false when a job runs already.
+    // Starts job on its own thread; false when a job runs already. When the
+    // system gives no thread, the job fails (Failure says so) and finished
+    // follows as for any job.
     bool Start(Job job);
     // Asks the running job to stop at its next look.
     void Stop();

@@ -81,7 +81,7 @@ TEST(PlaceFinger, ADiscReplacesTheLayoutsFingerCellsAroundTheirCentre)
 
 TEST(PlaceFinger, DiscsWithoutCellsAreRefused)
 {
-    for (double diameter : { 0.0, -1.0, std::nan(""), HUGE_VAL }) {
+    for (double diameter : { 0.0, -1.0, std::nan(""), HUGE_VAL, 1e-4, 1e300 }) {
         EXPECT_NE(FingerDiscProblem(diameter), "") << diameter;
         EXPECT_THROW(
             PlaceFinger(PadsWithFingerBetween(), FingerDisc { diameter, std::nullopt }, 0.5),

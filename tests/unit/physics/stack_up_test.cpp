@@ -129,7 +129,25 @@ INSTANTIATE_TEST_SUITE_P(Values, ValidateCases,
         StackUpCase { "refinement_zero", With([](StackUp& s) { s.refinement = 0; }), "refinement" },
         StackUpCase { "refinement_five", With([](StackUp& s) { s.refinement = 5; }), "refinement" },
         StackUpCase { "grid_too_large", With([](StackUp& s) { s.refinement = 4; }), "memory" },
-        StackUpCase { "tiny_pitch", With([](StackUp& s) { s.pitchMm = 1e-300; }), "memory" },
+        StackUpCase { "tiny_pitch", With([](StackUp& s) { s.pitchMm = 1e-300; }),
+            "The pitch must be at least 0.001 mm (1 µm), not 1e-300." },
+        // A micrometre to a metre, both bounds taken.
+        StackUpCase { "smallest_lengths", With([](StackUp& s) {
+                         s.pitchMm = s.substrate.thicknessMm = s.cover.thicknessMm = 0.001;
+                         s.marginMm = 0.001;
+                     }),
+            "" },
+        StackUpCase { "largest_margin", With([](StackUp& s) { s.marginMm = 1000; }), "" },
+        StackUpCase { "pitch_below_a_micrometre", With([](StackUp& s) { s.pitchMm = 1e-7; }),
+            "The pitch must be at least 0.001 mm (1 µm), not 1e-07." },
+        StackUpCase { "thin_substrate", With([](StackUp& s) { s.substrate.thicknessMm = 9e-4; }),
+            "The substrate thickness must be at least 0.001 mm (1 µm), not 9e-04." },
+        StackUpCase { "thin_cover", With([](StackUp& s) { s.cover.thicknessMm = 5e-324; }),
+            "The cover thickness must be at least 0.001 mm (1 µm), not 5e-324." },
+        StackUpCase { "narrow_margin", With([](StackUp& s) { s.marginMm = 1e-6; }),
+            "The margin must be at least 0.001 mm (1 µm), not 1e-06." },
+        StackUpCase { "margin_above_a_metre", With([](StackUp& s) { s.marginMm = 1000.001; }),
+            "The margin must be at most 1000 mm, not 1000.001." },
         // Each bad value is named with the value as read.
         StackUpCase { "negative_pitch", With([](StackUp& s) { s.pitchMm = -0.5; }),
             "The pitch must be a positive number of millimetres, not -0.5." },
@@ -175,6 +193,27 @@ TEST(RefinementProblem, OnlyOneToFourAsWholeNumbers)
              { 2.5, "2.5" }, { 5.0, "5" }, { 1e300, "1e+300" }, { NaN, "nan" }, { -Inf, "-inf" } })
         EXPECT_EQ(RefinementProblem(bad),
             std::string("The refinement must be 1, 2, 3 or 4, not ") + shown + ".");
+}
+
+// A value refused is shown as read, but cut when long, so that a message
+// stays readable whatever was typed; UTF-8 is cut between characters.
+TEST(QuotedValue, ShowsShortTextWholeAndCutsLongText)
+{
+    EXPECT_EQ(QuotedValue("half"), "\"half\"");
+    EXPECT_EQ(QuotedValue(""), "\"\"");
+    const std::string forty(ShownCharacters, '7');
+    EXPECT_EQ(QuotedValue(forty), "\"" + forty + "\"");
+    EXPECT_EQ(QuotedValue(forty + "8"), "\"" + forty + "…\" (41 bytes)");
+    EXPECT_EQ(QuotedValue(std::string(100'000, '9')),
+        "\"" + std::string(ShownCharacters, '9') + "…\" (100000 bytes)");
+    std::string micro;
+    for (std::size_t k = 0; k < ShownCharacters + 1; ++k)
+        micro += "µ";
+    EXPECT_EQ(QuotedValue(micro),
+        "\"" + micro.substr(0, 2 * ShownCharacters) + "…\" (" + std::to_string(micro.size())
+            + " bytes)");
+    EXPECT_EQ(ShortenedText("abcdef", 3), "abc… (6 bytes)");
+    EXPECT_EQ(ShortenedText("abc", 3), "abc");
 }
 
 } // namespace

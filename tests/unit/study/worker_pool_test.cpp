@@ -6,15 +6,19 @@
 #include "study/worker_pool.h"
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
 #include <new>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -115,6 +119,75 @@ TEST(WorkerPoolTest, NoTaskIsHandedOutOnceStopIsSet)
     // The one still under way when stop was set comes in too.
     EXPECT_GE(answered, 3u);
     EXPECT_LE(answered, 4u);
+}
+
+// A worker whose processor time stands still while it holds a task is
+// stalled (here: it sleeps, as a stopped or hung one would not compute),
+// said with its task while it lasts and cleared once it answers; one that
+// computes as long is not. A stopped worker is said stopped; a stall ends
+// nothing: continued, it answers.
+TEST(WorkerPoolTest, AWorkerWhoseTimeStandsStillIsSaidStalledUntilItAnswers)
+{
+    const auto work = [](const std::string& task) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
+        if (task == "sleep") {
+            std::this_thread::sleep_until(until);
+        } else if (task == "compute") {
+            volatile double sum = 0.0;
+            while (std::chrono::steady_clock::now() < until)
+                for (int k = 0; k < 10000; ++k)
+                    sum = sum + 1.0;
+        }
+        // About to be stopped: in a process group of its own, which has its
+        // parent outside it, so that no process ending in the test's group
+        // (orphaned when ctest runs the test in a session of its own) hangs
+        // it up.
+        if (task == "pid") {
+            setpgid(0, 0);
+            return std::to_string(getpid());
+        }
+        return task + " " + std::to_string(getpid());
+    };
+    for (const char* task : { "sleep", "compute" }) {
+        SCOPED_TRACE(task);
+        WorkerPool pool(1, work);
+        std::vector<std::vector<WorkerStall>> said;
+        pool.WatchStalls(std::chrono::milliseconds(800),
+            [&](const std::vector<WorkerStall>& stalls) { said.push_back(stalls); });
+        std::string answer;
+        pool.Run(
+            1, [&](std::size_t) { return std::string(task); },
+            [&](std::size_t, std::string a) { answer = std::move(a); });
+        EXPECT_EQ(answer.substr(0, answer.find(' ')), task);
+        if (std::string(task) == "compute") {
+            EXPECT_TRUE(said.empty());
+            continue;
+        }
+        ASSERT_EQ(said.size(), 2u);
+        ASSERT_EQ(said[0].size(), 1u);
+        EXPECT_EQ(said[0][0].task, std::optional<std::size_t>(0));
+        EXPECT_EQ(std::to_string(said[0][0].pid), answer.substr(answer.find(' ') + 1));
+        EXPECT_FALSE(said[0][0].stopped);
+        EXPECT_TRUE(said[1].empty()) << "cleared with its answer";
+    }
+
+    // Stopped while it is told something, then continued.
+    WorkerPool pool(1, work);
+    std::vector<std::vector<WorkerStall>> said;
+    pool.WatchStalls(std::chrono::milliseconds(300), [&](const std::vector<WorkerStall>& stalls) {
+        said.push_back(stalls);
+        for (const WorkerStall& stall : stalls)
+            kill(stall.pid, SIGCONT);
+    });
+    pool.Run(
+        1, [](std::size_t) { return std::string("pid"); },
+        [](std::size_t, const std::string& pid) { kill(std::stoi(pid), SIGSTOP); });
+    pool.Tell("now");
+    ASSERT_EQ(said.size(), 2u);
+    ASSERT_EQ(said[0].size(), 1u);
+    EXPECT_EQ(said[0][0].task, std::nullopt) << "no task: an instruction of Tell";
+    EXPECT_TRUE(said[0][0].stopped);
+    EXPECT_TRUE(said[1].empty());
 }
 
 } // namespace

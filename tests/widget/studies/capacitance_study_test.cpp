@@ -426,4 +426,83 @@ TEST_F(CapacitanceStudyTest, StackUpDialogSaysWhyTheSavedValuesWereNotUsed)
         << shown.join(QLatin1Char('|')).toStdString();
 }
 
+// What the dialog's boxes cannot show as saved is said as it opens: a value
+// with more decimals than a box keeps is named, saved and shown, and OK
+// pressed untouched saves what was shown; a value beyond the bounds is not
+// used, with the bound. Nothing is rewritten without a word.
+TEST_F(CapacitanceStudyTest, StackUpDialogSaysWhatItCannotShowAsSaved)
+{
+    struct Case {
+        SavedValue saved;
+        const char* said; // below the boxes as the dialog opens
+        const char* savedAfterOk; // the key's value after OK, as text
+    };
+    const Case cases[] = {
+        { { "stackUp/pitchMm", "0.0015" },
+            "Shown otherwise than saved: pitch 0.0015 mm as 0.002 mm. OK saves the values as "
+            "shown.",
+            "0.002" },
+        { { "stackUp/coverEr", "3.14159" },
+            "Shown otherwise than saved: cover εr 3.14159 as 3.142. OK saves the values as shown.",
+            "3.142" },
+        { { "stackUp/fingerModel", "body:0.0001" },
+            "Shown otherwise than saved: finger body:0.0001 as body:0. OK saves the values as "
+            "shown.",
+            "body:0" },
+        { { "stackUp/pitchMm", "0.0004" },
+            "The saved values were not used: The pitch must be at least 0.001 mm (1 µm), not "
+            "4e-04.",
+            "0.5" },
+        { { "stackUp/fingerMm", "0.0004" },
+            "The saved values were not used: The saved finger is refused: the round finger's "
+            "diameter must be at least 0.001 mm (1 µm), not 4e-04.",
+            "0" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved.key);
+        AppSettings().remove(QStringLiteral("stackUp"));
+        AppSettings().setValue(QLatin1String(c.saved.key), QLatin1String(c.saved.text));
+        QStringList shown;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            for (QLabel* label : dialog->findChildren<QLabel*>())
+                if (!label->text().isEmpty() && label->wordWrap())
+                    shown << label->text();
+            dialog->accept();
+        });
+        Action(QStringLiteral("Stack-up…"))->trigger();
+        EXPECT_EQ(shown, QStringList { QString::fromUtf8(c.said) });
+        EXPECT_EQ(AppSettings().value(QLatin1String(c.saved.key)).toString(),
+            QString::fromUtf8(c.savedAfterOk));
+        EXPECT_TRUE(LoadStackUp().problem.isEmpty()) << LoadStackUp().problem.toStdString();
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+// A dialog on values it shows as saved says nothing below them.
+TEST_F(CapacitanceStudyTest, StackUpDialogOnItsOwnValuesSaysNothing)
+{
+    FieldSolveSetting setting;
+    setting.stackUp.pitchMm = 0.25;
+    setting.fingerModel = { FingerModel::Kind::Body, 150.0 };
+    setting.fingerDisc = FingerDisc { 8.5, std::nullopt };
+    ASSERT_EQ(SaveStackUp(setting), QString());
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            if (!label->text().isEmpty() && label->wordWrap())
+                shown << label->text();
+        dialog->accept();
+    });
+    Action(QStringLiteral("Stack-up…"))->trigger();
+    EXPECT_EQ(shown, QStringList {});
+    const SavedStackUp saved = LoadStackUp();
+    EXPECT_EQ(saved.stackUp.pitchMm, 0.25);
+    EXPECT_EQ(saved.fingerModel, setting.fingerModel);
+    EXPECT_EQ(saved.fingerDisc, setting.fingerDisc);
+}
+
 } // namespace

@@ -18,6 +18,7 @@
 #include "render/map_painting.h"
 #include "render/study_pictures.h"
 #include "scan_window_fixture.h"
+#include "toolkit/message_box.h"
 
 #include <QDockWidget>
 #include <QDoubleSpinBox>
@@ -31,6 +32,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -248,6 +250,38 @@ TEST_F(FieldScanWindowTest, SkipCalStopsAFieldScanBetweenPositions)
     EXPECT_TRUE(studies->ShowsMap());
     EXPECT_TRUE(window->statusBar()->currentMessage().endsWith(QStringLiteral(" (stopped)")));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+// A field scan that fails (its grid beyond any memory) says why in a box,
+// and the status bar's "Field scan: ..." is gone before the box shows: the
+// scan it spoke of has ended.
+TEST_F(FieldScanWindowTest, AFailedFieldScanLeavesNoProgressInTheStatusBar)
+{
+    QStringList said;
+    QObject::connect(window->statusBar(), &QStatusBar::messageChanged,
+        [&](const QString& text) { said << text; });
+    QString statusAtTheBox = QStringLiteral("no box");
+    const BoxHandler fixture = SetMessageBoxHandler([&](const QString& text) {
+        messages << text;
+        statusAtTheBox = window->statusBar()->currentMessage();
+    });
+    ScanRequest request = FieldRequest(ScanShape::Rectangle, FingerRow, 4);
+    request.field->stackUp.pitchMm = 0.001;
+    request.field->stackUp.marginMm = 1000;
+    request.field->stackUp.refinement = 4;
+    const WindowScanResult result = studies->Run(request, false);
+    SetMessageBoxHandler(fixture);
+
+    EXPECT_TRUE(result.rows.empty());
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(messages.front().startsWith(QStringLiteral("The grid would need")))
+        << messages.front().toStdString();
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(),
+        [](const QString& text) { return text.startsWith(QStringLiteral("Field scan: ")); }))
+        << "the scan's progress was shown: " << said.join(u'|').toStdString();
+    EXPECT_EQ(statusAtTheBox, QString());
+    EXPECT_EQ(window->statusBar()->currentMessage(), QString());
+    EXPECT_TRUE(window->Form().Button4->isEnabled());
 }
 
 // Closing the window stops a field scan as it stops every study: the

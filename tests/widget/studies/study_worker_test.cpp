@@ -9,9 +9,12 @@
 #include <QTest>
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <new>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -41,6 +44,25 @@ TEST(StudyWorker, ReportsArriveInOrderAndTheLastBeforeTheEnd)
     EXPECT_TRUE(endedAfterLast);
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     EXPECT_TRUE(worker.Failure().isEmpty());
+}
+
+// Said in the words quorvane-calc uses: the window never shows the
+// library's "std::bad_alloc", and what is not an exception is a failure too.
+TEST(StudyWorker, OutOfMemoryAndOtherThrowsAreSaidPlainly)
+{
+    const std::vector<std::pair<std::function<void()>, QString>> throws {
+        { [] { throw std::bad_alloc(); }, QStringLiteral("out of memory") },
+        { [] { throw std::out_of_range("row 3"); }, QStringLiteral("row 3") },
+        { [] { throw 42; }, QStringLiteral("an unknown failure") },
+    };
+    for (const auto& [job, said] : throws) {
+        StudyWorker worker;
+        QSignalSpy finished(&worker, &StudyWorker::finished);
+        worker.Start([job = job](StudyWorker::Task&) { job(); });
+        WaitForEnd(worker);
+        EXPECT_EQ(finished.count(), 1);
+        EXPECT_EQ(worker.Failure(), said);
+    }
 }
 
 TEST(StudyWorker, StopEndsTheJobAtItsNextLook)
