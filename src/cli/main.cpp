@@ -2,7 +2,7 @@
 // the window and prints the figures the window's labels would show.
 
 #include "calc/calculation_run.h"
-#include "calc/failure_text.h"
+#include "base/failure_text.h"
 #include "capacitance_report.h"
 #include "cli_options.h"
 #include "exit_status.h"

@@ -1,6 +1,6 @@
 #include "scan_command.h"
 
-#include "calc/failure_text.h"
+#include "base/failure_text.h"
 #include "exit_status.h"
 #include "headless_host.h"
 #include "output/atomic_file.h"

@@ -1,5 +1,7 @@
 #include "physics/stack_up.h"
 
+#include "base/shown_number.h"
+
 #include "physics/layout_grid.h"
 
 #include <charconv>
@@ -115,12 +117,7 @@ std::size_t SolveMemoryBudget()
 
 // A value as the program read it, in its shortest exact form ("nan", "inf",
 // "-0", "1e+300"), so the message shows what was wrong with it.
-static std::string Shown(double value)
-{
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    return std::string(text, end);
-}
+static std::string Shown(double value) { return quorvane::ShownNumber(value); }
 
 std::string LengthProblem(const char* name, double mm)
 {

@@ -92,8 +92,8 @@ public:
     double LengthOf(const toml::node& node, std::string_view key) const
     {
         const double mm = Number(node, key);
-        if (const std::string problem = LengthProblem(mm); !problem.empty())
-            Fail(node, Where() + Quoted(key) + " " + problem);
+        if (const std::string problem = LengthProblem(Quoted(key).c_str(), mm); !problem.empty())
+            Fail(node, Where() + problem);
         return mm;
     }
 
@@ -190,8 +190,8 @@ Shape ReadShape(const toml::node& node, const std::string& what)
         RectShape rect { shape.PointOf("from"), shape.PointOf("to") };
         for (const double side :
             { std::abs(rect.to.x - rect.from.x), std::abs(rect.to.y - rect.from.y) })
-            if (const std::string problem = LengthProblem(side); !problem.empty())
-                Fail(body, shape.Where() + "each side " + problem);
+            if (const std::string problem = LengthProblem("each side", side); !problem.empty())
+                Fail(body, shape.Where() + problem);
         return rect;
     }
     if (name == "disc") {
@@ -202,10 +202,10 @@ Shape ReadShape(const toml::node& node, const std::string& what)
         shape.OnlyKeys({ "centre", "inner_diameter", "outer_diameter" });
         RingShape ring { shape.PointOf("centre"), shape.Length("inner_diameter"),
             shape.Length("outer_diameter") };
-        if (const std::string problem
-            = LengthProblem((ring.outerDiameter - ring.innerDiameter) / 2.0);
+        if (const std::string problem = LengthProblem(
+                "the ring's width (outer less inner, halved)", (ring.outerDiameter - ring.innerDiameter) / 2.0);
             !problem.empty())
-            Fail(body, shape.Where() + "the ring's width (outer less inner, halved) " + problem);
+            Fail(body, shape.Where() + problem);
         return ring;
     }
     if (name == "polygon") {
@@ -221,7 +221,7 @@ Shape ReadShape(const toml::node& node, const std::string& what)
         for (const Polygon* outline : OutlinesOf(polygon)) {
             if (SelfIntersects(*outline))
                 Fail(body, shape.Where() + "an outline crosses itself or repeats a point");
-            if (!LengthProblem(std::sqrt(std::abs(SignedArea(*outline)) / 2.0)).empty())
+            if (!LengthProblem("", std::sqrt(std::abs(SignedArea(*outline)) / 2.0)).empty())
                 Fail(body, shape.Where() + "an outline's area is too small or too large");
         }
         return polygon;

@@ -1,6 +1,6 @@
 #include "study/worker_pool.h"
 
-#include "calc/failure_text.h"
+#include "base/failure_text.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "toolkit/application.h"
 
-#include "calc/failure_text.h"
+#include "base/failure_text.h"
 #include "toolkit/message_box.h"
 
 #include <exception>

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const Electrode& electrode : sensor->electrodes)
         if (!names.insert(electrode.name).second || electrode.shapes.empty())
             std::abort();
-    if (!LengthProblem(sensor->marginMm).empty() || sensor->cover.empty())
+    if (!LengthProblem("margin_mm", sensor->marginMm).empty() || sensor->cover.empty())
         std::abort();
     if (!NarrowGaps(*sensor, ShortestLengthMm).empty())
         std::abort();

@@ -1,6 +1,6 @@
 #include "app/studies/study_worker.h"
 
-#include "calc/failure_text.h"
+#include "base/failure_text.h"
 
 #include <QThread>
 #include <exception>

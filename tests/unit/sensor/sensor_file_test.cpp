@@ -139,18 +139,18 @@ INSTANTIATE_TEST_SUITE_P(Faults, SensorFileRefuses,
         BadFile { "tinyDisc",
             "[[electrode]]\nname = \"A\"\nrole = \"sense\"\nshapes = [ { disc = { centre = [0, "
             "0], diameter = 1e-7 } } ]\n",
-            "bad.toml:4: electrode A: shapes 1: disc: \"diameter\" must be between 0.001 and "
-            "10000 mm, not 1e-07." },
+            "bad.toml:4: electrode A: shapes 1: disc: \"diameter\" must be at least 0.001 mm (1 "
+            "µm), not 1e-07." },
         BadFile { "hugeCoordinate",
             "[[electrode]]\nname = \"A\"\nrole = \"sense\"\nshapes = [ { disc = { centre = [0, "
             "1e9], diameter = 1 } } ]\n",
-            "bad.toml:4: electrode A: shapes 1: disc: \"centre\" must lie within 10000 mm of the "
+            "bad.toml:4: electrode A: shapes 1: disc: \"centre\" must lie within 1000 mm of the "
             "origin, not 1e+09." },
         BadFile { "ringInsideOut",
             "[[electrode]]\nname = \"A\"\nrole = \"sense\"\nshapes = [ { ring = { centre = [0, "
             "0], inner_diameter = 13, outer_diameter = 11 } } ]\n",
             "bad.toml:4: electrode A: shapes 1: ring: the ring's width (outer less inner, halved) "
-            "must be between 0.001 and 10000 mm, not -1." },
+            "must be a positive number of millimetres, not -1." },
         BadFile { "bowTie",
             "[[electrode]]\nname = \"A\"\nrole = \"sense\"\nshapes = [ { polygon = { points = "
             "[[0, 0], [1, 1], [1, 0], [0, 1]] } } ]\n",
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, SensorFileRefuses,
             "0.5." },
         BadFile { "thinCover",
             "cover = [ { thickness_mm = 1, er = 3 }, { thickness_mm = 0, er = 3 } ]\n",
-            "bad.toml:1: cover 2: \"thickness_mm\" must be between 0.001 and 10000 mm, not 0." },
+            "bad.toml:1: cover 2: \"thickness_mm\" must be a positive number of millimetres, not 0." },
         BadFile { "fingerWithoutAt",
             "[[electrode]]\nname = \"A\"\nrole = \"sense\"\nshapes = [ { disc = { centre = [0, "
             "0], diameter = 1 } } ]\n[finger]\ndiameter_mm = 9\n",

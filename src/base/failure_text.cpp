@@ -1,4 +1,4 @@
-#include "calc/failure_text.h"
+#include "base/failure_text.h"
 
 #include <new>
 
