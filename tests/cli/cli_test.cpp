@@ -89,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExampleTest,
                     R"("messages": [], "point_count": [13168, 13642], "pass_result": [65032.97849842476, 59759.84329963112], "drive_coupling": 864.393667831816, "rate_of_change": 8.823877218610775, "sensitivity": 76.2730359349257, "labels": {"Label17": "8.82%", "Label28": "76.27", "Label29": "864.39"}, "passes": [{"live": 9600, "cdrv": 7385, "gnd": 2215, "finger": 0, "exhausted": 0, "steps": 176999}, {"live": 9600, "cdrv": 6881, "gnd": 2216, "finger": 503, "exhausted": 0, "steps": 172534}])" },
                 ExampleCase { "heavy_comb", "--kernel auto --threads 2",
                     R"("messages": [], "point_count": [70285, 71709], "pass_result": [20882.41583360943, 19539.225073442685], "drive_coupling": 1221.4025380363184, "rate_of_change": 6.874329739885043, "sensitivity": 83.96323791594138, "labels": {"Label17": "6.87%", "Label28": "83.96", "Label29": "1221.40"}, "passes": [{"live": 11648, "cdrv": 7158, "gnd": 4449, "finger": 0, "exhausted": 41, "steps": 1119667}, {"live": 11648, "cdrv": 6705, "gnd": 4248, "finger": 649, "exhausted": 46, "steps": 1134026}])" }),
-    [](const auto& info) {
-        return std::string(info.param.name) + "_" + std::to_string(info.index);
+    [](const auto& test) {
+        return std::string(test.param.name) + "_" + std::to_string(test.index);
     });
 
 // Small layouts, an empty one included, are traced on the main thread with
@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, BadInputTest,
         BadInputCase { "OptionWithoutValue", Example("comb") + " --png", 2, "needs a value" },
         BadInputCase { "UnknownKernel", "--kernel gpu " + Example("comb"), 2, "--kernel" },
         BadInputCase { "NoThreads", "--threads 0 " + Example("comb"), 2, "--threads" }),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 TEST(Cli, BinaryJunkIsReadByTheReadingRulesAndReported)
 {
@@ -290,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(Names, FileNameTest,
         FileNameCase { "Utf8", "na\xc3\xafve.pat", "na\xc3\xafve.pat" },
         FileNameCase { "InvalidBytes", "x\xff\xfey.pat", "x\xef\xbf\xbd\xef\xbf\xbdy.pat" },
         FileNameCase { "CutSequence", "z\xc3.pat", "z\xef\xbf\xbd.pat" }),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 TEST(Cli, UnreadableFileDoesNotStopTheOthers)
 {

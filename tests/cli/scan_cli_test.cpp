@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, ScanBadInputTest,
             "$Q " + SmallScan
                 + " --out c.jsonl && sed -i '3s/\"placed\"/\"pieces\"/' c.jsonl && $Q map c.jsonl",
             "c.jsonl:3: \"placed\" is missing" }),
-    [](const testing::TestParamInfo<BadCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<BadCase>& test) { return test.param.name; });
 
 TEST(ScanCliTest, ResumeAfterAPartialFileGivesTheWholeScan)
 {

@@ -184,7 +184,7 @@ TEST_P(TracingIdentity, EveryKernelAndThreadCountShowsTheSameRun)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, TracingIdentity, testing::ValuesIn(Layouts()),
-    [](const testing::TestParamInfo<Layout>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<Layout>& test) { return test.param.name; });
 
 // One variant of a kernel pinned while a run traces with `options`.
 struct PinnedKernel {

@@ -45,8 +45,8 @@ TEST_P(ExamplesWithFinger, FingerLowersTheMutualCapacitance)
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExamplesWithFinger,
     testing::Values("button_ring.pat", "comb.pat", "heavy_comb.pat", "slider.pat"),
-    [](const auto& info) {
-        std::string name = info.param;
+    [](const auto& test) {
+        std::string name = test.param;
         return name.substr(0, name.find('.'));
     });
 
@@ -113,8 +113,8 @@ TEST_P(MaxwellExamples, MatrixIsSymmetricWithNegativeCouplingsAndPositiveRowSums
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, MaxwellExamples,
-    testing::Values("button_ring.pat", "button_no_finger.pat"), [](const auto& info) {
-        std::string name = info.param;
+    testing::Values("button_ring.pat", "button_no_finger.pat"), [](const auto& test) {
+        std::string name = test.param;
         return name.substr(0, name.find('.'));
     });
 
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, NothingToSolveCases,
                 p.At(10, 10) = Cdrv;
                 p.At(10, 70) = Cin;
             } }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(CapacitanceSolve, CancelStopsBetweenSolves)
 {

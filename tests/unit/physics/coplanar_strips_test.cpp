@@ -77,6 +77,6 @@ INSTANTIATE_TEST_SUITE_P(Pairs, CoplanarStrips,
     testing::Values(StripCase { "vacuum_w4_s2", 4, 2, 1.0 },
         StripCase { "vacuum_w2_s2", 2, 2, 1.0 }, StripCase { "half_space_w4_s2", 4, 2, 4.4 },
         StripCase { "half_space_w2_s2", 2, 2, 4.4 }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

@@ -101,6 +101,6 @@ INSTANTIATE_TEST_SUITE_P(Folders, SaveFallbackTest,
         FolderCase { "ClosedFolderOverwritesInPlace", false, true, true, true, true },
         FolderCase { "ClosedFolderNoNewFile", false, false, false, false, false },
         FolderCase { "ClosedFolderReadOnlyFile", false, true, false, false, false }),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 } // namespace
