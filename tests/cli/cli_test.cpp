@@ -58,12 +58,12 @@ void PrintTo(const ExampleCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class ExampleTest : public ::testing::TestWithParam<ExampleCase> { };
+class ExampleSlow : public ::testing::TestWithParam<ExampleCase> { };
 
 // Pinned from the reference (scalar kernel, one thread); the defaults and
 // the fast path must give the same bits; every double is written in
 // its shortest form that reads back to the same bits.
-TEST_P(ExampleTest, GivesThePinnedFigures)
+TEST_P(ExampleSlow, GivesThePinnedFigures)
 {
     const ExampleCase& c = GetParam();
     const CliRun run = RunCli(std::string("--json ") + c.options + " " + Example(c.name));
@@ -74,7 +74,7 @@ TEST_P(ExampleTest, GivesThePinnedFigures)
     EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one line per file";
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, ExampleTest,
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleSlow,
     ::
         testing::
             Values(ExampleCase { "button_ring", "--kernel scalar --threads 1",
@@ -306,7 +306,7 @@ namespace {
 
 // The field solve on a coarse box: its figures in the JSON line and text,
 // null where there is nothing to solve.
-TEST(CliCapacitance, AddsThePhysicalFiguresToEachFile)
+TEST(CliCapacitanceSlow, AddsThePhysicalFiguresToEachFile)
 {
     const fs::path empty = Scratch("no_electrodes.pat");
     std::ofstream(empty) << "";
@@ -350,7 +350,7 @@ TEST(CliCapacitance, AddsThePhysicalFiguresToEachFile)
     EXPECT_EQ(files[2]["messages"], nlohmann::json({ "Cin or Cdrv Not Found." }));
 }
 
-TEST(CliCapacitance, TextShowsTheChangeInPicofarads)
+TEST(CliCapacitanceSlow, TextShowsTheChangeInPicofarads)
 {
     const CliRun run = RunCli("--capacitance --margin 2 " + Example("button_ring"));
     ASSERT_EQ(run.status, 0) << run.err;
@@ -363,7 +363,7 @@ TEST(CliCapacitance, TextShowsTheChangeInPicofarads)
 
 // The finger model and a round finger are named in the JSON line and in the
 // text, where the summary names a finger other than the default too.
-TEST(CliCapacitance, FingerModelAndRoundFingerAreNamed)
+TEST(CliCapacitanceSlow, FingerModelAndRoundFingerAreNamed)
 {
     const std::string args = "--capacitance --margin 2 --finger-model body:100 --finger-mm 9 ";
     const CliRun json = RunCli("--json " + args + Example("button_ring"));
@@ -382,7 +382,7 @@ TEST(CliCapacitance, FingerModelAndRoundFingerAreNamed)
         << text.out;
 }
 
-TEST(CliCapacitance, MeshReportShowsNodesPerAxisAndSteps)
+TEST(CliCapacitanceSlow, MeshReportShowsNodesPerAxisAndSteps)
 {
     const CliRun run = RunCli("--capacitance --mesh --margin 2 " + Example("button_ring"));
     ASSERT_EQ(run.status, 0) << run.err;

@@ -268,7 +268,7 @@ TEST(ScanCliTest, MapColoursTheLowestAndHighestResponseAtTheEndsOfViridis)
 
 // A scan with field solves: shards merge to the bytes of the whole scan, a
 // killed scan resumes to it, and its map colours the largest |ΔCm| dark.
-TEST(ScanCliTest, FieldSolveScansShardAndResumeLikeOthers)
+TEST(ScanCliSlow, FieldSolveScansShardAndResumeLikeOthers)
 {
     const std::string scan
         = "scan --capacitance --rect 36,28,44,28 --step 4 --threads 1 " + Example("button_ring");
@@ -344,7 +344,7 @@ std::string TwoPadsFile()
 // the base layout lacks (their finger-free solves shared between workers
 // or not, as it falls out), one places no finger; with --self each
 // channel's Cp too.
-TEST(ScanCliTest, FieldSolveRowsAreTheSameBytesWhateverTheJobs)
+TEST(ScanCliSlow, FieldSolveRowsAreTheSameBytesWhateverTheJobs)
 {
     const std::string scan = "scan --capacitance --margin 4 --finger-size 2 --step 2 --rect "
                              "30,22,36,24 "
@@ -369,7 +369,7 @@ TEST(ScanCliTest, FieldSolveRowsAreTheSameBytesWhateverTheJobs)
 // A worker killed while the scan runs (as the kernel's out-of-memory killer
 // would): the scan fails with status 1 and says so, its --out file keeps
 // the rows finished, and a resume completes it.
-TEST(ScanCliTest, AKilledWorkerFailsTheScanAndLeavesItResumable)
+TEST(ScanCliSlow, AKilledWorkerFailsTheScanAndLeavesItResumable)
 {
     // Nine positions of about a second each, on two workers.
     const std::string scan
