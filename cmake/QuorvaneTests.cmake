@@ -7,10 +7,12 @@
 # quick loop (ctest -LE "e2e|package|slow") leaves it out; a program given
 # LABELS slow is slow as a whole. Nobody keeps a list of names.
 #
-#   quorvane_discover_tests(TARGET [LABELS label...] [PROPERTIES name value...])
+#   quorvane_discover_tests(TARGET [gtest_discover_tests options...]
+#                           [LABELS label...] [PROPERTIES name value...])
 #
 # PROPERTIES go to every case, as for gtest_discover_tests (whose own
-# PROPERTIES cannot carry a list, hence the labels' own argument).
+# PROPERTIES cannot carry a list, hence the labels' own argument); its other
+# options go before LABELS and PROPERTIES.
 include(GoogleTest)
 
 function(quorvane_discover_tests target)
