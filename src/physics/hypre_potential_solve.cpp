@@ -36,7 +36,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
-#include <string>
+#include <utility>
 
 // SwitchGrid's reuse of the hierarchy was checked against hypre 2.26.0,
 // Debian 12's libhypre-dev 2.26.0-3: hypre_BoomerAMGSolve (par_amg_solve.c)
@@ -360,23 +360,25 @@ HypreSolverState* CreateSolver(const FieldGrid& g)
     // on, so a changed grid's rows are smoothed as they are (SwitchGrid).
     // The coarsening, interpolation and truncation are hypre's defaults as
     // well; they are set so that a change of default cannot change the solve.
-    HYPRE_Solver& amg = s->multigrid;
-    CheckHypre(HYPRE_BoomerAMGCreate(&amg), solver);
-    CheckHypre(HYPRE_BoomerAMGSetMaxIter(amg, amg::CyclesPerApplication), solver);
-    CheckHypre(HYPRE_BoomerAMGSetTol(amg, amg::NoTolerance), solver);
-    CheckHypre(HYPRE_BoomerAMGSetCoarsenType(amg, amg::HmisCoarsening), solver);
-    CheckHypre(HYPRE_BoomerAMGSetAggNumLevels(amg, amg::AggressiveCoarseningLevels), solver);
-    CheckHypre(HYPRE_BoomerAMGSetInterpType(amg, amg::ExtendedPlusIInterpolation), solver);
-    CheckHypre(HYPRE_BoomerAMGSetPMaxElmts(amg, amg::InterpolationEntriesPerRow), solver);
-    CheckHypre(HYPRE_BoomerAMGSetStrongThreshold(amg, amg::StrengthThreshold), solver);
-    CheckHypre(HYPRE_BoomerAMGSetCycleRelaxType(amg, amg::HybridGaussSeidelForward, amg::DownCycle),
+    HYPRE_Solver& multigrid = s->multigrid;
+    CheckHypre(HYPRE_BoomerAMGCreate(&multigrid), solver);
+    CheckHypre(HYPRE_BoomerAMGSetMaxIter(multigrid, amg::CyclesPerApplication), solver);
+    CheckHypre(HYPRE_BoomerAMGSetTol(multigrid, amg::NoTolerance), solver);
+    CheckHypre(HYPRE_BoomerAMGSetCoarsenType(multigrid, amg::HmisCoarsening), solver);
+    CheckHypre(HYPRE_BoomerAMGSetAggNumLevels(multigrid, amg::AggressiveCoarseningLevels), solver);
+    CheckHypre(HYPRE_BoomerAMGSetInterpType(multigrid, amg::ExtendedPlusIInterpolation), solver);
+    CheckHypre(HYPRE_BoomerAMGSetPMaxElmts(multigrid, amg::InterpolationEntriesPerRow), solver);
+    CheckHypre(HYPRE_BoomerAMGSetStrongThreshold(multigrid, amg::StrengthThreshold), solver);
+    CheckHypre(
+        HYPRE_BoomerAMGSetCycleRelaxType(multigrid, amg::HybridGaussSeidelForward, amg::DownCycle),
         solver);
-    CheckHypre(HYPRE_BoomerAMGSetCycleRelaxType(amg, amg::HybridGaussSeidelBackward, amg::UpCycle),
+    CheckHypre(
+        HYPRE_BoomerAMGSetCycleRelaxType(multigrid, amg::HybridGaussSeidelBackward, amg::UpCycle),
         solver);
-    CheckHypre(HYPRE_BoomerAMGSetNumSweeps(amg, amg::SweepsPerLevel), solver);
+    CheckHypre(HYPRE_BoomerAMGSetNumSweeps(multigrid, amg::SweepsPerLevel), solver);
     CheckHypre(
         HYPRE_PCGSetPrecond(s->cg, reinterpret_cast<HYPRE_PtrToSolverFcn>(HYPRE_BoomerAMGSolve),
-            reinterpret_cast<HYPRE_PtrToSolverFcn>(HYPRE_BoomerAMGSetup), amg),
+            reinterpret_cast<HYPRE_PtrToSolverFcn>(HYPRE_BoomerAMGSetup), multigrid),
         solver);
     SetUpConjugateGradients(*s);
     return s.release();
@@ -388,8 +390,7 @@ void SwitchGrid(HypreSolverState& s, const FieldGrid& g)
     // The old matrix goes first: the memory of one matrix, not two. The
     // hierarchy's finest level points at it until the next solve hands
     // BoomerAMG the new one.
-    CheckHypre(HYPRE_IJMatrixDestroy(s.matrix), "matrix");
-    s.matrix = nullptr;
+    CheckHypre(HYPRE_IJMatrixDestroy(std::exchange(s.matrix, nullptr)), "matrix");
     AssembleMatrix(g, s);
     CheckHypre(
         HYPRE_PCGSetPrecond(s.cg, reinterpret_cast<HYPRE_PtrToSolverFcn>(HYPRE_BoomerAMGSolve),
