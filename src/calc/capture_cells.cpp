@@ -37,9 +37,9 @@ CaptureCells::CaptureCells(const ChargeModel& model)
             kinds_[static_cast<std::size_t>(CellIndex(CellIndexOf(xs[j]), CellIndexOf(ys[j])))]
                 = kind;
     };
-    mark(model.CdrvX, model.CdrvY, LineEnd::Cdrv);
-    mark(model.GndX, model.GndY, LineEnd::Gnd);
-    mark(model.FingerX, model.FingerY, LineEnd::Finger);
+    mark(model.CdrvX, model.CdrvY, LineEnd::AtCdrv);
+    mark(model.GndX, model.GndY, LineEnd::AtGnd);
+    mark(model.FingerX, model.FingerY, LineEnd::AtFinger);
 }
 
 LineEnd CaptureCells::At(double px, double py) const

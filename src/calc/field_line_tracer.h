@@ -49,9 +49,9 @@ TPoint PixelOf(double x, double y);
 
 enum class LineEnd : std::uint8_t {
     Suppressed, // starts on a shared Cin edge: not traced
-    Cdrv, // captured by a Cdrv cell: adds 1 / length
-    Gnd, // captured by a GND cell
-    Finger, // captured by a finger cell
+    AtCdrv, // captured by a Cdrv cell: adds 1 / length
+    AtGnd, // captured by a GND cell
+    AtFinger, // captured by a finger cell
     // Out of steps, or the field gave no direction (the point sits on a
     // charge, or the field vanishes there): adds nothing.
     Exhausted,

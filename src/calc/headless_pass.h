@@ -14,7 +14,7 @@
 // The flux sum after a line: 1 / L added for a line captured by Cdrv.
 inline double AddLineFlux(double fluxSum, const LineResult& line)
 {
-    return line.end == LineEnd::Cdrv ? 1.0 / line.length + fluxSum : fluxSum;
+    return line.end == LineEnd::AtCdrv ? 1.0 / line.length + fluxSum : fluxSum;
 }
 
 // Sees every candidate line in candidate order, with the index of its Cin

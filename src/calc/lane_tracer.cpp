@@ -116,11 +116,11 @@ LineEnd LaneTracer::CaptureAt(double px, double py) const
         return cells_->At(px, py);
     const ChargeModel& model = *setup_.model;
     if (ListCaptures(model.CdrvX, model.CdrvY, px, py))
-        return LineEnd::Cdrv;
+        return LineEnd::AtCdrv;
     if (ListCaptures(model.GndX, model.GndY, px, py))
-        return LineEnd::Gnd;
+        return LineEnd::AtGnd;
     if (ListCaptures(model.FingerX, model.FingerY, px, py))
-        return LineEnd::Finger;
+        return LineEnd::AtFinger;
     return LineEnd::Exhausted;
 }
 

@@ -39,13 +39,13 @@ void Count(const LineResult& line, PassLineCounts& counts)
     ++counts.live;
     counts.steps += line.steps;
     switch (line.end) {
-    case LineEnd::Cdrv:
+    case LineEnd::AtCdrv:
         ++counts.cdrv;
         break;
-    case LineEnd::Gnd:
+    case LineEnd::AtGnd:
         ++counts.gnd;
         break;
-    case LineEnd::Finger:
+    case LineEnd::AtFinger:
         ++counts.finger;
         break;
     default:

@@ -21,8 +21,8 @@ const char* const CapacitanceUsageText
       "                       to the box through the body's PF picofarads)\n"
       "    --finger-mm D      a round finger D mm across, centred on the layout's\n"
       "                       Finger cells, instead of the cells themselves\n"
-      "                   Figures are extrapolated from the level's mesh and two\n"
-      "                   coarser ones, each with its estimated error (±).\n";
+      "                   Figures are extrapolated from the level's mesh and one\n"
+      "                   twice as coarse, each with its estimated error (±).\n";
 
 namespace {
 

@@ -99,6 +99,23 @@ std::optional<std::string> ApplyValues(
     return std::nullopt;
 }
 
+// The command line's options as CLI11 takes them, bound to where their
+// values go: one definition for the parser and for the list of names.
+void DefineOptions(
+    CLI::App& app, CliOptions& options, RawValues& raw, CapacitanceRawValues& capacitanceRaw)
+{
+    app.set_help_flag("-h,--help");
+    app.set_version_flag("--version");
+    app.allow_extras();
+    app.add_flag("--json", options.json);
+    AddValueOption(app, "--png", raw.png);
+    AddValueOption(app, "--density", raw.density);
+    AddValueOption(app, "--threads", raw.threads);
+    AddValueOption(app, "--kernel", raw.kernel);
+    AddCapacitanceOptions(app, capacitanceRaw);
+    app.add_option("files", options.files);
+}
+
 // CLI11 names the option first in its message ("--png: 1 required TEXT
 // missing"); the program says it in its own words.
 std::string MissingValueMessage(const CLI::ArgumentMismatch& error)
@@ -155,18 +172,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
         return *std::move(plain);
     CliOptions options;
     RawValues raw;
-    CLI::App app;
-    app.set_help_flag("-h,--help");
-    app.set_version_flag("--version");
-    app.allow_extras();
-    app.add_flag("--json", options.json);
-    AddValueOption(app, "--png", raw.png);
-    AddValueOption(app, "--density", raw.density);
-    AddValueOption(app, "--threads", raw.threads);
-    AddValueOption(app, "--kernel", raw.kernel);
     CapacitanceRawValues capacitanceRaw;
-    AddCapacitanceOptions(app, capacitanceRaw);
-    app.add_option("files", options.files);
+    CLI::App app;
+    DefineOptions(app, options, raw, capacitanceRaw);
 
     std::vector<std::string> reversed = ArgumentsForCli11(args);
     try {
@@ -196,4 +204,23 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
     if (options.png && options.files.size() > 1)
         return UsageError { "--png writes one picture: give a single pattern file" };
     return options;
+}
+
+std::vector<std::string> OptionNames(const CLI::App& app)
+{
+    std::vector<std::string> names;
+    for (const CLI::Option* option : app.get_options())
+        if (option->nonpositional())
+            names.push_back(option->get_name());
+    return names;
+}
+
+std::vector<std::string> CommandLineOptionNames()
+{
+    CliOptions options;
+    RawValues raw;
+    CapacitanceRawValues capacitanceRaw;
+    CLI::App app;
+    DefineOptions(app, options, raw, capacitanceRaw);
+    return OptionNames(app);
 }

@@ -52,4 +52,12 @@ using ParsedCommandLine = std::variant<CliOptions, UsageError, HelpRequest, Vers
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
+// Each option of a CLI11 command line by its name: the long one where it has
+// one ("--help", not "-h"); arguments without a name (the files) left out.
+std::vector<std::string> OptionNames(const CLI::App& app);
+
+// Every option ParseCommandLine knows, as CLI11 defines them, for checking
+// that the help and the man page name each.
+std::vector<std::string> CommandLineOptionNames();
+
 extern const char* const UsageText;

@@ -91,6 +91,57 @@ std::optional<Shard> ParseShard(const std::string& text)
     return shard;
 }
 
+// The scan's option values as CLI11 splits them; checked by
+// ParseScanCommand.
+struct ScanRawValues {
+    std::string rect, line, shard, threads, jobs;
+    CapacitanceRawValues field;
+    bool self = false;
+};
+
+// The scan's options, bound to where their values go: one definition for
+// the parser and for the list of names.
+void DefineScanOptions(CLI::App& app, ScanCommand& command, ScanRawValues& raw)
+{
+    app.description(
+        "Finger scan: the response as the finger moves over the layout; JSON Lines out.");
+    app.name("quorvane-calc scan");
+    app.add_option("--step", command.request.area.step, "cells between positions (default 2)");
+    auto* rectOption = app.add_option(
+        "--rect", raw.rect, "c0,r0,c1,r1: anchors in this rectangle (default the grid)");
+    app.add_option("--line", raw.line, "c0,r0,c1,r1: a linearity study along this line")
+        ->excludes(rectOption);
+    app.add_option("--finger-size", command.request.fingerSize,
+        "cells across the round finger of a file without Finger cells (default 4)");
+    app.add_option("--shard", raw.shard, "K/N: only the positions whose index is K modulo N");
+    auto* outOption = app.add_option("--out", command.out, "write the rows to this file");
+    app.add_flag("--resume", command.resume, "keep the complete rows of --out, compute the rest")
+        ->needs(outOption);
+    app.add_option("--png", command.png, "draw the sensitivity map (or the linearity plot)");
+    app.add_option("--threads", raw.threads,
+        "positions computed side by side, 1 to " + std::to_string(MaxThreads)
+            + " (default: every core; with --capacitance see --jobs)");
+    app.add_option(
+        "--jobs", raw.jobs, "with --capacitance: processes solving positions side by side");
+    app.add_option("file", command.request.file, "the pattern file")->required();
+    AddCapacitanceOptions(app, raw.field);
+    app.add_flag("--self", raw.self, "with --capacitance: each channel's Cp and ΔCp too");
+    app.footer(std::string(ScanFooter) + "\n\nField solves (--capacitance), lengths in mm:\n"
+        + ScanFieldOptionsText);
+}
+
+void DefineMapOptions(CLI::App& app, MapCommand& command)
+{
+    app.description("Draws the map or plot of a scan from its rows files (shards merged).");
+    app.name("quorvane-calc map");
+    app.add_option("--png", command.png, "the picture to write");
+    app.add_option("--out", command.out,
+        "the merged rows: one rows file of the whole scan, positions in order (refused while "
+        "any is missing)");
+    app.add_option("rows", command.rowsFiles, "rows files of one scan")->required();
+    app.footer(MapFooter);
+}
+
 // Runs CLI11 over args; a CommandLineExit when it stops the command.
 std::optional<CommandLineExit> Parse(CLI::App& app, const std::vector<std::string>& args)
 {
@@ -111,37 +162,13 @@ std::variant<ScanCommand, CommandLineExit> ParseScanCommand(const std::vector<st
 {
     ScanCommand command;
     command.threads = command.jobs = AllCoresLineSourceOptions().threads;
-    std::string rect, line, shard;
-    CLI::App app("Finger scan: the response as the finger moves over the layout; JSON Lines out.",
-        "quorvane-calc scan");
-    app.add_option("--step", command.request.area.step, "cells between positions (default 2)");
-    auto* rectOption = app.add_option(
-        "--rect", rect, "c0,r0,c1,r1: anchors in this rectangle (default the grid)");
-    app.add_option("--line", line, "c0,r0,c1,r1: a linearity study along this line")
-        ->excludes(rectOption);
-    app.add_option("--finger-size", command.request.fingerSize,
-        "cells across the round finger of a file without Finger cells (default 4)");
-    app.add_option("--shard", shard, "K/N: only the positions whose index is K modulo N");
-    auto* outOption = app.add_option("--out", command.out, "write the rows to this file");
-    app.add_flag("--resume", command.resume, "keep the complete rows of --out, compute the rest")
-        ->needs(outOption);
-    app.add_option("--png", command.png, "draw the sensitivity map (or the linearity plot)");
-    std::string threads, jobs;
-    app.add_option("--threads", threads,
-        "positions computed side by side, 1 to " + std::to_string(MaxThreads)
-            + " (default: every core; with --capacitance see --jobs)");
-    app.add_option("--jobs", jobs, "with --capacitance: processes solving positions side by side");
-    app.add_option("file", command.request.file, "the pattern file")->required();
-    CapacitanceRawValues field;
-    AddCapacitanceOptions(app, field);
-    bool self = false;
-    app.add_flag("--self", self, "with --capacitance: each channel's Cp and ΔCp too");
-    app.footer(std::string(ScanFooter) + "\n\nField solves (--capacitance), lengths in mm:\n"
-        + ScanFieldOptionsText);
+    ScanRawValues raw;
+    CLI::App app;
+    DefineScanOptions(app, command, raw);
     if (auto exit = Parse(app, args))
         return *exit;
     CapacitanceOptions capacitance;
-    if (auto problem = ApplyCapacitanceOptions(app, field, capacitance))
+    if (auto problem = ApplyCapacitanceOptions(app, raw.field, capacitance))
         return CommandLineExit { false, *problem };
     for (const char* option : { "--matrix", "--mesh" })
         if (app.count(option) > 0)
@@ -152,12 +179,12 @@ std::variant<ScanCommand, CommandLineExit> ParseScanCommand(const std::vector<st
             return CommandLineExit { false, std::string(option) + " goes with --capacitance" };
     if (capacitance.enabled)
         command.request.field
-            = FieldScanSettings { capacitance.stackUp, self, capacitance.fingerModel,
+            = FieldScanSettings { capacitance.stackUp, raw.self, capacitance.fingerModel,
                   capacitance.fingerDisc ? std::optional(capacitance.fingerDisc->diameterMm)
                                          : std::nullopt };
 
-    for (auto [option, text, count] : { std::tuple { "--threads", &threads, &command.threads },
-             std::tuple { "--jobs", &jobs, &command.jobs } }) {
+    for (auto [option, text, count] : { std::tuple { "--threads", &raw.threads, &command.threads },
+             std::tuple { "--jobs", &raw.jobs, &command.jobs } }) {
         if (app.count(option) == 0)
             continue;
         const auto parsed = ParseCount(option, *text);
@@ -168,20 +195,20 @@ std::variant<ScanCommand, CommandLineExit> ParseScanCommand(const std::vector<st
     if (command.request.file.empty())
         return CommandLineExit { false, "the pattern file's name is empty" };
 
-    if (!rect.empty() || !line.empty()) {
-        const auto cells = ParseCells(rect.empty() ? line : rect);
+    if (!raw.rect.empty() || !raw.line.empty()) {
+        const auto cells = ParseCells(raw.rect.empty() ? raw.line : raw.rect);
         if (!cells)
             return CommandLineExit { false,
-                "--" + std::string(rect.empty() ? "line" : "rect")
+                "--" + std::string(raw.rect.empty() ? "line" : "rect")
                     + " needs four whole numbers c0,r0,c1,r1" };
         command.request.area.cells = *cells;
-        command.request.area.shape = rect.empty() ? ScanShape::Line : ScanShape::Rectangle;
+        command.request.area.shape = raw.rect.empty() ? ScanShape::Line : ScanShape::Rectangle;
     }
-    if (!shard.empty()) {
-        const auto parsed = ParseShard(shard);
+    if (!raw.shard.empty()) {
+        const auto parsed = ParseShard(raw.shard);
         if (!parsed)
             return CommandLineExit { false,
-                "--shard " + ShortenedText(shard, ShownCharacters)
+                "--shard " + ShortenedText(raw.shard, ShownCharacters)
                     + ": needs K/N with 0 <= K < N, e.g. 0/4" };
         command.request.shard = *parsed;
     }
@@ -194,18 +221,29 @@ std::variant<ScanCommand, CommandLineExit> ParseScanCommand(const std::vector<st
 std::variant<MapCommand, CommandLineExit> ParseMapCommand(const std::vector<std::string>& args)
 {
     MapCommand command;
-    CLI::App app("Draws the map or plot of a scan from its rows files (shards merged).",
-        "quorvane-calc map");
-    app.add_option("--png", command.png, "the picture to write");
-    app.add_option("--out", command.out,
-        "the merged rows: one rows file of the whole scan, positions in order (refused while "
-        "any is missing)");
-    app.add_option("rows", command.rowsFiles, "rows files of one scan")->required();
-    app.footer(MapFooter);
+    CLI::App app;
+    DefineMapOptions(app, command);
     if (auto exit = Parse(app, args))
         return *exit;
     if (std::find(command.rowsFiles.begin(), command.rowsFiles.end(), "")
         != command.rowsFiles.end())
         return CommandLineExit { false, "a rows file's name is empty" };
     return command;
+}
+
+std::vector<std::string> ScanOptionNames()
+{
+    ScanCommand command;
+    ScanRawValues raw;
+    CLI::App app;
+    DefineScanOptions(app, command, raw);
+    return OptionNames(app);
+}
+
+std::vector<std::string> MapOptionNames()
+{
+    MapCommand command;
+    CLI::App app;
+    DefineMapOptions(app, command);
+    return OptionNames(app);
 }

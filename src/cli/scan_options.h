@@ -40,3 +40,7 @@ struct CommandLineExit {
 
 std::variant<ScanCommand, CommandLineExit> ParseScanCommand(const std::vector<std::string>& args);
 std::variant<MapCommand, CommandLineExit> ParseMapCommand(const std::vector<std::string>& args);
+
+// Every option of each study command, as CLI11 defines them (OptionNames).
+std::vector<std::string> ScanOptionNames();
+std::vector<std::string> MapOptionNames();

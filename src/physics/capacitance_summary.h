@@ -24,11 +24,6 @@ std::string CapacitanceSummary(const CapacitanceFigures& figures);
 // ", the layout's Finger cells".
 std::string FingerText(const CapacitanceFigures& figures);
 
-// The finger the figures are for: "grounded finger", "floating finger" or
-// "finger on a body of 100 pF", then ", round 9 mm" for a round finger or
-// ", the layout's Finger cells".
-std::string FingerText(const CapacitanceFigures& figures);
-
 // "± 0.6 %": a relative error as the summary shows it.
 std::string ErrorText(double relative);
 

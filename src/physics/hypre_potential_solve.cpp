@@ -15,9 +15,15 @@
 // the coarser levels stay the first grid's. The finger's solves then cost
 // some iterations more (27 instead of 17 from the finger-free answer on
 // button_ring's level-1 mesh) and no set-up, which takes as long as 20.
+//
+// That the solve takes the matrix it is handed as its finest level is
+// hypre's internal behaviour, not its documented interface: it was checked
+// against the hypre named below, and a build against another one stops
+// until it is checked again.
 
 #include "modules/on_demand_module.h"
 #include "physics/hypre_solve_module.h"
+#include "physics/hypre_status.h"
 #include "physics/mpi_session.h"
 #include "physics/rank_planes.h"
 #include "physics/rank_potential.h"
@@ -30,21 +36,66 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
-#include <string>
+#include <utility>
+
+// SwitchGrid's reuse of the hierarchy was checked against hypre 2.26.0,
+// Debian 12's libhypre-dev 2.26.0-3: hypre_BoomerAMGSolve (par_amg_solve.c)
+// puts the matrix it is given in place of the finest level's (A_array[0] =
+// A) before the cycle, which smooths that level with it and takes the
+// interpolation and the coarser levels from the set-up as they are.
+static_assert(HYPRE_RELEASE_NUMBER == 22600,
+    "SwitchGrid was checked against hypre 2.26.0 only: against this hypre, check that "
+    "hypre_BoomerAMGSolve still takes the matrix it is given as its finest level "
+    "(A_array[0] = A in par_amg_solve.c) and that PotentialSolver."
+    "SwitchedToAnotherGridAnswersAsASolverMadeForIt passes, then put its "
+    "HYPRE_RELEASE_NUMBER here");
 
 namespace {
 
 constexpr int MaxIterations = 1000;
 constexpr int StencilPoints = 7;
 
+// hypre's numbers for the choices below, with hypre's own names for them
+// (HYPRE_parcsr_ls.h, HYPRE_krylov.h).
+namespace amg {
+// HYPRE_BoomerAMGSetCoarsenType: HMIS coarsening (one pass of Ruge-Stueben
+// on each process, then PMIS with its interior C-points as the first
+// independent set).
+constexpr HYPRE_Int HmisCoarsening = 10;
+// HYPRE_BoomerAMGSetInterpType: extended+i interpolation.
+constexpr HYPRE_Int ExtendedPlusIInterpolation = 6;
+// HYPRE_BoomerAMGSetCycleRelaxType's smoothers: hybrid Gauss-Seidel (or
+// SOR), forward solve and backward solve.
+constexpr HYPRE_Int HybridGaussSeidelForward = 3;
+constexpr HYPRE_Int HybridGaussSeidelBackward = 4;
+// HYPRE_BoomerAMGSetCycleRelaxType's parts of the cycle.
+constexpr HYPRE_Int DownCycle = 1;
+constexpr HYPRE_Int UpCycle = 2;
+// As a preconditioner: one V-cycle per application, no tolerance of its own
+// (hypre's advice for BoomerAMG under a Krylov solver).
+constexpr HYPRE_Int CyclesPerApplication = 1;
+constexpr double NoTolerance = 0.0;
+constexpr HYPRE_Int AggressiveCoarseningLevels = 1;
+// HYPRE_BoomerAMGSetPMaxElmts: interpolation truncated to this many entries
+// per row.
+constexpr HYPRE_Int InterpolationEntriesPerRow = 4;
+constexpr double StrengthThreshold = 0.6;
+constexpr HYPRE_Int SweepsPerLevel = 1;
+} // namespace amg
+
+// hypre's on/off switches of conjugate gradients.
+namespace pcg {
+// HYPRE_PCGSetTwoNorm: converged when |r|_2 / |b|_2 < tolerance, the
+// residual this file reports, rather than in the preconditioner's norm.
+constexpr HYPRE_Int TwoNorm = 1;
+// HYPRE_PCGSetRelChange: no test of the change between iterates.
+constexpr HYPRE_Int NoRelativeChangeTest = 0;
+// HYPRE_PCGSetLogging: keep the final relative residual, which Solve reads.
+constexpr HYPRE_Int KeepFinalResidual = 1;
+} // namespace pcg
+
 // hypre keeps global state: one call at a time in this process.
 std::mutex HypreMutex;
-
-void Check(HYPRE_Int status, const char* what)
-{
-    if (status != 0 && !HYPRE_CheckError(status, HYPRE_ERROR_CONV))
-        throw std::runtime_error(std::string("hypre failed in ") + what);
-}
 
 // Where the conductors' voltages enter the system: a conductor node's row is
 // the identity, so its right-hand side (and its start value) is its voltage;
@@ -108,6 +159,8 @@ struct HypreSolverState {
     HypreSolverState() = default;
     HypreSolverState(const HypreSolverState&) = delete;
     HypreSolverState& operator=(const HypreSolverState&) = delete;
+    // The statuses of the releases go unread: a destructor has no one to
+    // tell, and each release frees what it can.
     ~HypreSolverState()
     {
         if (multigrid)
@@ -197,27 +250,29 @@ void AssembleMatrix(const FieldGrid& g, HypreSolverState& s)
     s.terms.clear();
     const std::size_t rows = s.owned.size();
     const HYPRE_BigInt first = s.owned.front(), last = s.owned.back();
-    Check(HYPRE_IJMatrixCreate(s.comm, first, last, first, last, &s.matrix), "matrix");
-    HYPRE_IJMatrixSetObjectType(s.matrix, HYPRE_PARCSR);
-    Check(HYPRE_IJMatrixSetMaxOffProcElmts(s.matrix, 0), "matrix");
+    CheckHypre(HYPRE_IJMatrixCreate(s.comm, first, last, first, last, &s.matrix), "matrix");
+    CheckHypre(HYPRE_IJMatrixSetObjectType(s.matrix, HYPRE_PARCSR), "matrix");
+    CheckHypre(HYPRE_IJMatrixSetMaxOffProcElmts(s.matrix, 0), "matrix");
     // With every row's size known hypre writes the values in place, instead
     // of collecting each row on its own first. It keeps the sizes as row
     // offsets of its own: ours go before the matrix is laid out.
     {
         std::vector<HYPRE_Int> diagonalBlock(rows), otherRanks(rows);
         RowSizes(g, s.own, diagonalBlock, otherRanks);
-        Check(HYPRE_IJMatrixSetDiagOffdSizes(s.matrix, diagonalBlock.data(), otherRanks.data()),
+        CheckHypre(
+            HYPRE_IJMatrixSetDiagOffdSizes(s.matrix, diagonalBlock.data(), otherRanks.data()),
             "matrix");
     }
-    Check(HYPRE_IJMatrixInitialize(s.matrix), "matrix");
+    CheckHypre(HYPRE_IJMatrixInitialize(s.matrix), "matrix");
     for (int k = s.own.first; k < s.own.first + s.own.count; ++k) {
         const PlaneRows plane = AssemblePlane(g, k, s);
         const auto count = static_cast<HYPRE_Int>(plane.rows.size());
-        Check(HYPRE_IJMatrixSetValues(s.matrix, count, const_cast<HYPRE_Int*>(plane.counts.data()),
-                  plane.rows.data(), plane.columns.data(), plane.values.data()),
+        CheckHypre(
+            HYPRE_IJMatrixSetValues(s.matrix, count, const_cast<HYPRE_Int*>(plane.counts.data()),
+                plane.rows.data(), plane.columns.data(), plane.values.data()),
             "matrix");
     }
-    Check(HYPRE_IJMatrixAssemble(s.matrix), "matrix");
+    CheckHypre(HYPRE_IJMatrixAssemble(s.matrix), "matrix");
 }
 
 // The state's matrix and vectors as the solvers take them.
@@ -229,9 +284,10 @@ struct ParObjects {
 ParObjects Objects(const HypreSolverState& s)
 {
     ParObjects o;
-    HYPRE_IJMatrixGetObject(s.matrix, reinterpret_cast<void**>(&o.matrix));
-    HYPRE_IJVectorGetObject(s.rhs, reinterpret_cast<void**>(&o.rhs));
-    HYPRE_IJVectorGetObject(s.solution, reinterpret_cast<void**>(&o.solution));
+    CheckHypre(HYPRE_IJMatrixGetObject(s.matrix, reinterpret_cast<void**>(&o.matrix)), "matrix");
+    CheckHypre(HYPRE_IJVectorGetObject(s.rhs, reinterpret_cast<void**>(&o.rhs)), "vector");
+    CheckHypre(
+        HYPRE_IJVectorGetObject(s.solution, reinterpret_cast<void**>(&o.solution)), "vector");
     return o;
 }
 
@@ -240,7 +296,9 @@ ParObjects Objects(const HypreSolverState& s)
 void SetUpConjugateGradients(HypreSolverState& s)
 {
     const ParObjects o = Objects(s);
-    Check(HYPRE_ParCSRPCGSetup(s.cg, o.matrix, o.rhs, o.solution), "solver setup");
+    CheckHypre(HYPRE_ParCSRPCGSetup(s.cg, o.matrix, o.rhs, o.solution), "solver setup");
+    // A convergence flag, which CheckHypre lets pass, would stay in hypre's
+    // flag and come back from every later call.
     HYPRE_ClearAllErrors();
 }
 
@@ -271,19 +329,22 @@ HypreSolverState* CreateSolver(const FieldGrid& g)
     // The set-up only reads the vectors' layout: zero will do.
     const std::vector<double> zero(rows, 0.0);
     for (HYPRE_IJVector* v : { &s->rhs, &s->solution }) {
-        Check(HYPRE_IJVectorCreate(s->comm, first, last, v), "vector");
-        HYPRE_IJVectorSetObjectType(*v, HYPRE_PARCSR);
-        Check(HYPRE_IJVectorInitialize(*v), "vector");
-        HYPRE_IJVectorSetValues(*v, static_cast<HYPRE_Int>(rows), s->owned.data(), zero.data());
-        HYPRE_IJVectorAssemble(*v);
+        CheckHypre(HYPRE_IJVectorCreate(s->comm, first, last, v), "vector");
+        CheckHypre(HYPRE_IJVectorSetObjectType(*v, HYPRE_PARCSR), "vector");
+        CheckHypre(HYPRE_IJVectorInitialize(*v), "vector");
+        CheckHypre(
+            HYPRE_IJVectorSetValues(*v, static_cast<HYPRE_Int>(rows), s->owned.data(), zero.data()),
+            "vector");
+        CheckHypre(HYPRE_IJVectorAssemble(*v), "vector");
     }
 
-    HYPRE_ParCSRPCGCreate(s->comm, &s->cg);
-    HYPRE_PCGSetMaxIter(s->cg, MaxIterations);
-    HYPRE_PCGSetTol(s->cg, SolveTolerance);
-    HYPRE_PCGSetTwoNorm(s->cg, 1);
-    HYPRE_PCGSetRelChange(s->cg, 0);
-    HYPRE_PCGSetLogging(s->cg, 1);
+    const char* const solver = "solver setup";
+    CheckHypre(HYPRE_ParCSRPCGCreate(s->comm, &s->cg), solver);
+    CheckHypre(HYPRE_PCGSetMaxIter(s->cg, MaxIterations), solver);
+    CheckHypre(HYPRE_PCGSetTol(s->cg, SolveTolerance), solver);
+    CheckHypre(HYPRE_PCGSetTwoNorm(s->cg, pcg::TwoNorm), solver);
+    CheckHypre(HYPRE_PCGSetRelChange(s->cg, pcg::NoRelativeChangeTest), solver);
+    CheckHypre(HYPRE_PCGSetLogging(s->cg, pcg::KeepFinalResidual), solver);
     // One V-cycle per iteration, symmetric so that CG sees an SPD
     // preconditioner: a forward Gauss-Seidel sweep on the way down, a
     // backward one on the way up (hybrid across ranks). That is half the
@@ -297,19 +358,28 @@ HypreSolverState* CreateSolver(const FieldGrid& g)
     // third cheaper for no more iterations (the default study 8 % faster on
     // the examples). Gauss-Seidel keeps nothing of the matrix it was set up
     // on, so a changed grid's rows are smoothed as they are (SwitchGrid).
-    HYPRE_BoomerAMGCreate(&s->multigrid);
-    HYPRE_BoomerAMGSetMaxIter(s->multigrid, 1);
-    HYPRE_BoomerAMGSetTol(s->multigrid, 0.0);
-    HYPRE_BoomerAMGSetCoarsenType(s->multigrid, 10);
-    HYPRE_BoomerAMGSetAggNumLevels(s->multigrid, 1);
-    HYPRE_BoomerAMGSetInterpType(s->multigrid, 6);
-    HYPRE_BoomerAMGSetPMaxElmts(s->multigrid, 4);
-    HYPRE_BoomerAMGSetStrongThreshold(s->multigrid, 0.6);
-    HYPRE_BoomerAMGSetCycleRelaxType(s->multigrid, 3, 1);
-    HYPRE_BoomerAMGSetCycleRelaxType(s->multigrid, 4, 2);
-    HYPRE_BoomerAMGSetNumSweeps(s->multigrid, 1);
-    HYPRE_PCGSetPrecond(s->cg, reinterpret_cast<HYPRE_PtrToSolverFcn>(HYPRE_BoomerAMGSolve),
-        reinterpret_cast<HYPRE_PtrToSolverFcn>(HYPRE_BoomerAMGSetup), s->multigrid);
+    // The coarsening, interpolation and truncation are hypre's defaults as
+    // well; they are set so that a change of default cannot change the solve.
+    HYPRE_Solver& multigrid = s->multigrid;
+    CheckHypre(HYPRE_BoomerAMGCreate(&multigrid), solver);
+    CheckHypre(HYPRE_BoomerAMGSetMaxIter(multigrid, amg::CyclesPerApplication), solver);
+    CheckHypre(HYPRE_BoomerAMGSetTol(multigrid, amg::NoTolerance), solver);
+    CheckHypre(HYPRE_BoomerAMGSetCoarsenType(multigrid, amg::HmisCoarsening), solver);
+    CheckHypre(HYPRE_BoomerAMGSetAggNumLevels(multigrid, amg::AggressiveCoarseningLevels), solver);
+    CheckHypre(HYPRE_BoomerAMGSetInterpType(multigrid, amg::ExtendedPlusIInterpolation), solver);
+    CheckHypre(HYPRE_BoomerAMGSetPMaxElmts(multigrid, amg::InterpolationEntriesPerRow), solver);
+    CheckHypre(HYPRE_BoomerAMGSetStrongThreshold(multigrid, amg::StrengthThreshold), solver);
+    CheckHypre(
+        HYPRE_BoomerAMGSetCycleRelaxType(multigrid, amg::HybridGaussSeidelForward, amg::DownCycle),
+        solver);
+    CheckHypre(
+        HYPRE_BoomerAMGSetCycleRelaxType(multigrid, amg::HybridGaussSeidelBackward, amg::UpCycle),
+        solver);
+    CheckHypre(HYPRE_BoomerAMGSetNumSweeps(multigrid, amg::SweepsPerLevel), solver);
+    CheckHypre(
+        HYPRE_PCGSetPrecond(s->cg, reinterpret_cast<HYPRE_PtrToSolverFcn>(HYPRE_BoomerAMGSolve),
+            reinterpret_cast<HYPRE_PtrToSolverFcn>(HYPRE_BoomerAMGSetup), multigrid),
+        solver);
     SetUpConjugateGradients(*s);
     return s.release();
 }
@@ -320,11 +390,12 @@ void SwitchGrid(HypreSolverState& s, const FieldGrid& g)
     // The old matrix goes first: the memory of one matrix, not two. The
     // hierarchy's finest level points at it until the next solve hands
     // BoomerAMG the new one.
-    HYPRE_IJMatrixDestroy(s.matrix);
-    s.matrix = nullptr;
+    CheckHypre(HYPRE_IJMatrixDestroy(std::exchange(s.matrix, nullptr)), "matrix");
     AssembleMatrix(g, s);
-    HYPRE_PCGSetPrecond(s.cg, reinterpret_cast<HYPRE_PtrToSolverFcn>(HYPRE_BoomerAMGSolve),
-        reinterpret_cast<HYPRE_PtrToSolverFcn>(KeepHierarchy), s.multigrid);
+    CheckHypre(
+        HYPRE_PCGSetPrecond(s.cg, reinterpret_cast<HYPRE_PtrToSolverFcn>(HYPRE_BoomerAMGSolve),
+            reinterpret_cast<HYPRE_PtrToSolverFcn>(KeepHierarchy), s.multigrid),
+        "solver setup");
     SetUpConjugateGradients(s);
 }
 
@@ -346,19 +417,20 @@ PotentialSolution Solve(
         rhs[row] = guess[row] = volts[static_cast<std::size_t>(f.conductor)];
     }
     const auto count = static_cast<HYPRE_Int>(rows);
-    Check(HYPRE_IJVectorSetValues(s.rhs, count, s.owned.data(), rhs.data()), "vector");
-    Check(HYPRE_IJVectorSetValues(s.solution, count, s.owned.data(), guess.data()), "vector");
+    CheckHypre(HYPRE_IJVectorSetValues(s.rhs, count, s.owned.data(), rhs.data()), "vector");
+    CheckHypre(HYPRE_IJVectorSetValues(s.solution, count, s.owned.data(), guess.data()), "vector");
     const ParObjects o = Objects(s);
-    Check(HYPRE_ParCSRPCGSolve(s.cg, o.matrix, o.rhs, o.solution), "solve");
+    CheckHypre(HYPRE_ParCSRPCGSolve(s.cg, o.matrix, o.rhs, o.solution), "solve");
 
     PotentialSolution result;
     HYPRE_Int iterations = 0;
-    HYPRE_PCGGetNumIterations(s.cg, &iterations);
-    HYPRE_PCGGetFinalRelativeResidualNorm(s.cg, &result.relativeResidual);
+    CheckHypre(HYPRE_PCGGetNumIterations(s.cg, &iterations), "solve");
+    CheckHypre(HYPRE_PCGGetFinalRelativeResidualNorm(s.cg, &result.relativeResidual), "solve");
     result.iterations = iterations;
     result.potential.assign(s.nodeCount, 0.0);
-    HYPRE_IJVectorGetValues(
-        s.solution, count, s.owned.data(), result.potential.data() + s.firstRow);
+    CheckHypre(HYPRE_IJVectorGetValues(
+                   s.solution, count, s.owned.data(), result.potential.data() + s.firstRow),
+        "vector");
     ShareRankPotentials(result.potential, s.planeNodes, s.planes, s.comm);
     HYPRE_ClearAllErrors();
     if (!(result.relativeResidual <= SolveTolerance))

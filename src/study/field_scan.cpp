@@ -115,12 +115,12 @@ private:
         PotentialSolution solution = solver_.Solve(volts, guess);
         Result result = Charges(solution);
         if (column_) {
-            const double volts = FingerVolts(
+            const double fingerVolts = FingerVolts(
                 model_, result.conductors[FingerConductor], column_->conductors[FingerConductor]);
             for (std::size_t c = 0; c < result.conductors.size(); ++c)
-                result.conductors[c] += volts * column_->conductors[c];
+                result.conductors[c] += fingerVolts * column_->conductors[c];
             for (std::size_t k = 0; k < result.channels.size(); ++k)
-                result.channels[k] += volts * column_->channels[k];
+                result.channels[k] += fingerVolts * column_->channels[k];
         }
         result.potential = std::move(solution.potential);
         return result;

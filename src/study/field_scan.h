@@ -39,7 +39,7 @@ struct FieldScanSettings {
 };
 
 // Each channel's figures at one position, fF; errors relative, estimated
-// from the three meshes.
+// from the two meshes (the level's and the one twice as coarse).
 struct ChannelCapacitance {
     double cm0 = 0.0; // to Cdrv, without the finger
     double cm1 = 0.0; // with it

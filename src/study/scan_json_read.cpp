@@ -159,19 +159,19 @@ PositionCapacitance ParsePosition(const Json& json, std::size_t channelCount, bo
     const Json& channels = ArrayField(json, "channels");
     if (channels.size() != channelCount)
         throw BadField { "\"capacitance\" must hold one entry per channel of the header" };
-    for (const Json& json : channels) {
-        if (!json.is_object())
+    for (const Json& entry : channels) {
+        if (!entry.is_object())
             throw BadField { "each channel must be an object" };
         ChannelCapacitance channel;
-        std::tie(channel.cm0, channel.cm1) = NumberPair(json, "cm_ff");
-        channel.delta = NumberField(json, "delta_ff");
-        channel.deltaError = NumberField(json, "delta_error");
+        std::tie(channel.cm0, channel.cm1) = NumberPair(entry, "cm_ff");
+        channel.delta = NumberField(entry, "delta_ff");
+        channel.deltaError = NumberField(entry, "delta_error");
         if (self) {
-            const auto [cp0, cp1] = NumberPair(json, "cp_ff");
+            const auto [cp0, cp1] = NumberPair(entry, "cp_ff");
             channel.cp0 = cp0;
             channel.cp1 = cp1;
-            channel.deltaCp = NumberField(json, "delta_cp_ff");
-            channel.deltaCpError = NumberField(json, "delta_cp_error");
+            channel.deltaCp = NumberField(entry, "delta_cp_ff");
+            channel.deltaCpError = NumberField(entry, "delta_cp_error");
         }
         c.channels.push_back(channel);
     }

@@ -123,6 +123,6 @@ INSTANTIATE_TEST_SUITE_P(Options, BadValues,
             "--finger-mm must be a number of millimetres, not \"wide\"" },
         BadValue { "finger_model_alone", { "--finger-model", "floating" },
             "--finger-model goes with --capacitance" }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

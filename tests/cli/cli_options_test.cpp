@@ -125,6 +125,6 @@ INSTANTIATE_TEST_SUITE_P(Errors, UsageTest,
         UsageCase { "UnknownShort", { "-x", "a.pat" }, "unknown option -x" },
         UsageCase { "UnknownBeforeEnd", { "--fast", "--", "a.pat" }, "unknown option --fast" },
         UsageCase { "OnlyOptions", { "--json", "--" }, "no pattern file given" }),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 } // namespace

@@ -61,12 +61,12 @@ void PrintTo(const ExampleCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class ExampleTest : public ::testing::TestWithParam<ExampleCase> { };
+class ExampleSlow : public ::testing::TestWithParam<ExampleCase> { };
 
 // Pinned from the reference (scalar kernel, one thread); the defaults and
 // the fast path must give the same bits; every double is written in
 // its shortest form that reads back to the same bits.
-TEST_P(ExampleTest, GivesThePinnedFigures)
+TEST_P(ExampleSlow, GivesThePinnedFigures)
 {
     const ExampleCase& c = GetParam();
     const CliRun run = RunCli(std::string("--json ") + c.options + " " + Example(c.name));
@@ -77,7 +77,7 @@ TEST_P(ExampleTest, GivesThePinnedFigures)
     EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one line per file";
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, ExampleTest,
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleSlow,
     ::
         testing::
             Values(ExampleCase { "button_ring", "--kernel scalar --threads 1",
@@ -92,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExampleTest,
                     R"("messages": [], "point_count": [13168, 13642], "pass_result": [65032.97849842476, 59759.84329963112], "drive_coupling": 864.393667831816, "rate_of_change": 8.823877218610775, "sensitivity": 76.2730359349257, "labels": {"Label17": "8.82%", "Label28": "76.27", "Label29": "864.39"}, "passes": [{"live": 9600, "cdrv": 7385, "gnd": 2215, "finger": 0, "exhausted": 0, "steps": 176999}, {"live": 9600, "cdrv": 6881, "gnd": 2216, "finger": 503, "exhausted": 0, "steps": 172534}])" },
                 ExampleCase { "heavy_comb", "--kernel auto --threads 2",
                     R"("messages": [], "point_count": [70285, 71709], "pass_result": [20882.41583360943, 19539.225073442685], "drive_coupling": 1221.4025380363184, "rate_of_change": 6.874329739885043, "sensitivity": 83.96323791594138, "labels": {"Label17": "6.87%", "Label28": "83.96", "Label29": "1221.40"}, "passes": [{"live": 11648, "cdrv": 7158, "gnd": 4449, "finger": 0, "exhausted": 41, "steps": 1119667}, {"live": 11648, "cdrv": 6705, "gnd": 4248, "finger": 649, "exhausted": 46, "steps": 1134026}])" }),
-    [](const auto& info) {
-        return std::string(info.param.name) + "_" + std::to_string(info.index);
+    [](const auto& test) {
+        return std::string(test.param.name) + "_" + std::to_string(test.index);
     });
 
 // Small layouts, an empty one included, are traced on the main thread with
@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, BadInputTest,
         BadInputCase { "OptionWithoutValue", Example("comb") + " --png", 2, "needs a value" },
         BadInputCase { "UnknownKernel", "--kernel gpu " + Example("comb"), 2, "--kernel" },
         BadInputCase { "NoThreads", "--threads 0 " + Example("comb"), 2, "--threads" }),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 TEST(Cli, BinaryJunkIsReadByTheReadingRulesAndReported)
 {
@@ -293,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(Names, FileNameTest,
         FileNameCase { "Utf8", "na\xc3\xafve.pat", "na\xc3\xafve.pat" },
         FileNameCase { "InvalidBytes", "x\xff\xfey.pat", "x\xef\xbf\xbd\xef\xbf\xbdy.pat" },
         FileNameCase { "CutSequence", "z\xc3.pat", "z\xef\xbf\xbd.pat" }),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 TEST(Cli, UnreadableFileDoesNotStopTheOthers)
 {
@@ -309,7 +309,7 @@ namespace {
 
 // The field solve on a coarse box: its figures in the JSON line and text,
 // null where there is nothing to solve.
-TEST(CliCapacitance, AddsThePhysicalFiguresToEachFile)
+TEST(CliCapacitanceSlow, AddsThePhysicalFiguresToEachFile)
 {
     const fs::path empty = Scratch("no_electrodes.pat");
     std::ofstream(empty) << "";
@@ -353,7 +353,7 @@ TEST(CliCapacitance, AddsThePhysicalFiguresToEachFile)
     EXPECT_EQ(files[2]["messages"], nlohmann::json({ "Cin or Cdrv Not Found." }));
 }
 
-TEST(CliCapacitance, TextShowsTheChangeInPicofarads)
+TEST(CliCapacitanceSlow, TextShowsTheChangeInPicofarads)
 {
     const CliRun run = RunCli("--capacitance --margin 2 " + Example("button_ring"));
     ASSERT_EQ(run.status, 0) << run.err;
@@ -366,7 +366,7 @@ TEST(CliCapacitance, TextShowsTheChangeInPicofarads)
 
 // The finger model and a round finger are named in the JSON line and in the
 // text, where the summary names a finger other than the default too.
-TEST(CliCapacitance, FingerModelAndRoundFingerAreNamed)
+TEST(CliCapacitanceSlow, FingerModelAndRoundFingerAreNamed)
 {
     const std::string args = "--capacitance --margin 2 --finger-model body:100 --finger-mm 9 ";
     const CliRun json = RunCli("--json " + args + Example("button_ring"));
@@ -385,7 +385,7 @@ TEST(CliCapacitance, FingerModelAndRoundFingerAreNamed)
         << text.out;
 }
 
-TEST(CliCapacitance, MeshReportShowsNodesPerAxisAndSteps)
+TEST(CliCapacitanceSlow, MeshReportShowsNodesPerAxisAndSteps)
 {
     const CliRun run = RunCli("--capacitance --mesh --margin 2 " + Example("button_ring"));
     ASSERT_EQ(run.status, 0) << run.err;

@@ -310,8 +310,8 @@ TEST_P(ConcurrentScanTest, TheSecondScanOnARowsFileIsRefused)
 }
 
 INSTANTIATE_TEST_SUITE_P(Second, ConcurrentScanTest, testing::Values("", "--resume"),
-    [](const testing::TestParamInfo<const char*>& info) {
-        return *info.param ? std::string("Resumed") : std::string("Anew");
+    [](const testing::TestParamInfo<const char*>& test) {
+        return *test.param ? std::string("Resumed") : std::string("Anew");
     });
 
 struct CutHeaderCase {
@@ -342,7 +342,7 @@ TEST_P(CutHeaderTest, ResumeStartsAfresh)
 INSTANTIATE_TEST_SUITE_P(Files, CutHeaderTest,
     testing::Values(CutHeaderCase { "Empty", "" }, CutHeaderCase { "Blank", "\n \n" },
         CutHeaderCase { "HalfAHeader", "{\"file\": \"button_ring.pat\", \"pass_res" }),
-    [](const testing::TestParamInfo<CutHeaderCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<CutHeaderCase>& test) { return test.param.name; });
 
 struct OverInputCase {
     const char* name;
@@ -375,7 +375,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, OutputOverInputTest,
         OverInputCase { "ScanOut", "$Q scan --out ./in.pat in.pat" },
         OverInputCase { "ScanPng", "$Q scan --png in.pat link.pat" },
         OverInputCase { "MapPng", "$Q map --png ./r.jsonl r.jsonl" }),
-    [](const testing::TestParamInfo<OverInputCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<OverInputCase>& test) { return test.param.name; });
 
 // What defines a scan is its layout, finger, step, area and shard: the
 // spelling of the pattern file's name is not part of it.
@@ -450,6 +450,6 @@ INSTANTIATE_TEST_SUITE_P(Lines, MessageTest,
             "EmptyFileName", "$Q ''" + Ring, "quorvane-calc: a pattern file's name is empty\n", 1 },
         MessageCase { "ScanOfAnEmptyFileName", "$Q scan ''", "the pattern file's name is empty" },
         MessageCase { "MapOfAnEmptyFileName", "$Q map ''", "a rows file's name is empty" }),
-    [](const testing::TestParamInfo<MessageCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<MessageCase>& test) { return test.param.name; });
 
 } // namespace

@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, ScanBadInputTest,
             "$Q " + SmallScan
                 + " --out c.jsonl && sed -i '3s/\"placed\"/\"pieces\"/' c.jsonl && $Q map c.jsonl",
             "c.jsonl:3: \"placed\" is missing" }),
-    [](const testing::TestParamInfo<BadCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<BadCase>& test) { return test.param.name; });
 
 TEST(ScanCliTest, ResumeAfterAPartialFileGivesTheWholeScan)
 {
@@ -269,7 +269,7 @@ TEST(ScanCliTest, MapColoursTheLowestAndHighestResponseAtTheEndsOfViridis)
 
 // A scan with field solves: shards merge to the bytes of the whole scan, a
 // killed scan resumes to it, and its map colours the largest |ΔCm| dark.
-TEST(ScanCliTest, FieldSolveScansShardAndResumeLikeOthers)
+TEST(ScanCliSlow, FieldSolveScansShardAndResumeLikeOthers)
 {
     const std::string scan
         = "scan --capacitance --rect 36,28,44,28 --step 4 --threads 1 " + Example("button_ring");
@@ -345,7 +345,7 @@ std::string TwoPadsFile()
 // the base layout lacks (their finger-free solves shared between workers
 // or not, as it falls out), one places no finger; with --self each
 // channel's Cp too.
-TEST(ScanCliTest, FieldSolveRowsAreTheSameBytesWhateverTheJobs)
+TEST(ScanCliSlow, FieldSolveRowsAreTheSameBytesWhateverTheJobs)
 {
     const std::string scan = "scan --capacitance --margin 4 --finger-size 2 --step 2 --rect "
                              "30,22,36,24 "
@@ -370,7 +370,7 @@ TEST(ScanCliTest, FieldSolveRowsAreTheSameBytesWhateverTheJobs)
 // Worker processes and threads that a process limit refuses: the scan goes
 // on with those it gets, in this process alone at the least, says so in one
 // line when it asked for processes, and writes the same bytes.
-TEST(ScanCliTest, UnderAProcessLimitAScanWritesTheSameBytes)
+TEST(ScanCliSlow, UnderAProcessLimitAScanWritesTheSameBytes)
 {
     struct LimitedScan {
         std::string args;
@@ -407,7 +407,7 @@ TEST(ScanCliTest, UnderAProcessLimitAScanWritesTheSameBytes)
 // A worker killed while the scan runs (as the kernel's out-of-memory killer
 // would): the scan fails with status 1 and says so, its --out file keeps
 // the rows finished, and a resume completes it.
-TEST(ScanCliTest, AKilledWorkerFailsTheScanAndLeavesItResumable)
+TEST(ScanCliSlow, AKilledWorkerFailsTheScanAndLeavesItResumable)
 {
     // Nine positions of about a second each, on two workers.
     const std::string scan
@@ -433,7 +433,7 @@ TEST(ScanCliTest, AKilledWorkerFailsTheScanAndLeavesItResumable)
 // stalls it unsaid: once its processor time has stood still for the stall
 // time (2 minutes; 1 s here) the position it holds is named on standard
 // error, and continued, the worker finishes it and the scan completes.
-TEST(ScanCliTest, AStoppedWorkerIsSaidAndTheScanCompletesWhenItContinues)
+TEST(ScanCliSlow, AStoppedWorkerIsSaidAndTheScanCompletesWhenItContinues)
 {
     const std::string scan
         = "scan --capacitance --step 4 --rect 35,27,43,35 " + Example("button_ring");

@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Areas, SquaresCoverTest,
         CoverCase { "ButtonStep1", { 30, 22, 50, 40 }, 1 },
         CoverCase { "OneRowStep2", { 22, 29, 42, 29 }, 2 },
         CoverCase { "StepLongerThanTheRectangle", { 10, 10, 12, 11 }, 5 }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct TicksCase {
     const char* name;
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Ranges, RoundTicksTest,
         TicksCase { "Millimetres", 15.0, 25.5, 5, { 15, 20, 25 } },
         TicksCase { "SmallAcrossZero", -0.3, 0.25, 5, { -0.2, 0, 0.2 } },
         TicksCase { "EmptyRange", 3.5, 3.5, 5, { 3.5 } }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A picture states the largest error of what it shows: a map the rows'
 // total ΔCm, a linearity plot each channel's ΔCm, or its ΔCp when the scan

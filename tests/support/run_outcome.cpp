@@ -130,8 +130,8 @@ std::vector<std::string> Differences(const RunOutcome& expected, const RunOutcom
             + CaptionText(actual.captions, caption) + " got");
     const auto width = static_cast<std::size_t>(std::max(1, expected.canvasWidth));
     const auto comparePixels
-        = [&found, width](const std::string& what, const auto& e, const auto& a) {
-              const std::size_t pixel = FirstMismatch(e, a);
+        = [&found, width](const std::string& what, const auto& want, const auto& got) {
+              const std::size_t pixel = FirstMismatch(want, got);
               if (pixel != NoMismatch)
                   found.push_back(what + " differ from pixel (" + std::to_string(pixel % width)
                       + ", " + std::to_string(pixel / width) + ") on");

@@ -202,7 +202,7 @@ bool DrawingIsAFreshDrawing(TForm1& form, const RandomUser::Pen& pen)
     return std::equal(fresh.Bits(), fresh.Bits() + SurfaceWidth * SurfaceHeight, shown.Bits());
 }
 
-TEST(RandomUserSoak, InvariantsHoldAfterEveryActionAndUndoingAllRestoresTheStart)
+TEST(RandomUserSoakSlow, InvariantsHoldAfterEveryActionAndUndoingAllRestoresTheStart)
 {
     const unsigned seed = EnvironmentNumber("SOAK_SEED", 20261215);
     const unsigned actions = EnvironmentNumber("SOAK_ACTIONS", 200);

@@ -116,7 +116,7 @@ private:
     static constexpr int SettingsProblemMilliseconds = 10000;
     // The file a drop would open: one local .pat file; empty otherwise and
     // while a calculation runs.
-    QString DroppedPattern(const QMimeData* data) const;
+    QString DroppedPattern(const QMimeData* mime) const;
 
     TForm1* form_;
     QUndoStack undoStack_;

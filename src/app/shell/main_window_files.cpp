@@ -173,11 +173,11 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
-QString MainWindow::DroppedPattern(const QMimeData* data) const
+QString MainWindow::DroppedPattern(const QMimeData* mime) const
 {
-    if (runLocked_ || !data || !data->hasUrls() || data->urls().size() != 1)
+    if (runLocked_ || !mime || !mime->hasUrls() || mime->urls().size() != 1)
         return {};
-    const QUrl url = data->urls().constFirst();
+    const QUrl url = mime->urls().constFirst();
     if (!url.isLocalFile())
         return {};
     const QString path = url.toLocalFile();

@@ -111,7 +111,7 @@ StackUpDialog::StackUpDialog(const FieldSolveSetting& setting, QWidget* parent)
     form->addRow(QStringLiteral("Cover thickness:"), coverMm_);
     form->addRow(QStringLiteral("Cover εr:"), coverEr_);
     form->addRow(QStringLiteral("Box margin:"), margin_);
-    form->addRow(QStringLiteral("Grid nodes per cell side:"), refinement_);
+    form->addRow(QStringLiteral("Mesh level:"), refinement_);
     fingerModel_->addItems({ QStringLiteral("Grounded"), QStringLiteral("Floating"),
         QStringLiteral("Through the body's capacitance") });
     fingerModel_->setCurrentIndex(static_cast<int>(setting.fingerModel.kind));

@@ -200,7 +200,7 @@ TEST_P(PointLimitTest, RefusesModelsAboveTheLimit)
 INSTANTIATE_TEST_SUITE_P(Limit, PointLimitTest,
     ::testing::Values(LimitCase { "Exactly100000", 20, 3996, 100000, {} },
         LimitCase { "Just100002", 18, 4344, 100002, { "Too Much Points", "Too Much Points" } }),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 TEST(CalculationRun, FingerAboveTheLimitRefusesOnlyPassOne)
 {

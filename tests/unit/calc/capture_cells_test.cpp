@@ -23,11 +23,11 @@ LineEnd CaptureByTryingEveryCharge(const ChargeModel& model, double px, double p
         return false;
     };
     if (hits(model.CdrvX, model.CdrvY))
-        return LineEnd::Cdrv;
+        return LineEnd::AtCdrv;
     if (hits(model.GndX, model.GndY))
-        return LineEnd::Gnd;
+        return LineEnd::AtGnd;
     if (hits(model.FingerX, model.FingerY))
-        return LineEnd::Finger;
+        return LineEnd::AtFinger;
     return LineEnd::Exhausted;
 }
 

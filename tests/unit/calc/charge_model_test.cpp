@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Neighbours, EdgeMaskTest,
         MaskCase { "TopLeftCorner", { { 0, 0, Cin }, { 1, 0, Cin }, { 0, 1, Cin } }, { 10, 1, 4 } },
         MaskCase { "BottomRightCorner", { { 79, 79, Cin }, { 78, 79, Cin }, { 79, 78, Cin } },
             { 8, 2, 5 } }),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 struct CensusCase {
     ConductorCensus census;

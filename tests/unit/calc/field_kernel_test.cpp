@@ -162,8 +162,8 @@ TEST_P(BuiltInKernelWidth, EveryLaneMatchesTheReferenceBits)
 }
 
 INSTANTIATE_TEST_SUITE_P(RunnableWidths, BuiltInKernelWidth,
-    testing::ValuesIn(RunnableBuiltInLanes()), [](const testing::TestParamInfo<int>& info) {
-        std::string name(BuiltInTarget(info.param));
+    testing::ValuesIn(RunnableBuiltInLanes()), [](const testing::TestParamInfo<int>& test) {
+        std::string name(BuiltInTarget(test.param));
         std::erase(name, '-');
         return name;
     });

@@ -87,7 +87,7 @@ TEST_F(RowModel, FirstStepIntoCdrvAddsOneOverOneNanometre)
 {
     Build({ { 40, Cin }, { 41, Cdrv } });
     const LineResult line = TraceLine(setup, { 0, 96, false });
-    EXPECT_EQ(line.end, LineEnd::Cdrv);
+    EXPECT_EQ(line.end, LineEnd::AtCdrv);
     EXPECT_EQ(line.steps, 1);
     EXPECT_EQ(Bits(line.length), Bits(1e-9));
     // Its contribution 1 / L rounds to 999999999.9999999, one step below 1e9.
@@ -100,7 +100,7 @@ TEST_F(RowModel, StepEndingOnACellBorderDoesNotCapture)
     // at column 42 (centre 25), after ten steps; only the eleventh enters it.
     Build({ { 40, Cin }, { 42, Cdrv } });
     const LineResult line = TraceLine(setup, { 0, 96, false });
-    EXPECT_EQ(line.end, LineEnd::Cdrv);
+    EXPECT_EQ(line.end, LineEnd::AtCdrv);
     EXPECT_EQ(line.steps, 11);
     double length = 1e-9;
     for (int t = 1; t < 11; ++t)
@@ -111,8 +111,8 @@ TEST_F(RowModel, StepEndingOnACellBorderDoesNotCapture)
 TEST_F(RowModel, CapturingCellDecidesHowTheLineEnds)
 {
     Build({ { 40, Cin }, { 41, GND }, { 39, Cdrv } });
-    EXPECT_EQ(TraceLine(setup, { 0, 96, false }).end, LineEnd::Gnd);
-    EXPECT_EQ(TraceLine(setup, { 0, 224, false }).end, LineEnd::Cdrv);
+    EXPECT_EQ(TraceLine(setup, { 0, 96, false }).end, LineEnd::AtGnd);
+    EXPECT_EQ(TraceLine(setup, { 0, 224, false }).end, LineEnd::AtCdrv);
 }
 
 TEST_F(RowModel, DrawnLineKeepsEachVisitedPixelOnce)

@@ -55,8 +55,8 @@ TEST_P(HeadlessPassTest, GivesBothSlotsOfTheRunToTheBit)
 
 INSTANTIATE_TEST_SUITE_P(Examples, HeadlessPassTest,
     testing::Values("button_ring.pat", "slider.pat"),
-    [](const testing::TestParamInfo<std::string>& info) {
-        return info.param.substr(0, info.param.find('.'));
+    [](const testing::TestParamInfo<std::string>& test) {
+        return test.param.substr(0, test.param.find('.'));
     });
 
 } // namespace

@@ -169,9 +169,9 @@ const FastOptions kFastOptions[] = {
     { "InlineThenWorkers", { FieldKernel::Auto, 2, DefaultAheadBytes, INT64_MAX, 3000 } },
 };
 
-class TracingIdentity : public testing::TestWithParam<Layout> { };
+class TracingIdentitySlow : public testing::TestWithParam<Layout> { };
 
-TEST_P(TracingIdentity, EveryKernelAndThreadCountShowsTheSameRun)
+TEST_P(TracingIdentitySlow, EveryKernelAndThreadCountShowsTheSameRun)
 {
     const RunOutcome reference = RunStartCal(GetParam(), kReference);
     ASSERT_TRUE(reference.report.passes[0] && reference.report.passes[1])
@@ -183,8 +183,8 @@ TEST_P(TracingIdentity, EveryKernelAndThreadCountShowsTheSameRun)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, TracingIdentity, testing::ValuesIn(Layouts()),
-    [](const testing::TestParamInfo<Layout>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Layouts, TracingIdentitySlow, testing::ValuesIn(Layouts()),
+    [](const testing::TestParamInfo<Layout>& test) { return test.param.name; });
 
 // One variant of a kernel pinned while a run traces with `options`.
 struct PinnedKernel {
@@ -210,7 +210,7 @@ std::vector<PinnedKernel> PinnedKernels()
     return kernels;
 }
 
-TEST(TracingIdentity, EveryInstructionSetShowsTheSameRun)
+TEST(TracingIdentitySlow, EveryInstructionSetShowsTheSameRun)
 {
     for (const Layout& layout : { RandomWalledLayout(2), LinesRunOutOfSteps() }) {
         const RunOutcome reference = RunStartCal(layout, kReference);
@@ -227,7 +227,7 @@ TEST(TracingIdentity, EveryInstructionSetShowsTheSameRun)
 // "Skip Cal" at points in pass 0 and pass 1: with workers tracing ahead, the
 // committed prefix - flux sums, counts, captions, drawing - is exactly the
 // single-thread one, and nothing traced ahead shows.
-TEST(TracingIdentity, SkipCalCommitsTheSamePrefix)
+TEST(TracingIdentitySlow, SkipCalCommitsTheSamePrefix)
 {
     const Layout layout = RandomWalledLayout(3);
     const std::size_t total = [&] {

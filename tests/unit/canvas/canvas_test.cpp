@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, CanvasLineTest,
             { { 0, 19 }, { 1, 19 }, { 2, 19 }, { 3, 19 }, { 4, 19 }, { 5, 19 }, { 6, 19 },
                 { 7, 19 }, { 8, 19 }, { 9, 19 }, { 10, 19 }, { 11, 19 }, { 12, 19 }, { 13, 19 },
                 { 14, 19 }, { 15, 19 }, { 16, 19 }, { 17, 19 }, { 18, 19 }, { 19, 19 } } }),
-    [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<LineCase>& test) { return std::string(test.param.name); });
 
 // The line one pixel per step, as the canvas draws any slanted line; lines
 // along a row or a column must set exactly these pixels.

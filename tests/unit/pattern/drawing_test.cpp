@@ -80,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CellColourTest,
         CellColourCase { Cdrv, clRed }, CellColourCase { GND, clGreen },
         CellColourCase { Finger, clGray }, CellColourCase { 7, clWhite },
         CellColourCase { -1, clWhite }, CellColourCase { 9, clWhite }),
-    [](const testing::TestParamInfo<CellColourCase>& info) {
-        const CellKind kind = info.param.kind;
+    [](const testing::TestParamInfo<CellColourCase>& test) {
+        const CellKind kind = test.param.kind;
         return (kind < 0 ? "Minus" : "Value") + std::to_string(kind < 0 ? -kind : kind);
     });
 

@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PatternReadingRules,
             { INT_MAX, INT_MAX, INT_MAX }, 3 },
         ReadCase { "SaturatesBelowInt32", "-2147483648,-2147483649,-99999999999999999999999,",
             { INT_MIN, INT_MIN, INT_MIN }, 3 }),
-    [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ReadCase>& test) { return std::string(test.param.name); });
 
 TEST(PatternReader, AMillionDigitNumberSaturatesAndReadingGoesOn)
 {

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Requests, SolveProgressTest,
         ProgressCase { "FloatingFinger", false, FingerModel::Kind::Floating, 2 * 3 },
         // The matrix adds the drive and the finger driven with the finger.
         ProgressCase { "MaxwellMatrix", true, FingerModel::Kind::Grounded, 2 * 4 }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(SolveProgress, StopsWhereTheStudyIsCancelled)
 {

@@ -26,9 +26,9 @@ CapacitanceRequest CoarseRequest(bool matrix = false)
     return request;
 }
 
-class ExamplesWithFinger : public testing::TestWithParam<const char*> { };
+class ExamplesWithFingerSlow : public testing::TestWithParam<const char*> { };
 
-TEST_P(ExamplesWithFinger, FingerLowersTheMutualCapacitance)
+TEST_P(ExamplesWithFingerSlow, FingerLowersTheMutualCapacitance)
 {
     const auto figures = SolveCapacitance(Example(GetParam()), CoarseRequest());
     ASSERT_TRUE(figures.has_value());
@@ -43,10 +43,10 @@ TEST_P(ExamplesWithFinger, FingerLowersTheMutualCapacitance)
     EXPECT_EQ(figures->iterations.size(), 2u) << "Cin at 1 V without and with the finger";
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, ExamplesWithFinger,
+INSTANTIATE_TEST_SUITE_P(Examples, ExamplesWithFingerSlow,
     testing::Values("button_ring.pat", "comb.pat", "heavy_comb.pat", "slider.pat"),
-    [](const auto& info) {
-        std::string name = info.param;
+    [](const auto& test) {
+        std::string name = test.param;
         return name.substr(0, name.find('.'));
     });
 
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExamplesWithFinger,
 // would make (about 3 % for 0.1 mm). The mesh moves with the cover's top, so
 // the level's own figures differ by some mesh noise (about 0.3 %) besides
 // the physical curvature (about 0.5 %).
-TEST(CapacitanceSolve, FingerFollowsTheCoverSmoothly)
+TEST(CapacitanceSolveSlow, FingerFollowsTheCoverSmoothly)
 {
     const PatternGridData pattern = Example("button_ring.pat");
     double cm1[4] = {};
@@ -74,7 +74,7 @@ TEST(CapacitanceSolve, FingerFollowsTheCoverSmoothly)
     }
 }
 
-TEST(CapacitanceSolve, LayoutWithoutFingerHasNoTouchedFigures)
+TEST(CapacitanceSolveSlow, LayoutWithoutFingerHasNoTouchedFigures)
 {
     const auto figures = SolveCapacitance(Example("button_no_finger.pat"), CoarseRequest());
     ASSERT_TRUE(figures.has_value());
@@ -83,12 +83,12 @@ TEST(CapacitanceSolve, LayoutWithoutFingerHasNoTouchedFigures)
     EXPECT_EQ(figures->iterations.size(), 1u) << "Cm and Cp from Cin at 1 V";
 }
 
-class MaxwellExamples : public testing::TestWithParam<const char*> { };
+class MaxwellExamplesSlow : public testing::TestWithParam<const char*> { };
 
 // Reciprocity makes the matrix symmetric; a conductor at 1 V induces
 // negative charge on every other (grounded) one, and the rest of its field
 // ends on the box, so each row sums to a positive value.
-TEST_P(MaxwellExamples, MatrixIsSymmetricWithNegativeCouplingsAndPositiveRowSums)
+TEST_P(MaxwellExamplesSlow, MatrixIsSymmetricWithNegativeCouplingsAndPositiveRowSums)
 {
     const auto figures = SolveCapacitance(Example(GetParam()), CoarseRequest(true));
     ASSERT_TRUE(figures && figures->maxwell);
@@ -112,13 +112,13 @@ TEST_P(MaxwellExamples, MatrixIsSymmetricWithNegativeCouplingsAndPositiveRowSums
     EXPECT_EQ(-c[CdrvConductor][CinConductor], touched ? *figures->cm1 : figures->cm0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, MaxwellExamples,
-    testing::Values("button_ring.pat", "button_no_finger.pat"), [](const auto& info) {
-        std::string name = info.param;
+INSTANTIATE_TEST_SUITE_P(Examples, MaxwellExamplesSlow,
+    testing::Values("button_ring.pat", "button_no_finger.pat"), [](const auto& test) {
+        std::string name = test.param;
         return name.substr(0, name.find('.'));
     });
 
-TEST(CapacitanceSolve, MatrixListsOnlyConductorsTheLayoutHas)
+TEST(CapacitanceSolveSlow, MatrixListsOnlyConductorsTheLayoutHas)
 {
     const auto ring = SolveCapacitance(Example("button_ring.pat"), CoarseRequest(true));
     const auto bare = SolveCapacitance(Example("button_no_finger.pat"), CoarseRequest(true));
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, NothingToSolveCases,
                 p.At(10, 10) = Cdrv;
                 p.At(10, 70) = Cin;
             } }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(CapacitanceSolve, CancelStopsBetweenSolves)
 {

@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Figures, SummaryCases,
         SummaryCase { "large_error_no_finger", 1234.5678, std::nullopt, 0.031, 0, 0,
             "Cm 1.235 pF ± 3.1 % (no finger; error above 2 %: refine the mesh for a "
             "trustworthy figure)" }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The window's list and status line: every figure with its unit and error,
 // Cp included; a layout without a finger lists no change.

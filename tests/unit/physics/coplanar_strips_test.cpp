@@ -46,9 +46,9 @@ void PrintTo(const StripCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class CoplanarStrips : public testing::TestWithParam<StripCase> { };
+class CoplanarStripsSlow : public testing::TestWithParam<StripCase> { };
 
-TEST_P(CoplanarStrips, DefaultLevelIsWithinOnePercentOfTheClosedForm)
+TEST_P(CoplanarStripsSlow, DefaultLevelIsWithinOnePercentOfTheClosedForm)
 {
     const StripCase& c = GetParam();
     CapacitanceRequest request;
@@ -73,10 +73,10 @@ TEST_P(CoplanarStrips, DefaultLevelIsWithinOnePercentOfTheClosedForm)
     EXPECT_NEAR(perMm / closed, 1.0, 0.01) << perMm << " fF/mm against " << closed;
 }
 
-INSTANTIATE_TEST_SUITE_P(Pairs, CoplanarStrips,
+INSTANTIATE_TEST_SUITE_P(Pairs, CoplanarStripsSlow,
     testing::Values(StripCase { "vacuum_w4_s2", 4, 2, 1.0 },
         StripCase { "vacuum_w2_s2", 2, 2, 1.0 }, StripCase { "half_space_w4_s2", 4, 2, 4.4 },
         StripCase { "half_space_w2_s2", 2, 2, 4.4 }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

@@ -11,7 +11,7 @@ namespace {
 // Coarse grids keep this test quick; the README's table repeats it on finer
 // grids with the observed order. Here the step error is taken as first
 // order, the edge singularity's leading term.
-TEST(SquarePlate, ExtrapolatesToTheFreeSpaceValueWithinTwoPercent)
+TEST(SquarePlateSlow, ExtrapolatesToTheFreeSpaceValueWithinTwoPercent)
 {
     const double margins[2] = { 1.0, 2.0 };
     double gridLimit[2] = {};

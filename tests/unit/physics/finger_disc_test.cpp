@@ -145,7 +145,7 @@ TEST(LayoutGridFingerCells, MemoryIsJudgedWithTheRoundFingersMesh)
 
 // A disc whose cells are the layout's own Finger cells is the same finger:
 // the same figures bit for bit. A larger disc takes more of the field.
-TEST(RoundFingerSolve, ADiscIsAFingerLikeTheLayoutsCells)
+TEST(RoundFingerSolveSlow, ADiscIsAFingerLikeTheLayoutsCells)
 {
     CapacitanceRequest request;
     request.stackUp.marginMm = 2.0;

@@ -75,14 +75,14 @@ std::vector<double> DirectCharges(const FieldGrid& grid, double fingerVolts)
 // within 6e-9 of Cm1.
 constexpr double AgreementTolerance = 3e-8;
 
-class FingerModelAgainstDirectSolve : public testing::TestWithParam<double> { };
+class FingerModelAgainstDirectSolveSlow : public testing::TestWithParam<double> { };
 
 // A finger tied to the box through Cb carries Q_f = -Cb V_f (Cb = 0: the
 // floating finger, Q_f = 0). The direct answer finds V_f from two solves at
 // arbitrary finger voltages (Q_f is linear in V_f), then solves once more at
 // that voltage; Cm1 is then minus Cin's charge. Every mesh level of the
 // superposed figures must agree with it.
-TEST_P(FingerModelAgainstDirectSolve, CmWithTheFingerMatchesAConstrainedSolve)
+TEST_P(FingerModelAgainstDirectSolveSlow, CmWithTheFingerMatchesAConstrainedSolve)
 {
     const double bodyFemtofarads = GetParam();
     const FingerModel model = bodyFemtofarads == 0.0
@@ -117,12 +117,12 @@ TEST_P(FingerModelAgainstDirectSolve, CmWithTheFingerMatchesAConstrainedSolve)
 // finger's own capacitance on this box (about 560 fF), where the model
 // matters most.
 INSTANTIATE_TEST_SUITE_P(
-    BodyFemtofarads, FingerModelAgainstDirectSolve, testing::Values(0.0, 50.0, 500.0));
+    BodyFemtofarads, FingerModelAgainstDirectSolveSlow, testing::Values(0.0, 50.0, 500.0));
 
 // body:0 is the floating finger; a huge body capacitance ties the finger to
 // the box. The more the finger follows the drive, the less of the field it
 // takes from Cin.
-TEST(FingerModelLimits, BodyModelSpansFloatingToGrounded)
+TEST(FingerModelLimitsSlow, BodyModelSpansFloatingToGrounded)
 {
     using Kind = FingerModel::Kind;
     const PatternGridData pattern = PadsWithFingerBetween();

@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Stack, LayoutLayers,
     testing::Values(LayerCase { "substrate", -1.6, 0.0, 4.4 }, LayerCase { "cover", 0.0, 1.1, 3.0 },
         LayerCase { "air_above_cover", 1.1, 20.0, 1.0 },
         LayerCase { "air_below_substrate", -20.0, -1.6, 1.0 }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A conductor covers its cells' closed extent: the nodes on its edges are
 // its own, so it has its true size. Where two conductors' cells touch, the

@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Values, ValidateCases,
                          s.refinement = 4;
                      }),
             "The grid would need" }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A refinement read as a number (a saved setting) is judged before it is an
 // int: fractions and values no int holds are refused, not converted.

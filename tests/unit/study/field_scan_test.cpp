@@ -63,7 +63,8 @@ std::vector<ScanRow> RunAllInOrder(const ScanPlan& plan, int threads)
     return rows;
 }
 
-// The rows of the two-pad line, solved once for the tests that read them.
+// The rows of the two-pad line, solved once for the checks that read them
+// (RowsOfTheTwoPadLine).
 const std::vector<ScanRow>& MutualRows()
 {
     static const std::vector<ScanRow> rows = RunAllInOrder(LinePlan(TwoPads()), 2);
@@ -75,7 +76,7 @@ void ExpectNear(double value, double expected, double relative)
     EXPECT_NEAR(value, expected, relative * std::fabs(expected));
 }
 
-TEST(FieldScanTest, EachRowIsASingleRunOfItsLayoutWrittenOut)
+void EachRowIsASingleRunOfItsLayoutWrittenOut()
 {
     const ScanPlan plan = LinePlan(TwoPads());
     const CapacitanceRequest request { Settings().stackUp, false, {} };
@@ -138,7 +139,7 @@ TEST(FieldScanTest, ARowIsTheSameBitsWhoeverSolvedItsMeshFirst)
 
 // "Skip Cal" must not wait for the several solves of a position: a stop
 // set while one is under way gives it up before its next solve, as no row.
-TEST(FieldScanTest, AStopGivesUpThePositionBeforeItsNextSolve)
+void AStopGivesUpThePositionBeforeItsNextSolve()
 {
     const ScanPlan plan = LinePlan(TwoPads());
     const std::atomic<bool> stop { true };
@@ -147,7 +148,7 @@ TEST(FieldScanTest, AStopGivesUpThePositionBeforeItsNextSolve)
     EXPECT_EQ(RunPosition(plan, 0, &goOn), MutualRows()[0]);
 }
 
-TEST(FieldScanTest, ChannelsAddUpToTheWholeCin)
+void ChannelsAddUpToTheWholeCin()
 {
     const std::vector<ScanRow>& rows = MutualRows();
     for (const ScanRow& row : rows) {
@@ -166,7 +167,7 @@ TEST(FieldScanTest, ChannelsAddUpToTheWholeCin)
     }
 }
 
-TEST(FieldScanTest, ASymmetricSliderReportsItsMidpointAtTheMidpoint)
+void ASymmetricSliderReportsItsMidpointAtTheMidpoint()
 {
     const std::vector<ScanRow>& rows = MutualRows();
     ASSERT_EQ(rows.size(), 4u);
@@ -189,7 +190,7 @@ TEST(FieldScanTest, ASymmetricSliderReportsItsMidpointAtTheMidpoint)
     EXPECT_GT(summary->maxError, std::fabs(*rows[1].line->error));
 }
 
-TEST(FieldScanTest, SelfCapacitanceDrivesEachChannelOnItsOwn)
+void SelfCapacitanceDrivesEachChannelOnItsOwn()
 {
     // One channel: its Cp is the whole Cin's, as a single run gives it.
     const ScanPlan one = LinePlan(TwoPads(false), true);
@@ -217,9 +218,21 @@ TEST(FieldScanTest, SelfCapacitanceDrivesEachChannelOnItsOwn)
     EXPECT_NE(*row.line->reported, *mutual.line->reported);
 }
 
+// The checks that read the two-pad line's rows, in one test: ctest runs each
+// test in a process of its own, which would solve the rows again for each.
+// A failure's line tells which check it is.
+TEST(FieldScanSlow, RowsOfTheTwoPadLine)
+{
+    EachRowIsASingleRunOfItsLayoutWrittenOut();
+    AStopGivesUpThePositionBeforeItsNextSolve();
+    ChannelsAddUpToTheWholeCin();
+    ASymmetricSliderReportsItsMidpointAtTheMidpoint();
+    SelfCapacitanceDrivesEachChannelOnItsOwn();
+}
+
 // A floating finger and one coupled through the body, and a round finger
 // standing over the pads: each row is the single run with the same finger.
-TEST(FieldScanTest, FingerModelsAndRoundFingersAreThoseOfASingleRun)
+TEST(FieldScanSlow, FingerModelsAndRoundFingersAreThoseOfASingleRun)
 {
     struct Case {
         FingerModel model;

@@ -59,10 +59,10 @@ INSTANTIATE_TEST_SUITE_P(Examples, FingerLineTest,
         ExampleLineCase { "comb.pat", 0, { 25, 22, 25, 40 }, true },
         ExampleLineCase { "heavy_comb.pat", 0, { 13, 8, 13, 56 }, false },
         ExampleLineCase { "heavy_circling_mesh.pat", 0, { 22, 8, 37, 8 }, true }),
-    [](const testing::TestParamInfo<ExampleLineCase>& info) {
-        std::string name = info.param.file;
+    [](const testing::TestParamInfo<ExampleLineCase>& test) {
+        std::string name = test.param.file;
         name = name.substr(0, name.find('.'));
-        return name + (info.param.roundFinger > 0 ? "_Round" : "_OwnFinger");
+        return name + (test.param.roundFinger > 0 ? "_Round" : "_OwnFinger");
     });
 
 TEST(FingerFitTest, TheMiddleOfTheSliderPlacesTwoOfFiveCells)

@@ -32,8 +32,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RoundStampTest,
         RoundCase { 4,
             { { -1, -2 }, { 0, -2 }, { -2, -1 }, { -1, -1 }, { 0, -1 }, { 1, -1 }, { -2, 0 },
                 { -1, 0 }, { 0, 0 }, { 1, 0 }, { -1, 1 }, { 0, 1 } } }),
-    [](const testing::TestParamInfo<RoundCase>& info) {
-        return "Size" + std::to_string(info.param.size);
+    [](const testing::TestParamInfo<RoundCase>& test) {
+        return "Size" + std::to_string(test.param.size);
     });
 
 TEST(FingerStampTest, FileFingerCellsAreOffsetsFromTheirBoxCentre)

@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, ReportedAlongTest,
         ReportedCase { "OneToThree", { 1.0, 0.0, 3.0 }, 6.0 },
         ReportedCase { "NegativeRateWeighsNothing", { -7.0, 1.0, 3.0 }, 7.0 },
         ReportedCase { "NoResponse", { 0.0, -1.0, 0.0 }, std::nullopt }),
-    [](const testing::TestParamInfo<ReportedCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ReportedCase>& test) { return test.param.name; });
 
 TEST(LinearityTest, AlongIsMeasuredFromTheFirstEndInCells)
 {
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SliderLineTest,
         // A Cin cell among the hidden rows is not part of the layout studied.
         SliderLineCase {
             "HiddenRowsIgnored", { { 10, 5 }, { 20, 5 }, { 15, 70 } }, CellRect { 10, 5, 20, 5 } }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(LinearityTest, SymmetricSliderReportsTheMiddleWhereItIs)
 {

@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Areas, AreaProblemTest,
         ProblemCase { "LineOutside", { ScanShape::Line, { 0, 0, 80, 10 }, 2 }, "line must lie" },
         ProblemCase { "LineOfOnePoint", { ScanShape::Line, { 4, 4, 4, 4 }, 2 }, "differ" },
         ProblemCase { "LineBackwards", { ScanShape::Line, { 40, 10, 5, 10 }, 2 }, nullptr }),
-    [](const testing::TestParamInfo<ProblemCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ProblemCase>& test) { return test.param.name; });
 
 struct ElectrodeAreaCase {
     const char* name;
@@ -96,6 +96,6 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ElectrodeAreaTest,
         ElectrodeAreaCase { "TwoCells", { { 30, 20 }, { 40, 25 } }, { 26, 16, 44, 29 } },
         ElectrodeAreaCase { "ClampedAtTheCorner", { { 78, 62 } }, { 74, 58, 79, 63 } },
         ElectrodeAreaCase { "HiddenRowsIgnored", { { 10, 10 }, { 50, 70 } }, { 6, 6, 14, 14 } }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

@@ -265,6 +265,6 @@ INSTANTIATE_TEST_SUITE_P(Texts, ScanJsonBadInputTest,
             3, "position 1 is on line 2 already" },
         BadCase { "PlacedBeyondTheStamp", [] { return RowWith("placed", 4); }, 3,
             "\"placed\" must be a whole number from 0 to 3" }),
-    [](const testing::TestParamInfo<BadCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<BadCase>& test) { return test.param.name; });
 
 } // namespace

@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, WorkerFaultTest,
         FaultCase { "RunsOutOfMemory", [] { throw std::bad_alloc(); }, false, "out of memory" },
         FaultCase { "IsKilled", [] { std::raise(SIGKILL); }, true, "killed by signal 9" },
         FaultCase { "Exits", [] { std::_Exit(3); }, true, "ended with status 3" }),
-    [](const testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<FaultCase>& test) { return test.param.name; });
 
 TEST(WorkerPoolTest, NoTaskIsHandedOutOnceStopIsSet)
 {

@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, RefusedRunTest,
                 FillCells(0, 10, 79, 63, Finger);
             },
             { "Too Much Points" }, true }),
-    [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<RefusedCase>& test) { return std::string(test.param.name); });
 
 TEST_F(CalculationWindowTest, LocksTheWindowWhileRunningAndRestoresItAfter)
 {
@@ -235,8 +235,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExampleRunTest,
         ExampleCase { "button_no_finger.pat", { "0.00%", "0.00", "255.33" } },
         ExampleCase { "slider.pat", { "19.60%", "78.74", "401.76" } },
         ExampleCase { "comb.pat", { "8.82%", "76.27", "864.39" } }),
-    [](const testing::TestParamInfo<ExampleCase>& info) {
-        std::string name = info.param.file;
+    [](const testing::TestParamInfo<ExampleCase>& test) {
+        std::string name = test.param.file;
         return name.substr(0, name.find('.'));
     });
 

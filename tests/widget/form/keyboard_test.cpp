@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, EnterTest,
         KeyCase { "Space", Qt::Key_Space, Qt::NoModifier, 1 },
         KeyCase { "ControlReturn", Qt::Key_Return, Qt::ControlModifier, 0 },
         KeyCase { "Letter", Qt::Key_A, Qt::NoModifier, 0 }),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 struct FocusCase {
     const char* name;
@@ -122,6 +122,6 @@ INSTANTIATE_TEST_SUITE_P(Before, RunFocusTest,
         FocusCase { "LoadPat", [](const TForm1& f) -> QWidget* { return f.Button3; }, true },
         FocusCase { "Palette", CheckedPaletteItem, false },
         FocusCase { "Density", [](const TForm1& f) -> QWidget* { return f.ComboBox1; }, false }),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 } // namespace

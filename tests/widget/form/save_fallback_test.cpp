@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, SaveFallbackTest,
         FolderCase { "ClosedFolderOverwritesInPlace", false, true, true, true, true },
         FolderCase { "ClosedFolderNoNewFile", false, false, false, false, false },
         FolderCase { "ClosedFolderReadOnlyFile", false, true, false, false, false }),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 // The user's own link leads the save to the file it points at and stays a
 // link; a link another user made in a shared folder (sticky, open to all)

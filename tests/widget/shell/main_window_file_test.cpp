@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(OnCloseAndOnLoad, PromptTest,
         PromptCase { "OpenSave", Replace::Open, QMessageBox::Save, true, true },
         PromptCase { "OpenDiscard", Replace::Open, QMessageBox::Discard, true, false },
         PromptCase { "OpenCancel", Replace::Open, QMessageBox::Cancel, false, false }),
-    [](const testing::TestParamInfo<PromptCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<PromptCase>& test) { return std::string(test.param.name); });
 
 TEST_F(FileTest, ACloseDuringARunWaitsForItsEndAndOnlyThenAsks)
 {

@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(EachKindOfChange, UndoTest,
         UndoCase { "EraseCancelledKeepsTheCellOfThePress", Change::EraseCancelled, "Erase" },
         UndoCase { "Load", Change::Load, "Load" },
         UndoCase { "RunRemovesHiddenConductors", Change::Run, "Remove Hidden Conductors" }),
-    [](const testing::TestParamInfo<UndoCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<UndoCase>& test) { return std::string(test.param.name); });
 
 TEST_F(UndoTest, AStepStoresOnlyTheCellsItChanged)
 {
@@ -197,7 +197,7 @@ TEST_P(RedoKeyTest, MakesTheStepAgain)
 INSTANTIATE_TEST_SUITE_P(Keys, RedoKeyTest,
     testing::Values(RedoKeyCase { "CtrlY", Qt::ControlModifier, Qt::Key_Y },
         RedoKeyCase { "CtrlShiftZ", Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(UndoTest, UndoRepaintsOnlyTheChangedCellsAndLeavesFieldLinesElsewhere)
 {

@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, WindowArgumentsTest,
     ::testing::Values(ArgumentsCase { "None", { "quorvane" }, "" },
         ArgumentsCase { "OneFile", { "quorvane", "a b.pat" }, "a b.pat" },
         ArgumentsCase { "DashedAfterEnd", { "quorvane", "--", "-x.pat" }, "-x.pat" }),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 struct EndingCase {
     const char* name;
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, WindowArgumentsEndingTest,
         EndingCase { "Version", { "quorvane", "--version" }, 0, "" },
         EndingCase { "UnknownOption", { "quorvane", "--fast" }, 1, "Unknown option 'fast'" },
         EndingCase { "TwoFiles", { "quorvane", "a.pat", "b.pat" }, 1, "at most one pattern file" }),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 struct NoDisplayCase {
     const char* name;
@@ -129,6 +129,6 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, NoDisplayTest,
         NoDisplayCase { "ShortHelp", "-h", "--version" },
         NoDisplayCase { "Version", "--version", QUORVANE_VERSION },
         NoDisplayCase { "VersionAfterAFile", "some.pat -v", QUORVANE_VERSION }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

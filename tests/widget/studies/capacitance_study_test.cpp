@@ -334,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(Values, BadSavedStackUpTest,
             "-2." },
         BadSavedStackUp { "words_for_round_finger", { { "stackUp/fingerMm", "wide" } },
             "The saved round finger's diameter is not a number: \"wide\"." }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Settings saved before the finger was part of them solve with the layout's
 // grounded Finger cells; the dialog sets a finger model and a round finger,

@@ -378,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(Fingers, DialogFingerTest,
     testing::Values(FingerCase { "layouts_finger", std::nullopt, "layoutFinger", true, {} },
         FingerCase { "round_stamp", std::nullopt, "roundFinger", false, { "--finger-size", "3" } },
         FingerCase { "stack_up_round_finger", 9.0, "layoutFinger", true, { "--finger-mm", "9" } }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The dialog's line says which stack-up a field solve takes, follows an
 // edit through its own "Stack-up…" button, and a saved stack-up that cannot

@@ -341,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(Gestures, PickOnLayoutTest,
         PickCase { "other_button", ScanShape::Line,
             [](QWidget* p) { QTest::mousePress(p, Qt::RightButton, {}, CellCentre(40, 30)); },
             std::nullopt }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(FingerScanWindowTest, LinearityOpensItsPlot)
 {
@@ -413,8 +413,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, DefaultLineTest,
     testing::Values(DefaultLineCase { "slider.pat", true },
         DefaultLineCase { "button_ring.pat", true }, DefaultLineCase { "comb.pat", true },
         DefaultLineCase { "heavy_comb.pat", false }),
-    [](const auto& info) {
-        const std::string file = info.param.file;
+    [](const auto& test) {
+        const std::string file = test.param.file;
         return file.substr(0, file.find('.'));
     });
 
@@ -488,7 +488,7 @@ TEST_P(StudyPictureTest, ExportPictureOfAMapHasItsColourBar)
 
 INSTANTIATE_TEST_SUITE_P(Formats, StudyPictureTest,
     testing::Values(PictureCase { "Png", "png" }, PictureCase { "Svg", "svg" }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // At step 4 the squares used to stop 15 pixels short of the drawing area's
 // right and bottom edges: every empty cell along them is coloured now.

@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, RunCases,
             "refused", false, false, "^Cin or Cdrv Not Found\\.$", "|Cin or Cdrv Not Found.||" },
         RunCase { "skipped", true, true, "^Run skipped \\(Skip Cal\\): its figures are no result$",
             "|skipped (Skip Cal): the figures are no result||" }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The solve's figures: Cp beside Cm on the status bar, every figure with
 // unit and error in the results; a load leaves nothing of them but the
