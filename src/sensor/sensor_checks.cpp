@@ -25,7 +25,7 @@ std::vector<Segment> CopperEdges(const Electrode& electrode)
     // 50 µm, or coarser on a large board: at most about 10,000 pieces along
     // its box's longer side.
     const Box box = ElectrodeArea(electrode).Bounds();
-    const double piece = std::max(0.05, std::max(box.hi.x - box.lo.x, box.hi.y - box.lo.y) / 1e4);
+    const double pieceMm = std::max(0.05, std::max(box.hi.x - box.lo.x, box.hi.y - box.lo.y) / 1e4);
     Electrode copperOnly;
     copperOnly.shapes = electrode.shapes;
     Electrode cutOutsAsCopper;
@@ -41,7 +41,7 @@ std::vector<Segment> CopperEdges(const Electrode& electrode)
                         const Point a = outline[i];
                         const Point b = outline[(i + 1) % n];
                         const double length = std::hypot(b.x - a.x, b.y - a.y);
-                        const int pieces = std::max(1, static_cast<int>(std::ceil(length / piece)));
+                        const int pieces = std::max(1, static_cast<int>(std::ceil(length / pieceMm)));
                         for (int k = 0; k < pieces; ++k) {
                             const double t0 = static_cast<double>(k) / pieces;
                             const double t1 = static_cast<double>(k + 1) / pieces;

@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Images, GerberCopper,
             "", 16.0 - Pi, 1 },
         CopperCase { "stepAndRepeat",
             Millimetres("%SRX3Y2I5J5*%\n%ADD10R,1X1*%\nD10*\nX0Y0D03*\n%SR*%\n"), "", 6.0, 6 }),
-    [](const testing::TestParamInfo<CopperCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<CopperCase>& test) { return std::string(test.param.name); });
 
 TEST(GerberNets, ObjectAttributesNameTheNets)
 {
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, GerberRefuses,
         BadGerber { "arcOffItsCircle",
             Millimetres("%ADD10C,1*%\nD10*\nG75*\nX5000000Y0D02*\nG03X-3000000Y0I-5000000J0D01*\n"),
             "bad.gbr:7: an arc's end lies 2.000000 mm off its circle." }),
-    [](const testing::TestParamInfo<BadGerber>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<BadGerber>& test) { return std::string(test.param.name); });
 
 // A file that gerbv writes from ours reads back to the same copper: gerbv
 // is a reader and writer of the format that does not share our reading of it.

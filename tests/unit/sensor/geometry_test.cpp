@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ShapeArea,
         AreaCase { "hatch", HatchShape { { 0, 0 }, { 10, 10 }, 0.2, 1.0, 0.0 }, 20.0 },
         // Turned by 90°: the same strips along y.
         AreaCase { "hatch90", HatchShape { { 0, 0 }, { 10, 10 }, 0.2, 1.0, 90.0 }, 20.0 }),
-    [](const testing::TestParamInfo<AreaCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<AreaCase>& test) { return std::string(test.param.name); });
 
 TEST(SensorGeometry, ElectrodeIsItsShapesLessItsCutOuts)
 {

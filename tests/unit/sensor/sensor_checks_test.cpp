@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Pairs, CopperGap,
             Named(
                 "GND", RectShape { { 0, 0 }, { 10, 10 } }, { RectShape { { 8, -5 }, { 20, 15 } } }),
             Named("B", RectShape { { 11, 0 }, { 12, 10 } }), 3.0 }),
-    [](const testing::TestParamInfo<GapCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<GapCase>& test) { return std::string(test.param.name); });
 
 TEST(SensorChecks, ElectrodesOnOtherLayersMayOverlap)
 {

@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, SensorFileRefuses,
             "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa = 1\n",
             "bad.toml:1: unknown key \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...\" (known: "
             "margin_mm, substrate, cover, electrode, finger, layout)." }),
-    [](const testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<BadFile>& test) { return std::string(test.param.name); });
 
 TEST(SensorFile, FileThatCannotBeReadIsSaid)
 {
