@@ -3,6 +3,7 @@
 // process's within the solver's tolerance. mpirun is started by the test on
 // this machine; when it cannot start, the test fails with what it said.
 
+#include "mpi_launch.h"
 #include "scratch_dir.h"
 #include "shell_run.h"
 
@@ -24,14 +25,8 @@ fs::path Capture(const std::string& name)
 // The Maxwell matrix makes every conductor's solve and charge count, the
 // finger's too, whose column reaches through the upper rank's planes; a
 // small margin keeps the grid small.
-const std::string Solve = std::string("'") + QUORVANE_CALC_BINARY
-    + "' --capacitance --matrix --margin 3 --json '" + QUORVANE_EXAMPLES_DIR + "/button_ring.pat'";
-
-// Open MPI refuses root unless told; shared memory without the kernel's
-// single-copy mechanism, which containers often forbid.
-const std::string TwoRanks = "OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 "
-                             "mpirun -np 2 --oversubscribe --mca btl self,vader "
-                             "--mca btl_vader_single_copy_mechanism none ";
+const std::string Solve
+    = Calc() + " --capacitance --matrix --margin 3 --json" + Example("button_ring");
 
 // The solves stop at a residual of 1e-9 of the right-hand side and the
 // ranks' multigrid coarsens differently from one process's, so the figures
