@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, SameAsOneProcess,
         SameAsOneCase { "Map", "map --out $D/merged.jsonl $D/rows.jsonl", "merged.jsonl" },
         SameAsOneCase { "Help", "--help", "" },
         SameAsOneCase { "UsageError", "--capacitance --refine 0" + Example("button_ring"), "" }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A scan is refused under a launcher before it reads or writes anything:
 // its positions are solved side by side by its own workers and shards.
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Scans, ScanUnderLauncher,
         ScanCase { "Resumed", "--capacitance --out $D/rows.jsonl --resume" },
         ScanCase { "WithThreads", "--capacitance --threads 4" },
         ScanCase { "PointCharges", "--out $D/rows.jsonl" }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A rank that cannot take its part in the field solve, for want of memory
 // or because it read another input, ends the job: the first rank says why,
@@ -197,6 +197,6 @@ INSTANTIATE_TEST_SUITE_P(Ranks, FailingRank,
         FailingRankCase { "SecondReadsAnotherLayout",
             "-np 1 $Q $A : -np 1 $Q --capacitance --refine 2" + Example("slider"),
             "rank 1 of 2 sets up a solve on another grid than rank 0" }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace
