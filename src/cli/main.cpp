@@ -17,6 +17,7 @@
 #include "report_output.h"
 #include "scan_command.h"
 #include "scan_options.h"
+#include "solve_ranks.h"
 #include "standard_output.h"
 
 #include <chrono>
@@ -232,8 +233,11 @@ int Run(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
-    // Before any thread starts: the calculation's workers read the
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    // Both before any thread starts: the calculation's workers read the
     // environment while setenv would change it.
+    if (const int ranks = SolveRanksFor(args); ranks > 1)
+        RunUnderMpirun(ranks, argv);
     PrepareMpiEnvironment();
-    return CloseStandardOutput(Run({ argv + 1, argv + argc }));
+    return CloseStandardOutput(Run(args));
 }

@@ -2,6 +2,7 @@
 // quorvane-calc under mpirun on this machine, for the cluster tests: the
 // launcher's prefix for two ranks and for the parts of an MPMD job.
 
+#include <cstddef>
 #include <string>
 
 // Open MPI refuses root unless told; shared memory without the kernel's
@@ -19,4 +20,12 @@ inline std::string Calc()
 inline std::string Example(const std::string& name)
 {
     return std::string(" '") + QUORVANE_EXAMPLES_DIR + "/" + name + ".pat'";
+}
+
+inline std::size_t Occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
 }

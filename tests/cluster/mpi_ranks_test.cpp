@@ -27,14 +27,6 @@ std::string Bounded(const std::string& line)
     return "timeout -k 5 30 env " + line;
 }
 
-std::size_t Occurrences(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 class MpiRanksTest : public testing::Test {
 protected:
     static fs::path Dir() { return ScratchDir("mpi_ranks"); }
