@@ -13,6 +13,7 @@
 #include "pattern/pattern_file.h"
 #include "physics/capacitance_solve.h"
 #include "physics/layout_grid.h"
+#include "physics/mpi_environment.h"
 #include "physics/potential_solve.h"
 
 #include <array>
@@ -131,4 +132,10 @@ const bool registered = [] {
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    PrepareMpiEnvironment();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}

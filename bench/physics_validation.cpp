@@ -10,6 +10,7 @@
 #include "pattern/pattern_file.h"
 #include "physics/capacitance_solve.h"
 #include "physics/extrapolation.h"
+#include "physics/mpi_environment.h"
 #include "physics/square_plate.h"
 
 #include <algorithm>
@@ -255,6 +256,7 @@ void FingerOnTheCover()
 // cover, convergence; example names given choose the convergence table's examples.
 int main(int argc, char** argv)
 {
+    PrepareMpiEnvironment();
     const std::pair<const char*, void (*)()> tables[] = { { "plate", SquarePlate },
         { "interface", DielectricInterface }, { "maxwell", MaxwellPhysics }, { "ranking", Ranking },
         { "cover", FingerOnTheCover }, { "convergence", MeshConvergence } };

@@ -6,6 +6,7 @@
 
 #include "pattern/pattern_file.h"
 #include "physics/capacitance_solve.h"
+#include "physics/mpi_environment.h"
 
 #include <cstdio>
 #include <fstream>
@@ -57,6 +58,7 @@ bool Measure(const PatternGridData& pattern, int refinement, Measured& measured)
 
 int main()
 {
+    PrepareMpiEnvironment();
     PatternGridData pattern;
     const std::string path = std::string(QUORVANE_EXAMPLES_DIR) + "/button_ring.pat";
     if (!LoadPatternFile(path, pattern)) {

@@ -12,11 +12,14 @@
 #include "output/same_file.h"
 #include "pattern/pattern_file.h"
 #include "physics/launcher_rank.h"
+#include "physics/mpi_environment.h"
+#include "physics/shared_solves.h"
 #include "png_writer_loader.h"
 #include "quorvane_version.h"
 #include "report_output.h"
 #include "scan_command.h"
 #include "scan_options.h"
+#include "solve_ranks.h"
 #include "standard_output.h"
 
 #include <chrono>
@@ -43,6 +46,11 @@ std::string UnreadableReason(const std::string& path)
     return "cannot be read";
 }
 
+std::string UnreadableText(const std::string& path)
+{
+    return path.empty() ? UnreadableReason(path) : path + ": " + UnreadableReason(path);
+}
+
 CapacitanceRequest FieldSolveRequest(const CliOptions& options)
 {
     const CapacitanceOptions& c = options.capacitance;
@@ -67,21 +75,8 @@ bool RunFile(const std::string& path, const CliOptions& options)
 {
     PatternGridData grid;
     if (!LoadPatternFile(path, grid, PatternReader::Sources::StreamsToo)) {
-        Fail(ExitFailed,
-            path.empty() ? UnreadableReason(path) : path + ": " + UnreadableReason(path));
+        Fail(ExitFailed, UnreadableText(path));
         return false;
-    }
-    // Under mpirun every rank takes its part in the field solves; the first
-    // alone calculates the rest, reports and writes.
-    if (LauncherRank().value_or(0) != 0) {
-        if (options.capacitance.enabled) {
-            try {
-                SolveCapacitance(grid, FieldSolveRequest(options));
-            } catch (const std::exception&) {
-                return false; // the first rank says why
-            }
-        }
-        return true;
     }
 
     HeadlessHost host(
@@ -142,24 +137,97 @@ int RunCalculation(const CliOptions& options)
             if (IsSameFile(*options.png, file))
                 return UsageFailure(
                     *options.png + ": is the input " + file + "; write the picture elsewhere", "");
+    // Under a launcher the ranks share every file's field solves: the first
+    // file that fails ends the run of every rank (shared_solves.h), since
+    // the others cannot go on without this one.
+    const bool shared = options.capacitance.enabled && LauncherRank();
     int status = ExitOk;
-    for (const auto& file : options.files)
-        if (!RunFile(file, options))
+    try {
+        for (const auto& file : options.files) {
+            if (RunFile(file, options))
+                continue;
             status = ExitFailed;
+            if (shared) {
+                DeclineSharedSolves("rank 0 stopped at " + file);
+                return status;
+            }
+        }
+        if (shared)
+            if (const auto problem = FinishSharedSolves())
+                return Fail(ExitFailed, *problem);
+    } catch (const std::exception& error) {
+        return Fail(ExitFailed, std::string("field solve: ") + error.what());
+    }
     return status;
 }
+
+// A rank after the first under a launcher: takes its part in every file's
+// field solves and writes nothing. The first file it cannot take its part in
+// ends its run, and the other ranks are told, so that the first one says
+// why and ends the job with a failure status; this one then ends with 0, so
+// that the launcher does not stop the first before it has said it. Only
+// where this rank cannot tell the others (MPI does not start) does it say
+// why itself and end with a failure, on which the launcher ends the job.
+int TakePartInSolves(const CliOptions& options, int rank)
+{
+    std::optional<std::string> failure;
+    for (const auto& path : options.files) {
+        PatternGridData grid;
+        if (!LoadPatternFile(path, grid, PatternReader::Sources::StreamsToo)) {
+            failure = UnreadableText(path);
+            break;
+        }
+        const auto solved = Solve(grid, options);
+        if (const auto* reason = std::get_if<std::string>(&solved)) {
+            failure = path + ": " + *reason;
+            break;
+        }
+    }
+    try {
+        if (failure)
+            DeclineSharedSolves(*failure);
+        else
+            FinishSharedSolves();
+        return ExitOk;
+    } catch (const std::exception& error) {
+        return Fail(ExitFailed,
+            "rank " + std::to_string(rank) + ": "
+                + failure.value_or(std::string("field solve: ") + error.what()));
+    }
+}
+
+// A scan's positions are solved side by side already, by its own worker
+// processes (--jobs) and by shards; under a launcher every rank would run
+// the whole scan (README, "Beyond one machine").
+constexpr const char* ScanUnderLauncher
+    = "scan does not run under mpirun or srun, whose ranks would each run the whole scan: it "
+      "solves its positions side by side itself. Use --jobs N on one machine, or slurm-scan "
+      "(/usr/share/quorvane/slurm-scan) to spread its shards over a cluster.";
 
 int Run(const std::vector<std::string>& args)
 {
     // The study commands come first; a pattern file named like one is
-    // passed as ./scan.
+    // passed as ./scan. Under a launcher the first rank alone runs what is
+    // not a shared field solve, and says what is refused; the others end at
+    // once, quietly, with 0 (a failure would make the launcher stop the
+    // first before it has said why).
+    const std::optional<int> rank = LauncherRank();
+    const bool firstRank = rank.value_or(0) == 0;
     if (!args.empty() && (args[0] == "scan" || args[0] == "map" || args[0] == "import")) {
+        if (!firstRank)
+            return ExitOk;
+        if (rank && args[0] == "scan")
+            return Fail(ExitUsage, ScanUnderLauncher);
         const std::vector<std::string> rest(args.begin() + 1, args.end());
         if (args[0] == "import")
             return RunImportCommand(rest);
         return args[0] == "scan" ? RunScanCommand(rest) : RunMapCommand(rest);
     }
     const ParsedCommandLine parsed = ParseCommandLine(args);
+    if (!firstRank) {
+        const auto* options = std::get_if<CliOptions>(&parsed);
+        return options && options->capacitance.enabled ? TakePartInSolves(*options, *rank) : ExitOk;
+    }
     if (std::holds_alternative<HelpRequest>(parsed))
         return WriteStandardOutput(std::string(UsageText) + CapacitanceUsageText + StudiesUsageText)
             ? ExitOk
@@ -175,5 +243,11 @@ int Run(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
-    return CloseStandardOutput(Run({ argv + 1, argv + argc }));
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    // Both before any thread starts: the calculation's workers read the
+    // environment while setenv would change it.
+    if (const int ranks = SolveRanksFor(args); ranks > 1)
+        RunUnderMpirun(ranks, argv);
+    PrepareMpiEnvironment();
+    return CloseStandardOutput(Run(args));
 }

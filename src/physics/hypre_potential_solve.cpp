@@ -25,6 +25,7 @@
 #include "physics/hypre_solve_module.h"
 #include "physics/hypre_status.h"
 #include "physics/mpi_session.h"
+#include "physics/rank_agreement.h"
 #include "physics/rank_planes.h"
 #include "physics/rank_potential.h"
 
@@ -134,6 +135,49 @@ bool IsMatrixEntry(const FieldGrid& g, const NodeCoupling& to)
 HYPRE_Int KeepHierarchy(HYPRE_Solver, HYPRE_ParCSRMatrix, HYPRE_ParVector, HYPRE_ParVector)
 {
     return 0;
+}
+
+int RankCount(MPI_Comm comm)
+{
+    int ranks = 1;
+    MPI_Comm_size(comm, &ranks);
+    return ranks;
+}
+
+template <typename T> std::uint64_t FingerprintOf(const std::vector<T>& values, std::uint64_t seed)
+{
+    return Fingerprint(std::as_bytes(std::span(values)), seed);
+}
+
+// Everything of a grid the operator depends on.
+std::uint64_t FingerprintOf(const FieldGrid& g)
+{
+    const int dimensions[] = { g.nx, g.ny, g.nz };
+    std::uint64_t hash = Fingerprint(std::as_bytes(std::span(dimensions)));
+    for (const std::vector<double>* axis : { &g.x, &g.y, &g.z, &g.layerPermittivity })
+        hash = FingerprintOf(*axis, hash);
+    return FingerprintOf(g.conductor, hash);
+}
+
+// One collective step of the solve (`body`). Under a launcher the ranks
+// first agree that each has come to it with the same input (rank_agreement.h);
+// once they have, the others may be inside a collective call, so a failure
+// in `body` ends the whole job with its message. A process on its own just
+// runs `body`.
+template <typename Body>
+auto CollectiveStep(MPI_Comm comm, RankStep step, std::uint64_t fingerprint, Body&& body)
+{
+    if (RankCount(comm) == 1)
+        return body();
+    if (const auto problem = AgreeOnStep(comm, step, fingerprint))
+        throw std::runtime_error(*problem);
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        AbortRanks(comm, "out of memory");
+    } catch (const std::exception& error) {
+        AbortRanks(comm, error.what());
+    }
 }
 
 } // namespace
@@ -302,29 +346,30 @@ void SetUpConjugateGradients(HypreSolverState& s)
     HYPRE_ClearAllErrors();
 }
 
-HypreSolverState* CreateSolver(const FieldGrid& g)
+// This rank's share of the grid's rows, before anything is exchanged.
+void SharePlanes(const FieldGrid& g, HypreSolverState& s)
 {
-    EnsureMpiStarted();
-    const std::lock_guard lock(HypreMutex);
-    auto s = std::make_unique<HypreSolverState>();
-    // Under mpirun each rank assembles and solves the rows of its own planes;
-    // hypre couples the ranks. A process on its own owns them all.
-    s->comm = MPI_COMM_WORLD;
     int ranks = 1, rank = 0;
-    MPI_Comm_size(s->comm, &ranks);
-    MPI_Comm_rank(s->comm, &rank);
-    s->own = RankPlanes(g.nz, ranks, rank);
-    s->nodeCount = g.NodeCount();
-    s->planes = g.nz;
-    s->planeNodes = g.Index(0, 0, 1);
-    s->firstRow = static_cast<std::size_t>(s->own.first) * s->planeNodes;
-    const std::size_t rows = static_cast<std::size_t>(s->own.count) * s->planeNodes;
+    MPI_Comm_size(s.comm, &ranks);
+    MPI_Comm_rank(s.comm, &rank);
+    s.own = RankPlanes(g.nz, ranks, rank);
+    s.nodeCount = g.NodeCount();
+    s.planes = g.nz;
+    s.planeNodes = g.Index(0, 0, 1);
+    s.firstRow = static_cast<std::size_t>(s.own.first) * s.planeNodes;
+    const std::size_t rows = static_cast<std::size_t>(s.own.count) * s.planeNodes;
+    s.owned.resize(rows);
+    for (std::size_t n = 0; n < rows; ++n)
+        s.owned[n] = static_cast<HYPRE_BigInt>(s.firstRow + n);
+}
+
+// The matrix, vectors, conjugate gradients and multigrid of this rank's
+// rows: collective calls all.
+void SetUpSolver(const FieldGrid& g, HypreSolverState* s)
+{
+    const std::size_t rows = s->owned.size();
     const auto first = static_cast<HYPRE_BigInt>(s->firstRow);
     const HYPRE_BigInt last = first + static_cast<HYPRE_BigInt>(rows) - 1;
-    s->owned.resize(rows);
-    for (std::size_t n = 0; n < rows; ++n)
-        s->owned[n] = first + static_cast<HYPRE_BigInt>(n);
-
     AssembleMatrix(g, *s);
     // The set-up only reads the vectors' layout: zero will do.
     const std::vector<double> zero(rows, 0.0);
@@ -381,22 +426,38 @@ HypreSolverState* CreateSolver(const FieldGrid& g)
             reinterpret_cast<HYPRE_PtrToSolverFcn>(HYPRE_BoomerAMGSetup), multigrid),
         solver);
     SetUpConjugateGradients(*s);
+}
+
+HypreSolverState* CreateSolver(const FieldGrid& g)
+{
+    EnsureMpiStarted();
+    const std::lock_guard lock(HypreMutex);
+    auto s = std::make_unique<HypreSolverState>();
+    // Under mpirun each rank assembles and solves the rows of its own planes;
+    // hypre couples the ranks. A process on its own owns them all.
+    s->comm = MPI_COMM_WORLD;
+    SharePlanes(g, *s);
+    const std::uint64_t fingerprint = RankCount(s->comm) > 1 ? FingerprintOf(g) : 0;
+    CollectiveStep(s->comm, RankStep::SetUp, fingerprint, [&] { SetUpSolver(g, s.get()); });
     return s.release();
 }
 
 void SwitchGrid(HypreSolverState& s, const FieldGrid& g)
 {
     const std::lock_guard lock(HypreMutex);
-    // The old matrix goes first: the memory of one matrix, not two. The
-    // hierarchy's finest level points at it until the next solve hands
-    // BoomerAMG the new one.
-    CheckHypre(HYPRE_IJMatrixDestroy(std::exchange(s.matrix, nullptr)), "matrix");
-    AssembleMatrix(g, s);
-    CheckHypre(
-        HYPRE_PCGSetPrecond(s.cg, reinterpret_cast<HYPRE_PtrToSolverFcn>(HYPRE_BoomerAMGSolve),
-            reinterpret_cast<HYPRE_PtrToSolverFcn>(KeepHierarchy), s.multigrid),
-        "solver setup");
-    SetUpConjugateGradients(s);
+    const std::uint64_t fingerprint = RankCount(s.comm) > 1 ? FingerprintOf(g) : 0;
+    CollectiveStep(s.comm, RankStep::SwitchGrid, fingerprint, [&] {
+        // The old matrix goes first: the memory of one matrix, not two. The
+        // hierarchy's finest level points at it until the next solve hands
+        // BoomerAMG the new one.
+        CheckHypre(HYPRE_IJMatrixDestroy(std::exchange(s.matrix, nullptr)), "matrix");
+        AssembleMatrix(g, s);
+        CheckHypre(
+            HYPRE_PCGSetPrecond(s.cg, reinterpret_cast<HYPRE_PtrToSolverFcn>(HYPRE_BoomerAMGSolve),
+                reinterpret_cast<HYPRE_PtrToSolverFcn>(KeepHierarchy), s.multigrid),
+            "solver setup");
+        SetUpConjugateGradients(s);
+    });
 }
 
 PotentialSolution Solve(
@@ -416,23 +477,29 @@ PotentialSolution Solve(
         const std::size_t row = static_cast<std::size_t>(f.row);
         rhs[row] = guess[row] = volts[static_cast<std::size_t>(f.conductor)];
     }
-    const auto count = static_cast<HYPRE_Int>(rows);
-    CheckHypre(HYPRE_IJVectorSetValues(s.rhs, count, s.owned.data(), rhs.data()), "vector");
-    CheckHypre(HYPRE_IJVectorSetValues(s.solution, count, s.owned.data(), guess.data()), "vector");
-    const ParObjects o = Objects(s);
-    CheckHypre(HYPRE_ParCSRPCGSolve(s.cg, o.matrix, o.rhs, o.solution), "solve");
-
     PotentialSolution result;
-    HYPRE_Int iterations = 0;
-    CheckHypre(HYPRE_PCGGetNumIterations(s.cg, &iterations), "solve");
-    CheckHypre(HYPRE_PCGGetFinalRelativeResidualNorm(s.cg, &result.relativeResidual), "solve");
-    result.iterations = iterations;
     result.potential.assign(s.nodeCount, 0.0);
-    CheckHypre(HYPRE_IJVectorGetValues(
-                   s.solution, count, s.owned.data(), result.potential.data() + s.firstRow),
-        "vector");
-    ShareRankPotentials(result.potential, s.planeNodes, s.planes, s.comm);
-    HYPRE_ClearAllErrors();
+    const std::uint64_t fingerprint = RankCount(s.comm) > 1
+        ? Fingerprint(std::as_bytes(volts), initialGuess.empty() ? 0 : 1)
+        : 0;
+    CollectiveStep(s.comm, RankStep::Solve, fingerprint, [&] {
+        const auto count = static_cast<HYPRE_Int>(rows);
+        CheckHypre(HYPRE_IJVectorSetValues(s.rhs, count, s.owned.data(), rhs.data()), "vector");
+        CheckHypre(
+            HYPRE_IJVectorSetValues(s.solution, count, s.owned.data(), guess.data()), "vector");
+        const ParObjects o = Objects(s);
+        CheckHypre(HYPRE_ParCSRPCGSolve(s.cg, o.matrix, o.rhs, o.solution), "solve");
+        HYPRE_Int iterations = 0;
+        CheckHypre(HYPRE_PCGGetNumIterations(s.cg, &iterations), "solve");
+        CheckHypre(HYPRE_PCGGetFinalRelativeResidualNorm(s.cg, &result.relativeResidual), "solve");
+        result.iterations = iterations;
+        CheckHypre(HYPRE_IJVectorGetValues(
+                       s.solution, count, s.owned.data(), result.potential.data() + s.firstRow),
+            "vector");
+        ShareRankPotentials(result.potential, s.planeNodes, s.planes, s.comm);
+        HYPRE_ClearAllErrors();
+    });
+    // Every rank has the same residual: they all stop here alike.
     if (!(result.relativeResidual <= SolveTolerance))
         throw std::runtime_error("the field solve did not converge");
     return result;
@@ -444,11 +511,28 @@ void DestroySolver(HypreSolverState* state)
     delete state;
 }
 
+void DeclineSharedSolves(const std::string& reason)
+{
+    EnsureMpiStarted();
+    const std::lock_guard lock(HypreMutex);
+    if (RankCount(MPI_COMM_WORLD) > 1 && !RanksStopped())
+        AgreeOnStep(MPI_COMM_WORLD, RankStep::Decline, 0, reason);
+}
+
+std::optional<std::string> FinishSharedSolves()
+{
+    EnsureMpiStarted();
+    const std::lock_guard lock(HypreMutex);
+    if (RankCount(MPI_COMM_WORLD) == 1)
+        return std::nullopt;
+    return AgreeOnStep(MPI_COMM_WORLD, RankStep::Finish, 0);
+}
+
 } // namespace
 
 QUORVANE_MODULE_ENTRY const HypreSolveEntries* quorvane_hypre_solve_entries()
 {
-    static constexpr HypreSolveEntries entries { &CreateSolver, &SwitchGrid, &Solve,
-        &DestroySolver };
+    static constexpr HypreSolveEntries entries { &CreateSolver, &SwitchGrid, &Solve, &DestroySolver,
+        &DeclineSharedSolves, &FinishSharedSolves };
     return &entries;
 }

@@ -9,7 +9,9 @@
 
 #include "physics/potential_solve.h"
 
+#include <optional>
 #include <span>
+#include <string>
 
 struct HypreSolveEntries {
     // Assembles the grid's operator and sets up its preconditioner. Throws
@@ -24,7 +26,16 @@ struct HypreSolveEntries {
     PotentialSolution (*solve)(HypreSolverState& state, std::span<const double> conductorVolts,
         std::span<const double> initialGuess);
     void (*destroySolver)(HypreSolverState* state);
+    // The ranks' exchanges outside a solve (shared_solves.h); both start
+    // MPI if it has not started.
+    void (*declineSharedSolves)(const std::string& reason);
+    std::optional<std::string> (*finishSharedSolves)();
 };
+
+// The module's entries, loaded on the first call (potential_solve.cpp).
+// Throws std::logic_error when main() has not prepared MPI's environment
+// (mpi_environment.h), std::runtime_error when the module cannot be loaded.
+const HypreSolveEntries& HypreSolve();
 
 inline constexpr const char* HypreSolveModule = "libquorvane_hypre_solve.so";
 inline constexpr const char* HypreSolveEntriesName = "quorvane_hypre_solve_entries";

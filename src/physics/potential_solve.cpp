@@ -2,6 +2,7 @@
 
 #include "modules/on_demand_module.h"
 #include "physics/hypre_solve_module.h"
+#include "physics/mpi_environment.h"
 #include "physics/stack_up.h"
 
 #include <atomic>
@@ -14,13 +15,21 @@ std::atomic<bool> Started = false;
 
 const HypreSolveEntries& Hypre()
 {
+    return HypreSolve();
+}
+
+} // namespace
+
+const HypreSolveEntries& HypreSolve()
+{
+    if (!MpiEnvironmentPrepared())
+        throw std::logic_error("the program's main() must call PrepareMpiEnvironment before the "
+                               "first field solve");
     Started = true;
     static const HypreSolveEntries& hypre
         = OnDemandModuleEntries<HypreSolveEntries>(HypreSolveModule, HypreSolveEntriesName);
     return hypre;
 }
-
-} // namespace
 
 bool PotentialSolverStarted()
 {

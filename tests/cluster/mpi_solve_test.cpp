@@ -3,14 +3,17 @@
 // process's within the solver's tolerance. mpirun is started by the test on
 // this machine; when it cannot start, the test fails with what it said.
 
+#include "mpi_launch.h"
 #include "scratch_dir.h"
 #include "shell_run.h"
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -24,14 +27,8 @@ fs::path Capture(const std::string& name)
 // The Maxwell matrix makes every conductor's solve and charge count, the
 // finger's too, whose column reaches through the upper rank's planes; a
 // small margin keeps the grid small.
-const std::string Solve = std::string("'") + QUORVANE_CALC_BINARY
-    + "' --capacitance --matrix --margin 3 --json '" + QUORVANE_EXAMPLES_DIR + "/button_ring.pat'";
-
-// Open MPI refuses root unless told; shared memory without the kernel's
-// single-copy mechanism, which containers often forbid.
-const std::string TwoRanks = "OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 "
-                             "mpirun -np 2 --oversubscribe --mca btl self,vader "
-                             "--mca btl_vader_single_copy_mechanism none ";
+const std::string Solve
+    = Calc() + " --capacitance --matrix --margin 3 --json" + Example("button_ring");
 
 // The solves stop at a residual of 1e-9 of the right-hand side and the
 // ranks' multigrid coarsens differently from one process's, so the figures
@@ -78,6 +75,83 @@ TEST(MpiSolveTest, TwoRanksPrintOnceTheFiguresOfOneProcess)
     ASSERT_EQ(std::count(ranks.out.begin(), ranks.out.end(), '\n'), 1) << ranks.out;
     ExpectClose(nlohmann::json::parse(alone.out).at("capacitance"),
         nlohmann::json::parse(ranks.out).at("capacitance"), "capacitance");
+}
+
+// A run that starts itself again under mpirun (solve_ranks.h) is seen
+// through an mpirun on PATH that notes its arguments and hands on to the
+// real one.
+class SolveRanksTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const ShellRun found = RunShell("command -v mpirun", Capture("which"));
+        ASSERT_EQ(found.status, 0) << "no mpirun on PATH";
+        const std::string real = found.out.substr(0, found.out.find('\n'));
+        shims_ = ScratchDir("mpi") / "shims";
+        fs::create_directories(shims_);
+        std::ofstream shim(shims_ / "mpirun");
+        shim << "#!/bin/sh\necho \"$@\" >>'" << Log().string() << "'\nexec '" << real
+             << "' \"$@\"\n";
+        shim.close();
+        fs::permissions(shims_ / "mpirun", fs::perms::owner_all);
+        fs::remove(Log());
+    }
+    fs::path Log() const { return shims_ / "mpirun.log"; }
+    // `line` with the noting mpirun first on PATH.
+    std::string Shimmed(const std::string& line) const
+    {
+        return "PATH='" + shims_.string() + "':\"$PATH\" " + line;
+    }
+
+    fs::path shims_;
+};
+
+// Every number of the point-charge run is the same bits however the field
+// solve ran; the capacitance object is compared apart.
+nlohmann::json WithoutSolveAndTime(nlohmann::json report)
+{
+    report.erase("capacitance");
+    report.erase("seconds");
+    return report;
+}
+
+TEST_F(SolveRanksTest, AskedRanksGiveTheFiguresOfOneProcess)
+{
+    const ShellRun alone = RunShell(Shimmed("QUORVANE_SOLVE_RANKS=1 " + Solve), Capture("alone"));
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    EXPECT_FALSE(fs::exists(Log())) << "one rank was asked for, yet mpirun ran";
+    const ShellRun ranks = RunShell(Shimmed("QUORVANE_SOLVE_RANKS=2 " + Solve), Capture("ranks"));
+    ASSERT_EQ(ranks.status, 0) << ranks.err;
+    EXPECT_NE(ReadAll(Log()).find("-np 2 "), std::string::npos) << ReadAll(Log());
+
+    ASSERT_EQ(std::count(ranks.out.begin(), ranks.out.end(), '\n'), 1) << ranks.out;
+    const nlohmann::json one = nlohmann::json::parse(alone.out),
+                         two = nlohmann::json::parse(ranks.out);
+    EXPECT_EQ(WithoutSolveAndTime(one), WithoutSolveAndTime(two));
+    ExpectClose(one.at("capacitance"), two.at("capacitance"), "capacitance");
+}
+
+// By itself a run goes to several ranks only for a mesh large enough, and
+// only with inputs every rank can read again.
+TEST_F(SolveRanksTest, OnlyLargeMeshesOfFilesEveryRankCanReadGoToRanks)
+{
+    const std::string ring = Example("button_ring");
+    const ShellRun small = RunShell(Shimmed(Calc() + " --capacitance" + ring), Capture("small"));
+    ASSERT_EQ(small.status, 0) << small.err;
+    EXPECT_FALSE(fs::exists(Log())) << "the default mesh went to ranks: " << ReadAll(Log());
+    const ShellRun piped = RunShell(
+        Shimmed(Calc() + " --capacitance --refine 2 /dev/stdin <" + ring), Capture("piped"));
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_FALSE(fs::exists(Log())) << "standard input went to ranks: " << ReadAll(Log());
+    EXPECT_EQ(Occurrences(piped.out, "rate of change"), 1);
+
+    if (std::thread::hardware_concurrency() < 2)
+        GTEST_SKIP() << "one core: a large mesh stays in one process too";
+    const ShellRun large
+        = RunShell(Shimmed(Calc() + " --capacitance --refine 2" + ring), Capture("large"));
+    ASSERT_EQ(large.status, 0) << large.err;
+    EXPECT_NE(ReadAll(Log()).find("-np "), std::string::npos) << "the large mesh stayed alone";
+    EXPECT_EQ(Occurrences(large.out, "rate of change"), 1) << large.out;
 }
 
 } // namespace

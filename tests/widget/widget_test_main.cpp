@@ -1,5 +1,6 @@
 // Runs the widget tests inside the real application object, on the
 // offscreen platform unless another one was asked for.
+#include "physics/mpi_environment.h"
 #include "toolkit/application.h"
 
 #include <QSettings>
@@ -18,6 +19,8 @@ extern "C" const char* __asan_default_options()
 
 int main(int argc, char* argv[])
 {
+    // Before the application starts Qt's threads (mpi_environment.h).
+    PrepareMpiEnvironment();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::InitGoogleTest(&argc, argv);
