@@ -6,7 +6,8 @@
 # run leaves no merged rows of an earlier one. The pattern file's name holds
 # a quote, spaces and a command substitution, which must reach quorvane-calc
 # as a name and nothing else; so must folders and patterns with names that
-# sbatch or an option parser would read (%-patterns, --help, a newline).
+# sbatch or an option parser would read (%-patterns, --help, a newline). A
+# shard takes the cores and memory of its job.
 set -euo pipefail
 calc=$1
 recipe=$2
@@ -118,6 +119,20 @@ for ((c = 0; c < ${#odd_cases[@]}; c += 2)); do
         cluster_fail "$folder: the jobs' logs are not in the folder named"
     fi
 done
+
+# A shard takes its job's share of the node, not the node: asked for two
+# CPUs and 300 MB, its default --jobs is 2 (the node has more cores), and in
+# half of 300 MB one solve fits at a time. The rows are those of one process.
+# shellcheck disable=SC2054 # the commas are in the rectangle
+field_scan=(--capacitance --rect 38,30,40,30 --step 2)
+"$calc" scan "${field_scan[@]}" --jobs 1 --out single.jsonl -- "$layout" 2>/dev/null
+"$recipe" --shards 1 --dir "field rows" --calc "$calc" --wait --sbatch --cpus-per-task=2 \
+    --sbatch --mem=300 -- "${field_scan[@]}" "$layout" >recipe.out 2>&1 \
+    || { cat recipe.out >&2; cluster_fail "the field scan's recipe"; }
+grep -qF -- "--jobs 2: 1 solves side by side fit in memory" "field rows/shard-0.log" \
+    || { cat "field rows/shard-0.log" >&2; cluster_fail "the shard did not take its job's share"; }
+cmp "field rows/merged.jsonl" single.jsonl \
+    || cluster_fail "the field scan's merged rows differ from the single process's"
 
 # What cannot reach the jobs as it is meant is refused before anything is
 # submitted or made, with a message: arguments the recipe sets itself, a
