@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Hierarchies, CgroupLimitsTest,
         CgroupCase { "v2_files_without_controllers", "0::/a\n", { { "a/memory.max", "1048576\n" } },
             std::nullopt, std::nullopt },
         CgroupCase { "no_cgroups", "", {}, std::nullopt, std::nullopt }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(CgroupLimits, AMissingMembershipFileLimitsNothing)
 {
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Jobs, SlurmShareTest,
         SlurmCase { "memory_beyond_64_bits",
             { { "SLURM_JOB_ID", "7" }, { "SLURM_MEM_PER_NODE", "18446744073709551615" } },
             std::nullopt, std::nullopt }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 struct ShareCase {
     const char* name;
@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Bounds, MachineShareTest,
         ShareCase { "limit_above_the_machine",
             { 15, 24000 * MiB, { {}, 9223372036854771712 }, { {}, 30000 * MiB } }, 15,
             24000 * MiB }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 // The live reading: a thread's affinity mask of one core and a job's
 // variables are what this process uses.
