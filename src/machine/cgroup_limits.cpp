@@ -117,9 +117,12 @@ std::optional<double> CpusV2(const fs::path& folder)
 
 std::optional<double> CpusV1(const fs::path& folder)
 {
+    // Without a quota (-1, the usual case) the period is not worth a read.
     const auto quota = ReadWords(folder / "cpu.cfs_quota_us");
+    if (!quota || quota->size() != 1 || quota->front().starts_with('-'))
+        return std::nullopt;
     const auto period = ReadWords(folder / "cpu.cfs_period_us");
-    if (!quota || !period || quota->size() != 1 || period->size() != 1)
+    if (!period || period->size() != 1)
         return std::nullopt;
     return CpusOf(quota->front(), period->front());
 }
@@ -144,8 +147,10 @@ fs::path V1Mount(const fs::path& root, const Membership& line, const std::string
 
 } // namespace
 
-CgroupLimits ReadCgroupLimits(const fs::path& root, const fs::path& membership)
+CgroupLimits ReadCgroupLimits(CgroupLimit which, const fs::path& root, const fs::path& membership)
 {
+    const bool cpu = which != CgroupLimit::Memory;
+    const bool memory = which != CgroupLimit::Cpu;
     CgroupLimits limits;
     for (const Membership& line : ReadMembership(membership)) {
         if (line.controllers.empty()) {
@@ -155,16 +160,18 @@ CgroupLimits ReadCgroupLimits(const fs::path& root, const fs::path& membership)
                 if (!fs::exists(mount / "cgroup.controllers", error))
                     continue;
                 for (const fs::path& folder : CgroupAndAncestors(mount, line.path)) {
-                    KeepSmaller(limits.cpus, CpusV2(folder));
-                    KeepSmaller(limits.memoryBytes, MemoryIn(folder / "memory.max"));
+                    if (cpu)
+                        KeepSmaller(limits.cpus, CpusV2(folder));
+                    if (memory)
+                        KeepSmaller(limits.memoryBytes, MemoryIn(folder / "memory.max"));
                 }
             }
             continue;
         }
-        if (ListsController(line.controllers, "cpu"))
+        if (cpu && ListsController(line.controllers, "cpu"))
             for (const fs::path& folder : CgroupAndAncestors(V1Mount(root, line, "cpu"), line.path))
                 KeepSmaller(limits.cpus, CpusV1(folder));
-        if (ListsController(line.controllers, "memory"))
+        if (memory && ListsController(line.controllers, "memory"))
             for (const fs::path& folder :
                 CgroupAndAncestors(V1Mount(root, line, "memory"), line.path))
                 KeepSmaller(limits.memoryBytes, MemoryIn(folder / "memory.limit_in_bytes"));

@@ -17,8 +17,14 @@ struct CgroupLimits {
     std::optional<std::uint64_t> memoryBytes;
 };
 
+// Which limits to read: each costs a few file reads per cgroup level, and
+// a run that traces lines on threads needs no memory limit.
+enum class CgroupLimit { Cpu, Memory, Both };
+
 // The limits of the cgroups listed in membership (a file in the form of
-// /proc/self/cgroup) under the hierarchy mounted at root. What cannot be read
-// (no such file, no cgroups at all) limits nothing.
-CgroupLimits ReadCgroupLimits(const std::filesystem::path& root = "/sys/fs/cgroup",
+// /proc/self/cgroup) under the hierarchy mounted at root; the ones not asked
+// for are left empty. What cannot be read (no such file, no cgroups at all)
+// limits nothing.
+CgroupLimits ReadCgroupLimits(CgroupLimit which = CgroupLimit::Both,
+    const std::filesystem::path& root = "/sys/fs/cgroup",
     const std::filesystem::path& membership = "/proc/self/cgroup");

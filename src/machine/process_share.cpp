@@ -76,10 +76,10 @@ SlurmShare ReadSlurmShare(const std::function<const char*(const char*)>& variabl
     return share;
 }
 
-MachineShare ReadMachineShare(
-    const std::filesystem::path& cgroupRoot, const std::filesystem::path& membership)
+MachineShare ReadMachineShare(CgroupLimit which, const std::filesystem::path& cgroupRoot,
+    const std::filesystem::path& membership)
 {
-    return { AffinityCores(), PhysicalBytes(), ReadCgroupLimits(cgroupRoot, membership),
+    return { AffinityCores(), PhysicalBytes(), ReadCgroupLimits(which, cgroupRoot, membership),
         ReadSlurmShare([](const char* name) { return std::getenv(name); }) };
 }
 
@@ -104,10 +104,10 @@ std::uint64_t UsableMemoryBytes(const MachineShare& share)
 
 int UsableCores()
 {
-    return UsableCores(ReadMachineShare());
+    return UsableCores(ReadMachineShare(CgroupLimit::Cpu));
 }
 
 std::uint64_t UsableMemoryBytes()
 {
-    return UsableMemoryBytes(ReadMachineShare());
+    return UsableMemoryBytes(ReadMachineShare(CgroupLimit::Memory));
 }

@@ -31,9 +31,10 @@ struct MachineShare {
     SlurmShare slurm;
 };
 
-// This process's share, its cgroups read under cgroupRoot as listed in
-// membership (cgroup_limits.h).
-MachineShare ReadMachineShare(const std::filesystem::path& cgroupRoot = "/sys/fs/cgroup",
+// This process's share, the cgroup limits asked for read under cgroupRoot
+// as listed in membership (cgroup_limits.h).
+MachineShare ReadMachineShare(CgroupLimit which = CgroupLimit::Both,
+    const std::filesystem::path& cgroupRoot = "/sys/fs/cgroup",
     const std::filesystem::path& membership = "/proc/self/cgroup");
 
 // The fewest cores any of the bounds allows (a quota of 1.5 CPUs: 2), at

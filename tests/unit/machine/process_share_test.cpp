@@ -59,9 +59,15 @@ private:
 
 TEST_P(CgroupLimitsTest, ReadsTheTightestLimitOnTheWayToTheRoot)
 {
-    const CgroupLimits limits = ReadCgroupLimits(root(), membership());
+    const CgroupLimits limits = ReadCgroupLimits(CgroupLimit::Both, root(), membership());
     EXPECT_EQ(limits.cpus, GetParam().cpus);
     EXPECT_EQ(limits.memoryBytes, GetParam().memoryBytes);
+    // Each limit alone is the same as read with the other.
+    EXPECT_EQ(ReadCgroupLimits(CgroupLimit::Cpu, root(), membership()).cpus, GetParam().cpus);
+    EXPECT_FALSE(ReadCgroupLimits(CgroupLimit::Cpu, root(), membership()).memoryBytes);
+    EXPECT_EQ(ReadCgroupLimits(CgroupLimit::Memory, root(), membership()).memoryBytes,
+        GetParam().memoryBytes);
+    EXPECT_FALSE(ReadCgroupLimits(CgroupLimit::Memory, root(), membership()).cpus);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hierarchies, CgroupLimitsTest,
@@ -120,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Hierarchies, CgroupLimitsTest,
 
 TEST(CgroupLimits, AMissingMembershipFileLimitsNothing)
 {
-    const CgroupLimits limits = ReadCgroupLimits(
+    const CgroupLimits limits = ReadCgroupLimits(CgroupLimit::Both,
         fs::path(::testing::TempDir()) / "no such root", fs::path(::testing::TempDir()) / "none");
     EXPECT_FALSE(limits.cpus);
     EXPECT_FALSE(limits.memoryBytes);
