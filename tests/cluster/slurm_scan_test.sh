@@ -43,6 +43,15 @@ run_recipe() {
     "$recipe" --shards "$shards" --dir "rows dir" --calc "$calc" --wait "$@" -- "${scan[@]}" "$layout"
 }
 
+# The recipe refuses to run, with status 2 and a message of its own.
+refused() {
+    local what=$1 status=0
+    shift
+    "$recipe" --shards 2 --calc "$calc" "$@" >recipe.out 2>&1 || status=$?
+    [ "$status" = 2 ] || { cat recipe.out >&2; cluster_fail "$what: status $status"; }
+    grep -q "^slurm-scan: " recipe.out || cluster_fail "$what: no message"
+}
+
 same_as_single() {
     cmp "rows dir/merged.jsonl" single.jsonl \
         || cluster_fail "$1: the merged rows differ from the single process's"
@@ -102,6 +111,16 @@ if [ -e "rows dir/merged.jsonl" ] || [ -e "the map.png" ]; then
     cluster_fail "a failed run without --wait left an earlier run's merged rows or map"
 fi
 
+# While the jobs of an earlier run on a folder are queued, another run on it
+# is refused: they would write rows and merged rows that look like its own.
+"$recipe" --shards 2 --dir "rows dir" --calc "$calc" --sbatch --begin=now+300 -- "${scan[@]}" \
+    "$layout" >recipe.out 2>&1 || { cat recipe.out >&2; cluster_fail "submitting a held run"; }
+refused "a run on a folder with queued jobs" --dir "rows dir" -- "${scan[@]}" "$layout"
+grep -q "of an earlier run on .* are still queued" recipe.out \
+    || { cat recipe.out >&2; cluster_fail "the queued jobs were not named"; }
+scancel --user="$(id -un)"
+wait_for 60 queue_empty || cluster_fail "the held jobs did not end"
+
 # Names that sbatch expands in a log's name (%x, %j, %%), a pattern named
 # like an option and one ending in a newline: the rows land in the folder
 # named, of the file named, the same bytes as one process's scan of it.
@@ -140,13 +159,6 @@ cmp "field rows/merged.jsonl" single.jsonl \
 # or could not open (a backslash, a newline), an sbatch option that sbatch
 # would take for the script, a pattern file that is not there.
 jobs_before=$(scontrol -o show job 2>/dev/null | wc -l)
-refused() {
-    local what=$1 status=0
-    shift
-    "$recipe" --shards 2 --calc "$calc" "$@" >recipe.out 2>&1 || status=$?
-    [ "$status" = 2 ] || { cat recipe.out >&2; cluster_fail "$what: status $status"; }
-    grep -q "^slurm-scan: " recipe.out || cluster_fail "$what: no message"
-}
 refused "--out among the scan's options" -- --out x.jsonl "$layout"
 refused "--help among the scan's options" -- --help --step 2 "$layout"
 refused "a newline in --dir" --dir $'rows\n' -- "$layout"
