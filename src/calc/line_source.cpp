@@ -2,24 +2,7 @@
 
 #include "calc/parallel_line_source.h"
 #include "calc/small_pass_line_source.h"
-
-#include <algorithm>
-#include <sched.h>
-#include <thread>
-
-namespace {
-
-// The cores this process may run on: all of the machine's, or fewer under
-// taskset or a cluster job's share of a node.
-int UsableCores()
-{
-    cpu_set_t cores;
-    if (sched_getaffinity(0, sizeof cores, &cores) == 0)
-        return std::max(1, CPU_COUNT(&cores));
-    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-}
-
-} // namespace
+#include "machine/process_share.h"
 
 LineSourceOptions AllCoresLineSourceOptions()
 {

@@ -38,9 +38,9 @@ struct LineSourceOptions {
     std::int64_t smallPassEvaluations = DefaultSmallPassEvaluations;
 };
 
-// The vector kernel on every core this process may run on (the machine's,
-// or its share under taskset or a cluster job), small passes on the asking
-// thread.
+// The vector kernel on every core this process may use (the machine's, or
+// its share under taskset, a cgroup's quota or a Slurm job;
+// machine/process_share.h), small passes on the asking thread.
 LineSourceOptions AllCoresLineSourceOptions();
 
 // These options with small passes on the asking thread (the Auto kernel only).

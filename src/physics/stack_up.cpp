@@ -1,15 +1,16 @@
 #include "physics/stack_up.h"
 
 #include "base/shown_number.h"
-
+#include "machine/process_share.h"
 #include "physics/layout_grid.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <new>
-#include <unistd.h>
 
 std::optional<double> ParseNumber(std::string_view text)
 {
@@ -108,11 +109,9 @@ void EnsureSolveMemory(double nodes)
 
 std::size_t SolveMemoryBudget()
 {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return std::size_t { 1 } << 31;
-    return static_cast<std::size_t>(pages) / 2 * static_cast<std::size_t>(pageSize);
+    const std::uint64_t half = UsableMemoryBytes() / 2;
+    return static_cast<std::size_t>(
+        std::min<std::uint64_t>(half, std::numeric_limits<std::size_t>::max()));
 }
 
 // A value as the program read it, in its shortest exact form ("nan", "inf",

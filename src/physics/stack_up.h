@@ -66,7 +66,9 @@ double EstimatedSolveBytes(
 // cannot be had now (a memory limit, an exhausted machine); reserves nothing.
 void EnsureSolveMemory(double nodes);
 
-// Half of this machine's physical memory: what one solve may take.
+// Half of the memory this process may use (the machine's, or less under a
+// cgroup's limit or a Slurm job's --mem; machine/process_share.h): what one
+// solve may take, and what the solves of --jobs side by side may take.
 std::size_t SolveMemoryBudget();
 
 // Empty when refinement is 1, 2, 3 or 4; otherwise the sentence saying so.

@@ -425,6 +425,22 @@ TEST(CliCapacitance, MeshBeyondMemoryFailsTheSolveWithTheReason)
     EXPECT_NE(run.err.find("MB of memory"), std::string::npos) << run.err;
 }
 
+// Inside a Slurm job the memory a solve may take is half of the job's
+// (--mem), not of the node's: button_ring's mesh (65 MB) fits in half of
+// 200 MB but not in half of 100 MB.
+TEST(CliCapacitance, MemoryIsJudgedWithinTheJobsShare)
+{
+    for (const auto& [megabytes, solved] :
+        { std::pair { "200", true }, std::pair { "100", false } }) {
+        const CliRun run = RunShell(std::string("SLURM_JOB_ID=7 SLURM_MEM_PER_NODE=") + megabytes
+                + " '" + QUORVANE_CALC_BINARY + "' --capacitance " + Example("button_ring"),
+            Scratch("job_memory"));
+        EXPECT_EQ(run.status, solved ? 0 : 1) << megabytes << " MB: " << run.err;
+        EXPECT_EQ(run.out.find("more than the 50 MB allowed") != std::string::npos, !solved)
+            << megabytes << " MB: " << run.out;
+    }
+}
+
 TEST(CliCapacitance, BadStackUpStopsBeforeAnyFileIsRun)
 {
     const CliRun run = RunCli("--capacitance --substrate 1.6:0.5 " + Example("comb"));

@@ -99,10 +99,16 @@ job_pids() {
     done
 }
 
+# Whether no job is pending or running (to wait_for: a command substitution
+# in its arguments would be read once, before the first try).
+queue_empty() {
+    [ -z "$(squeue -h 2>/dev/null)" ]
+}
+
 stop_slurm_cluster() {
     [ -n "$cluster_dir" ] || return 0
     scancel --user="$(id -un)" >/dev/null 2>&1 || true
-    wait_for 20 test -z "$(squeue -h 2>/dev/null)" || true
+    wait_for 20 queue_empty || true
     local pid
     for ((k = ${#cluster_pids[@]} - 1; k >= 0; --k)); do
         pid=${cluster_pids[k]}
