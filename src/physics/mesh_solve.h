@@ -61,6 +61,7 @@ struct SolveStopped : std::runtime_error {
 
 class MeshSolve {
 public:
+    // placement and stackUp are kept by reference: they outlive the solves.
     // stopRequested (if given) is asked before each solve: true stops the
     // solves with SolveStopped.
     MeshSolve(const FingerPlacement& placement, const StackUp& stackUp, double density,
