@@ -9,9 +9,9 @@
 #include "cli/headless_host.h"
 #include "pattern/pattern_file.h"
 #include "physics/capacitance_solve.h"
-#include "physics/extrapolation.h"
 #include "physics/mpi_environment.h"
-#include "physics/square_plate.h"
+#include "physics/validation/convergence.h"
+#include "physics/validation/square_plate.h"
 
 #include <algorithm>
 #include <array>

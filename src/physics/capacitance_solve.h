@@ -10,6 +10,7 @@
 #include "physics/extrapolation.h"
 #include "physics/finger_disc.h"
 #include "physics/finger_model.h"
+#include "physics/mesh_levels.h"
 #include "physics/stack_up.h"
 
 #include <array>
@@ -27,16 +28,6 @@ struct FigureError {
 
 // Above this estimated error the figures come with a warning.
 inline constexpr double ErrorWarningThreshold = 0.02;
-
-// The error estimate's meshes: the level's own and one twice as coarse
-// (every interval of the level's mesh spans two of the finer one's).
-inline constexpr std::array<double, 2> ErrorEstimateDensities { 1.0, 0.5 };
-
-// One figure's limit from its values on those two meshes (the level's
-// first), with its estimated error, as every figure of the solve is
-// extrapolated. Linear in the values: the parts of a figure (the channels'
-// shares of Cin's charge) add up to the figure's limit.
-Extrapolated ExtrapolateLevels(const std::array<double, 2>& values);
 
 // One mesh's own figures, before extrapolation.
 struct MeshLevelFigures {
@@ -59,8 +50,8 @@ struct MeshSummary {
 struct LayoutMesh;
 MeshSummary SummariseMesh(const LayoutMesh& mesh);
 
-// The figures are the limits extrapolated from the level's mesh and one
-// twice as coarse, each with its estimated error.
+// The figures are the limits extrapolated from the error estimate's meshes
+// (mesh_levels.h), each with its estimated error.
 struct CapacitanceFigures {
     // fF, Cdrv at 1 V, charge induced on Cin, no finger (solved as the
     // equal charge induced on Cdrv with Cin at 1 V, the solve behind Cp)
@@ -74,7 +65,7 @@ struct CapacitanceFigures {
     std::size_t nodes = 0; // nodes of one solve's grid on the level's mesh
     std::vector<int> iterations; // conjugate-gradient iterations of the level's solves, in order
     double seconds = 0.0; // all solves
-    std::vector<MeshLevelFigures> levels; // the level's mesh first, then the coarser one
+    std::vector<MeshLevelFigures> levels; // as ErrorEstimateDensities lists them, the level's first
     MeshSummary mesh;
     // The physical Maxwell matrix, with the finger as one of its conductors
     // (at the voltage of each column) when there is a finger, whatever the

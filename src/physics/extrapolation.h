@@ -1,19 +1,8 @@
 #pragma once
-// Limits of a sequence of solves: the grid refined (Richardson) and the
-// grounded box moved away. Used by every field solve's error estimate, by
-// the validation of the solver and by the grid-convergence figures.
-
-// Observed order p of convergence from three solves on grids halved each
-// time: (f1 - f2) / (f2 - f3) = 2^p.
-double ObservedOrder(double coarse, double medium, double fine);
-
-// The value at step 0 from solves at steps 2h and h, for an error ~ h^order.
-double RichardsonLimit(double coarse, double fine, double order);
-
-// The capacitance with the box at infinity from capacitances c1, c2 with
-// the walls at distances d1, d2: the box's image charge adds a term in 1/d
-// to 1/C, so 1/C is extrapolated linearly in 1/d to 1/d = 0.
-double BoxLimit(double c1, double d1, double c2, double d2);
+// A figure's limit from its solves on meshes refined step by step
+// (Richardson), with its estimated error: every field solve's figures and
+// error estimates (mesh_levels.h). The solver's validation adds its own
+// limits (validation/convergence.h).
 
 // A figure extrapolated from several meshes with its estimated error.
 struct Extrapolated {
@@ -22,19 +11,6 @@ struct Extrapolated {
     double order = 0.0; // the order the extrapolation used
     bool observedOrder = false; // false: the formal order, the observed one was not credible
 };
-
-// Orders outside this range (or solves that do not converge monotonically)
-// are not taken from the solves.
-inline constexpr double LowestCredibleOrder = 0.5;
-inline constexpr double HighestCredibleOrder = 3.0;
-
-// From solves on a fine, a medium and a coarse mesh whose typical steps grow
-// by the ratios r21 = h2 / h1 and r32 = h3 / h2 (both above 1): Richardson's
-// limit with the order the three solves show, or formalOrder when that is
-// not credible. The error is the distance from the finest solve to the limit
-// with a safety factor, 1.25 with an observed order and 3 with the formal.
-Extrapolated ExtrapolateFromThree(
-    double fine, double medium, double coarse, double r21, double r32, double formalOrder);
 
 // From solves on a fine and a coarse mesh whose steps differ by the ratio
 // r = h_coarse / h_fine (above 1), when the order is known only to lie

@@ -68,14 +68,3 @@ double FingerVolts(const FingerModel& model, double groundedFingerCharge, double
         : 0.0;
     return -groundedFingerCharge / (fingerSelf + body);
 }
-
-std::vector<double> ChargesUnderFingerModel(const FingerModel& model,
-    std::span<const double> grounded, std::span<const double> fingerColumn, int finger)
-{
-    const auto f = static_cast<std::size_t>(finger);
-    const double volts = FingerVolts(model, grounded[f], fingerColumn[f]);
-    std::vector<double> charges(grounded.begin(), grounded.end());
-    for (std::size_t i = 0; i < charges.size(); ++i)
-        charges[i] += volts * fingerColumn[i];
-    return charges;
-}

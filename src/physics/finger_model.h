@@ -16,10 +16,8 @@
 //   => V_f = -q_f / (c_f + Cb)
 // One extra solve (the finger at 1 V) serves every drive.
 
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 struct FingerModel {
     enum class Kind { Grounded, Floating, Body };
@@ -49,8 +47,4 @@ std::string FingerModelText(const FingerModel& model);
 // 0 for a grounded finger.
 double FingerVolts(const FingerModel& model, double groundedFingerCharge, double fingerSelf);
 
-// The charges on every conductor (fC) under the model: the grounded solve's
-// charges plus V_f times the finger's column. Both spans list the same
-// conductors; `finger` is the finger's index in them.
-std::vector<double> ChargesUnderFingerModel(const FingerModel& model,
-    std::span<const double> grounded, std::span<const double> fingerColumn, int finger);
+// The charges under the model, Q = q + V_f c: UnderFingerModel (mesh_solve.h).

@@ -16,10 +16,10 @@ double DistanceToFine(const AxisPlan& plan, double x)
 
 double Step(const AxisPlan& plan, double x)
 {
-    const double beyond = std::max(0.0, DistanceToFine(plan, x) - plan.fineReach);
+    const double distance = DistanceToFine(plan, x);
     // Without fine points the axis is as coarse as its length allows.
-    const double grown
-        = std::isinf(beyond) ? plan.high - plan.low : plan.fineStep + (plan.growth - 1.0) * beyond;
+    const double grown = std::isinf(distance) ? plan.high - plan.low
+                                              : plan.fineStep + (plan.growth - 1.0) * distance;
     return std::min(grown, plan.high - plan.low);
 }
 

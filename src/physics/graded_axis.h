@@ -10,14 +10,13 @@ struct AxisPlan {
     double low = 0.0, high = 1.0; // the walls, in mm
     std::vector<double> fixed; // coordinates that must be nodes, strictly between the walls
     std::vector<double> fine; // where the field changes fastest
-    double fineStep = 1.0; // step near a fine point at density 1, mm
-    double fineReach = 0.0; // distance from a fine point the fine step extends to, mm
-    double growth = 1.4; // ratio of neighbouring steps beyond it
+    double fineStep = 1.0; // step at a fine point at density 1, mm
+    double growth = 1.4; // ratio of neighbouring steps away from it
 };
 
 // The coordinates of the walls and the nodes between them, increasing;
 // front() and back() are the walls. The step at a point is about
-// (fineStep + (growth - 1) x distance beyond fineReach) / density, or a
+// (fineStep + (growth - 1) x distance to the nearest fine point) / density, or a
 // little less. Between two fixed coordinates density 1/2 has the number of
 // intervals that step asks for at density 1/2 (rounded up, at least one),
 // and density d 2d times as many, spread by the same step function. So

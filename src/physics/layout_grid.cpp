@@ -66,7 +66,6 @@ std::vector<double> LateralAxis(
     plan.fixed.push_back(0.0);
     plan.fixed.push_back(cells * s.pitchMm);
     plan.fineStep = FineStepPitches * s.pitchMm;
-    plan.fineReach = FineReachPitches * s.pitchMm;
     plan.growth = MeshGrowth;
     return GradedAxis(plan, density);
 }
@@ -79,7 +78,6 @@ std::vector<double> VerticalAxis(const StackUp& s, double density)
     plan.fixed = { -s.substrate.thicknessMm, 0.0, s.cover.thicknessMm };
     plan.fine = { 0.0, s.cover.thicknessMm };
     plan.fineStep = FineStepPitches * s.pitchMm;
-    plan.fineReach = FineReachPitches * s.pitchMm;
     plan.growth = MeshGrowth;
     return GradedAxis(plan, density);
 }

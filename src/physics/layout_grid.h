@@ -31,7 +31,6 @@ inline constexpr std::array<const char*, LayoutConductorCount> LayoutConductorNa
 // proportion to the distance, resolve it with fewer nodes than a plateau of
 // fine steps (level L divides the growth's excess by L: 1.25 at level 2).
 inline constexpr double FineStepPitches = 0.125;
-inline constexpr double FineReachPitches = 0.0;
 inline constexpr double MeshGrowth = 1.5;
 
 // The mesh of a layout: coordinates with the walls at both ends (as in

@@ -2,7 +2,7 @@
 
 #include "physics/finger_disc.h"
 #include "physics/layout_grid.h"
-#include "physics/potential_solve.h"
+#include "physics/mesh_levels.h"
 
 #include <array>
 #include <optional>
@@ -25,121 +25,73 @@ struct LevelCharges {
     std::array<FingerFreeSolves::Charges, 2> charges;
 };
 
-// The grid with each channel its own conductor, LayoutConductorCount + k,
-// so that one channel can be driven while the others stay at 0 V. Every
-// node keeps its place among the conductors' nodes, so the operator (and
-// the mutual figures) stay those of the layout's grid.
-FieldGrid WithChannelConductors(FieldGrid grid, const std::vector<int>& channelOf)
+// A scan reads Cin's charge channel by channel; with self-capacitance each
+// channel is a conductor of its own, driven one by one.
+NodeGrouping ChannelGrouping(const ChannelMap& channels, bool self)
 {
-    for (std::size_t n = 0; n < grid.NodeCount(); ++n)
-        if (channelOf[n] >= 0)
-            grid.conductor[n] = static_cast<std::int8_t>(LayoutConductorCount + channelOf[n]);
-    return grid;
+    NodeGrouping grouping;
+    grouping.groups = static_cast<int>(channels.channels.size());
+    grouping.groupOfCell = channels.channelOf;
+    grouping.ownConductors = self;
+    return grouping;
 }
 
-// The solves of one grid with one solver (one matrix and BoomerAMG set-up):
-// Cdrv at 1 V and, with self-capacitance, each channel at 1 V; with a
-// finger under another model than grounded also the finger at 1 V, its
-// column turning each grounded solve into the model's (finger_model.h).
-// Each solve starts from its drive's guess, when given.
-class GridSolves {
+// A scan's solves on one grid of a mesh: Cdrv at 1 V and, with
+// self-capacitance, each channel at 1 V; with a finger under another model
+// than grounded also the finger at 1 V first, its column turning each
+// grounded solve into the model's (finger_model.h).
+class ScanDrives {
 public:
-    GridSolves(const FieldGrid& grid, const std::vector<int>& channelOf, int channels,
-        const FieldScanSettings& settings, bool finger)
-        : grid_(settings.self ? WithChannelConductors(grid, channelOf) : grid)
-        , channelOf_(channelOf)
-        , channels_(channels)
-        , conductors_(LayoutConductorCount + (settings.self ? channels : 0))
-        , self_(settings.self)
-        , model_(settings.fingerModel)
-        , solver_(grid_)
+    ScanDrives(MeshSolve& mesh, const FieldScanSettings& settings, bool withFinger)
+        : mesh_(mesh)
+        , settings_(settings)
+        , withFinger_(withFinger)
     {
-        if (finger && model_.kind != FingerModel::Kind::Grounded)
-            column_ = Driven(FingerConductor, {});
+        if (withFinger && settings.fingerModel.kind != FingerModel::Kind::Grounded)
+            column_ = mesh.SolveDriven(true, FingerConductor);
     }
 
-    // The charges with conductor driven at 1 V: on every conductor, then on
-    // each channel.
-    struct Result {
-        std::vector<double> conductors;
-        std::vector<double> channels;
-        std::vector<double> potential;
-    };
-
-    Result Driven(int driven, std::span<const double> guess)
+    MeshCharges Driven(int conductor, std::span<const double> guess)
     {
-        std::vector<double> volts(static_cast<std::size_t>(conductors_));
-        volts[static_cast<std::size_t>(driven)] = 1.0;
-        return Driven(volts, guess);
+        return Modelled(mesh_.SolveDriven(withFinger_, conductor, guess));
     }
 
     // The whole Cin at 1 V (each channel's conductor with self-capacitance),
     // from zero.
-    Result DrivenCin()
+    MeshCharges DrivenCin()
     {
-        std::vector<double> volts(static_cast<std::size_t>(conductors_));
+        std::vector<double> volts(static_cast<std::size_t>(mesh_.ConductorCount()));
         volts[CinConductor] = 1.0;
-        for (int k = 0; self_ && k < channels_; ++k)
+        for (int k = 0; settings_.self && k < Channels(); ++k)
             volts[static_cast<std::size_t>(ChannelConductor(k))] = 1.0;
-        return Driven(volts, {});
+        return Modelled(mesh_.Solve(withFinger_, volts));
     }
 
     // The whole Cin's charge: its conductor's, or its channels' together.
-    double CinCharge(const Result& result) const
+    double CinCharge(const MeshCharges& charges) const
     {
-        if (!self_)
-            return result.conductors[CinConductor];
+        if (!settings_.self)
+            return charges.conductors[CinConductor];
         double sum = 0.0;
-        for (double q : result.channels)
+        for (double q : charges.groups)
             sum += q;
         return sum;
     }
 
-    int ChannelConductor(int k) const { return LayoutConductorCount + k; }
-
-    // The same mesh with the finger standing on it: its matrix on this
-    // solver's multigrid hierarchy (PotentialSolver::SwitchGrid), one set-up
-    // a mesh for both grids.
-    void SwitchToFinger(const FieldGrid& touched)
-    {
-        grid_ = self_ ? WithChannelConductors(touched, channelOf_) : touched;
-        solver_.SwitchGrid(grid_);
-        column_.reset();
-        if (model_.kind != FingerModel::Kind::Grounded)
-            column_ = Driven(FingerConductor, {});
-    }
+    int Channels() const { return mesh_.ConductorCount() - LayoutConductorCount; }
+    static int ChannelConductor(int k) { return LayoutConductorCount + k; }
 
 private:
-    Result Driven(const std::vector<double>& volts, std::span<const double> guess)
+    MeshCharges Modelled(MeshCharges grounded) const
     {
-        PotentialSolution solution = solver_.Solve(volts, guess);
-        Result result = Charges(solution);
-        if (column_) {
-            const double fingerVolts = FingerVolts(
-                model_, result.conductors[FingerConductor], column_->conductors[FingerConductor]);
-            for (std::size_t c = 0; c < result.conductors.size(); ++c)
-                result.conductors[c] += fingerVolts * column_->conductors[c];
-            for (std::size_t k = 0; k < result.channels.size(); ++k)
-                result.channels[k] += fingerVolts * column_->channels[k];
-        }
-        result.potential = std::move(solution.potential);
-        return result;
+        return column_ ? UnderFingerModel(settings_.fingerModel, std::move(grounded), *column_)
+                       : grounded;
     }
 
-    Result Charges(const PotentialSolution& solution) const
-    {
-        return { ConductorCharges(grid_, solution.potential, conductors_),
-            NodeGroupCharges(grid_, solution.potential, channelOf_, channels_), {} };
-    }
-
-    FieldGrid grid_;
-    const std::vector<int>& channelOf_;
-    int channels_;
-    int conductors_;
-    bool self_;
-    FingerModel model_;
-    PotentialSolver solver_;
-    std::optional<Result> column_;
+    MeshSolve& mesh_;
+    const FieldScanSettings& settings_;
+    bool withFinger_;
+    std::optional<MeshCharges> column_;
 };
 
 // A start is a potential the size of its mesh, 8 bytes a node beside the
@@ -149,10 +101,10 @@ private:
 constexpr std::size_t StartedDrives = 10;
 
 // Cm of the whole Cin and of each channel (Cdrv at 1 V) and, with
-// self-capacitance, each channel's Cp (that channel at 1 V) on one grid's
-// solver, the drives in this order each from its guess if there is one.
-// starts receives the potentials of the first StartedDrives.
-FingerFreeSolves::Charges DriveEach(GridSolves& solves, const FieldScanSettings& settings,
+// self-capacitance, each channel's Cp (that channel at 1 V) on one grid,
+// the drives in this order each from its guess if there is one. starts
+// receives the potentials of the first StartedDrives.
+FingerFreeSolves::Charges DriveEach(ScanDrives& drives, const FieldScanSettings& settings,
     int channels, const std::vector<std::vector<double>>& guesses,
     std::vector<std::vector<double>>* starts)
 {
@@ -164,85 +116,107 @@ FingerFreeSolves::Charges DriveEach(GridSolves& solves, const FieldScanSettings&
             starts->push_back(std::move(potential));
     };
     FingerFreeSolves::Charges charges;
-    GridSolves::Result driven = solves.Driven(CdrvConductor, guess(0));
-    charges.cm = -solves.CinCharge(driven);
-    for (double q : driven.channels)
+    MeshCharges driven = drives.Driven(CdrvConductor, guess(0));
+    charges.cm = -drives.CinCharge(driven);
+    for (double q : driven.groups)
         charges.channelCm.push_back(-q);
     keep(driven.potential);
     if (!settings.self)
         return charges;
     for (int k = 0; k < channels; ++k) {
-        GridSolves::Result sensed
-            = solves.Driven(solves.ChannelConductor(k), guess(static_cast<std::size_t>(k) + 1));
-        charges.channelCp.push_back(sensed.channels[static_cast<std::size_t>(k)]);
+        MeshCharges sensed = drives.Driven(
+            ScanDrives::ChannelConductor(k), guess(static_cast<std::size_t>(k) + 1));
+        charges.channelCp.push_back(sensed.groups[static_cast<std::size_t>(k)]);
         keep(sensed.potential);
     }
     return charges;
 }
 
-// The density of the error estimate's mesh l.
-double DensityOf(std::size_t l, const StackUp& s)
-{
-    return ErrorEstimateDensities[l] * s.refinement;
-}
-
+// One position's charges on mesh l of the error estimate (density, the
+// mesh's number among that density's), every solve started from the base
+// layout's potential of its drive; the finger-free ones through shared.
 LevelCharges SolveLevel(const FingerPlacement& placement, const ChannelMap& channels,
-    const FieldScanSettings& settings, std::size_t l, const PositionMeshes& meshes,
-    FingerFreeSolves& shared, const std::atomic<bool>* stop)
+    const FieldScanSettings& settings, std::size_t l, double density, int meshNumber,
+    FingerFreeSolves& shared, const std::function<bool()>& stopRequested)
 {
-    const auto stopHere = [stop] {
-        if (stop && stop->load())
-            throw ScanStopped();
-    };
-    const StackUp& s = settings.stackUp;
-    const double density = DensityOf(l, s);
     const int count = static_cast<int>(channels.channels.size());
+    MeshSolve mesh(placement, settings.stackUp, density, ChannelGrouping(channels, settings.self),
+        stopRequested);
     LevelCharges level;
-    const FieldGrid touched
-        = BuildLayoutGrid(placement.layout, s, true, density, placement.fingerCells);
-    level.nodes = touched.NodeCount();
-    // The finger's nodes are no Cin nodes: one map serves both grids, and
-    // both have the same mesh and so the same start.
-    const std::vector<int> channelOf = ChannelOfNodes(touched, channels, s.pitchMm);
+    level.nodes = mesh.NodeCount();
+    // Both grids have the same mesh and so the same starts.
     std::vector<std::vector<double>> starts;
     const auto startsHere = [&]() -> const std::vector<std::vector<double>>& {
         if (starts.empty())
             for (const GridPotential& start : shared.StartsOf(l))
-                starts.push_back(InterpolatePotential(start, touched));
+                starts.push_back(InterpolatePotential(start, mesh.Grid(false)));
         return starts;
     };
-    // Both grids are solved on the finger-free grid's set-up, made whether
-    // or not its charges are already shared, so that the finger's solve is
-    // the same bits either way (and so however the scan is split up).
-    std::optional<GridSolves> solves;
-    const auto solvesHere = [&]() -> GridSolves& {
-        if (!solves)
-            solves.emplace(
-                BuildLayoutGrid(placement.layout, s, false, density, placement.fingerCells),
-                channelOf, count, settings, false);
-        return *solves;
-    };
-    if (placement.hasFinger)
-        solvesHere();
-    level.charges[0] = shared.Get(l, meshes[l], [&] {
-        stopHere();
-        return DriveEach(solvesHere(), settings, count, startsHere(), nullptr);
+    level.charges[0] = shared.Get(l, meshNumber, [&] {
+        ScanDrives fingerFree(mesh, settings, false);
+        return DriveEach(fingerFree, settings, count, startsHere(), nullptr);
     });
     if (!placement.hasFinger) {
         level.charges[1] = level.charges[0];
         return level;
     }
-    stopHere();
-    solves->SwitchToFinger(touched);
-    level.charges[1] = DriveEach(*solves, settings, count, startsHere(), nullptr);
+    ScanDrives touched(mesh, settings, true);
+    level.charges[1] = DriveEach(touched, settings, count, startsHere(), nullptr);
     return level;
 }
 
-// A figure's values on the error estimate's meshes, the level's first.
-template <typename Value>
-std::array<double, 2> Across(const std::array<LevelCharges, 2>& levels, Value value)
+// A figure without the finger, with it, and its change, each extrapolated
+// on its own.
+struct Change {
+    Extrapolated without, with, change;
+
+    // The figure without and with the finger, its change (the difference of
+    // their limits) and the change's own error, into a row's fields.
+    template <typename Field>
+    void Into(Field& withoutValue, Field& withValue, Field& changeValue, Field& changeError) const
+    {
+        withoutValue = without.value;
+        withValue = with.value;
+        changeValue = with.value - without.value;
+        changeError = change.relativeError;
+    }
+};
+
+template <typename Figure>
+Change ExtrapolateChange(const std::vector<LevelCharges>& levels, Figure figure)
 {
-    return { value(levels[0]), value(levels[1]) };
+    return { ExtrapolateAcross(levels, [&](const LevelCharges& l) { return figure(l, 0); }),
+        ExtrapolateAcross(levels, [&](const LevelCharges& l) { return figure(l, 1); }),
+        ExtrapolateAcross(
+            levels, [&](const LevelCharges& l) { return figure(l, 1) - figure(l, 0); }) };
+}
+
+// The position's figures from every mesh's charges: the whole Cin's, then
+// each channel's. The extrapolation is linear: the channels' shares add up
+// to the whole.
+PositionCapacitance PositionFigures(const std::vector<LevelCharges>& levels,
+    const ChannelMap& channels, const FieldScanSettings& settings)
+{
+    PositionCapacitance result;
+    const Change whole
+        = ExtrapolateChange(levels, [](const LevelCharges& l, int g) { return l.charges[g].cm; });
+    whole.Into(result.cm0, result.cm1, result.delta, result.deltaError);
+    result.cm0Error = whole.without.relativeError;
+    result.cm1Error = whole.with.relativeError;
+    for (std::size_t k = 0; k < channels.channels.size(); ++k) {
+        ChannelCapacitance channel;
+        const Change cm = ExtrapolateChange(
+            levels, [k](const LevelCharges& l, int g) { return l.charges[g].channelCm[k]; });
+        cm.Into(channel.cm0, channel.cm1, channel.delta, channel.deltaError);
+        if (settings.self) {
+            const Change cp = ExtrapolateChange(
+                levels, [k](const LevelCharges& l, int g) { return l.charges[g].channelCp[k]; });
+            cp.Into(channel.cp0, channel.cp1, channel.deltaCp, channel.deltaCpError);
+        }
+        result.channels.push_back(channel);
+    }
+    result.nodes = levels[0].nodes;
+    return result;
 }
 
 } // namespace
@@ -288,10 +262,6 @@ const FingerFreeSolves::Starts& FingerFreeSolves::StartsOf(std::size_t density) 
     return found->second;
 }
 
-ScanStopped::ScanStopped()
-    : std::runtime_error("the scan was stopped")
-{ }
-
 bool FieldScanSettings::operator==(const FieldScanSettings& other) const
 {
     return StackUpTie(stackUp) == StackUpTie(other.stackUp) && self == other.self
@@ -306,42 +276,22 @@ bool ScanFieldHeader::operator==(const ScanFieldHeader& other) const
         && mesh.largestStepMm == other.mesh.largestStepMm;
 }
 
-std::vector<int> ChannelOfNodes(const FieldGrid& grid, const ChannelMap& channels, double pitchMm)
-{
-    std::vector<int> channelOf(grid.NodeCount(), -1);
-    for (int k = 0; k < grid.nz; ++k)
-        for (int j = 0; j < grid.ny; ++j)
-            for (int i = 0; i < grid.nx; ++i) {
-                const std::size_t n = grid.Index(i, j, k);
-                if (grid.conductor[n] != CinConductor)
-                    continue;
-                const auto columns = CellsAt(grid.x[static_cast<std::size_t>(i) + 1], pitchMm);
-                const auto rows = CellsAt(grid.y[static_cast<std::size_t>(j) + 1], pitchMm);
-                // Reading order: the upper row first, then the left column.
-                for (int r : { rows.first, rows.second })
-                    for (int c : { columns.first, columns.second })
-                        if (channelOf[n] < 0 && c >= 0 && c < GridColumns && r >= 0 && r < GridRows)
-                            channelOf[n] = channels.channelOf[CellIndex(c, r)];
-            }
-    return channelOf;
-}
-
 std::vector<PositionMeshes> MapPositionMeshes(const PatternGridData& base, const StackUp& stackUp,
     std::size_t count, const std::function<FingerPlacement(std::size_t)>& placement)
 {
     // A mesh is known by its lateral axes: the vertical one is the stack-up's.
     using Axes = std::pair<std::vector<double>, std::vector<double>>;
-    std::array<std::map<Axes, int>, 2> numbers;
+    const std::vector<double> densities = MeshDensities(stackUp);
+    std::vector<std::map<Axes, int>> numbers(densities.size());
     for (std::size_t l = 0; l < numbers.size(); ++l) {
-        LayoutMesh mesh = BuildLayoutMesh(base, stackUp, DensityOf(l, stackUp));
+        LayoutMesh mesh = BuildLayoutMesh(base, stackUp, densities[l]);
         numbers[l].emplace(Axes { std::move(mesh.x), std::move(mesh.y) }, 0);
     }
-    std::vector<PositionMeshes> meshes(count);
+    std::vector<PositionMeshes> meshes(count, PositionMeshes(densities.size()));
     for (std::size_t k = 0; k < count; ++k) {
         const FingerPlacement at = placement(k);
         for (std::size_t l = 0; l < numbers.size(); ++l) {
-            LayoutMesh mesh
-                = BuildLayoutMesh(at.layout, stackUp, DensityOf(l, stackUp), at.fingerCells);
+            LayoutMesh mesh = BuildLayoutMesh(at.layout, stackUp, densities[l], at.fingerCells);
             meshes[k][l] = numbers[l]
                                .try_emplace(Axes { std::move(mesh.x), std::move(mesh.y) },
                                    static_cast<int>(numbers[l].size()))
@@ -359,21 +309,23 @@ ScanFieldHeader SolveScanBase(const PatternGridData& base, const ChannelMap& cha
         throw std::invalid_argument(problem);
     // The solves of a single run of the base layout on one solver per mesh,
     // its Cm's kept for the positions on the same meshes.
+    const FingerPlacement placement { base, base, false };
     const int count = static_cast<int>(channels.channels.size());
-    std::array<double, 2> cm {}, cp {};
-    for (std::size_t l = 0; l < cm.size(); ++l) {
-        const FieldGrid grid = BuildLayoutGrid(base, s, false, DensityOf(l, s));
-        const std::vector<int> channelOf = ChannelOfNodes(grid, channels, s.pitchMm);
-        GridSolves solves(grid, channelOf, count, settings, false);
+    const std::vector<double> densities = MeshDensities(s);
+    std::vector<double> cm, cp;
+    for (std::size_t l = 0; l < densities.size(); ++l) {
+        MeshSolve mesh(placement, s, densities[l], ChannelGrouping(channels, settings.self));
+        ScanDrives drives(mesh, settings, false);
         std::vector<std::vector<double>> potentials;
-        FingerFreeSolves::Charges charges = DriveEach(solves, settings, count, {}, &potentials);
-        cm[l] = charges.cm;
+        FingerFreeSolves::Charges charges = DriveEach(drives, settings, count, {}, &potentials);
+        cm.push_back(charges.cm);
         shared.Put(l, 0, std::move(charges));
+        const FieldGrid& grid = mesh.Grid(false);
         FingerFreeSolves::Starts starts;
         for (std::vector<double>& potential : potentials)
             starts.push_back({ grid.x, grid.y, grid.z, std::move(potential) });
         shared.PutStarts(l, std::move(starts));
-        cp[l] = solves.CinCharge(solves.DrivenCin());
+        cp.push_back(drives.CinCharge(drives.DrivenCin()));
     }
     ScanFieldHeader header;
     header.settings = settings;
@@ -401,49 +353,13 @@ PositionCapacitance SolvePositionCapacitance(const FingerPlacement& placement,
             settings.stackUp, SolveMemoryBudget(), placement.layout, placement.fingerCells);
         !problem.empty())
         throw std::invalid_argument(problem);
-    std::array<LevelCharges, 2> levels;
-    for (std::size_t l = 0; l < levels.size(); ++l)
-        levels[l] = SolveLevel(placement, channels, settings, l, meshes, shared, stop);
-    const auto limit = [&](auto value) { return ExtrapolateLevels(Across(levels, value)); };
-
-    // A figure without the finger (g = 0) and with it (g = 1), and its
-    // change, each extrapolated on its own.
-    struct Change {
-        Extrapolated without, with, change;
-    };
-    const auto change = [&](auto figure) {
-        return Change { limit([&](const LevelCharges& l) { return figure(l, 0); }),
-            limit([&](const LevelCharges& l) { return figure(l, 1); }),
-            limit([&](const LevelCharges& l) { return figure(l, 1) - figure(l, 0); }) };
-    };
-
-    PositionCapacitance result;
-    const Change whole = change([](const LevelCharges& l, int g) { return l.charges[g].cm; });
-    result.cm0 = whole.without.value;
-    result.cm1 = whole.with.value;
-    result.delta = whole.with.value - whole.without.value;
-    result.cm0Error = whole.without.relativeError;
-    result.cm1Error = whole.with.relativeError;
-    result.deltaError = whole.change.relativeError;
-    // The extrapolation is linear: the channels' shares add up to the whole.
-    for (std::size_t k = 0; k < channels.channels.size(); ++k) {
-        ChannelCapacitance channel;
-        const Change cm
-            = change([k](const LevelCharges& l, int g) { return l.charges[g].channelCm[k]; });
-        channel.cm0 = cm.without.value;
-        channel.cm1 = cm.with.value;
-        channel.delta = cm.with.value - cm.without.value;
-        channel.deltaError = cm.change.relativeError;
-        if (settings.self) {
-            const Change cp
-                = change([k](const LevelCharges& l, int g) { return l.charges[g].channelCp[k]; });
-            channel.cp0 = cp.without.value;
-            channel.cp1 = cp.with.value;
-            channel.deltaCp = cp.with.value - cp.without.value;
-            channel.deltaCpError = cp.change.relativeError;
-        }
-        result.channels.push_back(channel);
-    }
-    result.nodes = levels[0].nodes;
-    return result;
+    std::function<bool()> stopRequested;
+    if (stop)
+        stopRequested = [stop] { return stop->load(); };
+    const std::vector<double> densities = MeshDensities(settings.stackUp);
+    std::vector<LevelCharges> levels;
+    for (std::size_t l = 0; l < densities.size(); ++l)
+        levels.push_back(SolveLevel(
+            placement, channels, settings, l, densities[l], meshes[l], shared, stopRequested));
+    return PositionFigures(levels, channels, settings);
 }

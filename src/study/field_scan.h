@@ -9,20 +9,18 @@
 // for self-capacitance each channel is driven on its own.
 
 #include "physics/capacitance_solve.h"
-#include "physics/field_grid.h"
 #include "physics/finger_disc.h"
 #include "physics/finger_model.h"
+#include "physics/mesh_solve.h"
 #include "physics/potential_interpolation.h"
 #include "study/channels.h"
 
-#include <array>
 #include <atomic>
 #include <cstddef>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,7 +37,7 @@ struct FieldScanSettings {
 };
 
 // Each channel's figures at one position, fF; errors relative, estimated
-// from the two meshes (the level's and the one twice as coarse).
+// from the error estimate's meshes.
 struct ChannelCapacitance {
     double cm0 = 0.0; // to Cdrv, without the finger
     double cm1 = 0.0; // with it
@@ -81,9 +79,10 @@ struct ScanFieldHeader {
 inline constexpr int MaxSelfChannels = 120;
 
 // The meshes one position is solved on, one per density of the error
-// estimate (ErrorEstimateDensities, the level's first). Positions on the
-// same mesh share its finger-free solves; mesh 0 is the base layout's.
-using PositionMeshes = std::array<int, 2>;
+// estimate (ErrorEstimateDensities, the level's first), each by its number
+// among that density's meshes. Positions on the same mesh share its
+// finger-free solves; mesh 0 is the base layout's.
+using PositionMeshes = std::vector<int>;
 
 // The meshes of a scan's positions, from the layout and finger cells each
 // stands its finger on (placement(k) for k below count). Only for
@@ -150,16 +149,10 @@ PositionCapacitance SolvePositionCapacitance(const FingerPlacement& placement,
     const ChannelMap& channels, const FieldScanSettings& settings, const PositionMeshes& meshes,
     FingerFreeSolves& shared, const std::atomic<bool>* stop = nullptr);
 
-// A position given up half solved because its scan was asked to stop.
-struct ScanStopped : std::runtime_error {
-    ScanStopped();
-};
+// A position given up half solved because its scan was asked to stop: the
+// field solve's own stop (mesh_solve.h).
+using ScanStopped = SolveStopped;
 
 // A round finger's cells around the anchor cell (column, row): the disc of
 // that diameter centred on the cell's centre, as the field solve places it.
 PatternGridData RoundFingerCells(int column, int row, double diameterMm, double pitchMm);
-
-// The channel of each Cin node of the grid (-1 for every other node): the
-// channel of a Cin cell whose closed extent holds the node, the first in
-// reading order where two channels meet at a corner.
-std::vector<int> ChannelOfNodes(const FieldGrid& grid, const ChannelMap& channels, double pitchMm);
