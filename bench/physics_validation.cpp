@@ -10,8 +10,8 @@
 #include "pattern/pattern_file.h"
 #include "physics/capacitance_solve.h"
 #include "physics/mpi_environment.h"
-#include "physics/validation/convergence.h"
-#include "physics/validation/square_plate.h"
+#include "physics_validation/convergence.h"
+#include "physics_validation/square_plate.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "physics/validation/convergence.h"
+#include "physics_validation/convergence.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

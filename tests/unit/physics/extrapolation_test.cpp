@@ -1,5 +1,5 @@
 #include "physics/extrapolation.h"
-#include "physics/validation/convergence.h"
+#include "physics_validation/convergence.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

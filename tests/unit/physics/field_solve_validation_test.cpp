@@ -1,8 +1,8 @@
 // The solver against problems with known answers: an isolated square plate,
 // and a plate on a dielectric interface where symmetry fixes the ratio.
 #include "physics/potential_solve.h"
-#include "physics/validation/convergence.h"
-#include "physics/validation/square_plate.h"
+#include "physics_validation/convergence.h"
+#include "physics_validation/square_plate.h"
 
 #include <gtest/gtest.h>
 

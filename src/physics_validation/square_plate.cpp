@@ -1,4 +1,4 @@
-#include "physics/validation/square_plate.h"
+#include "physics_validation/square_plate.h"
 
 #include "physics/potential_solve.h"
 
