@@ -5,6 +5,7 @@
 #include "capacitance_report.h"
 #include "cli_options.h"
 #include "exit_status.h"
+#include "export_command.h"
 #include "headless_host.h"
 #include "import_command.h"
 #include "output/json_line.h"
@@ -146,10 +147,13 @@ int Run(const std::vector<std::string>& args)
 {
     // The study commands come first; a pattern file named like one is
     // passed as ./scan.
-    if (!args.empty() && (args[0] == "scan" || args[0] == "map" || args[0] == "import")) {
+    if (!args.empty()
+        && (args[0] == "scan" || args[0] == "map" || args[0] == "import" || args[0] == "export")) {
         const std::vector<std::string> rest(args.begin() + 1, args.end());
         if (args[0] == "import")
             return RunImportCommand(rest);
+        if (args[0] == "export")
+            return RunExportCommand(rest);
         return args[0] == "scan" ? RunScanCommand(rest) : RunMapCommand(rest);
     }
     const ParsedCommandLine parsed = ParseCommandLine(args);
