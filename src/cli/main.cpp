@@ -6,6 +6,7 @@
 #include "capacitance_report.h"
 #include "cli_options.h"
 #include "exit_status.h"
+#include "export_command.h"
 #include "headless_host.h"
 #include "import_command.h"
 #include "output/json_line.h"
@@ -213,7 +214,8 @@ int Run(const std::vector<std::string>& args)
     // first before it has said why).
     const std::optional<int> rank = LauncherRank();
     const bool firstRank = rank.value_or(0) == 0;
-    if (!args.empty() && (args[0] == "scan" || args[0] == "map" || args[0] == "import")) {
+    if (!args.empty()
+        && (args[0] == "scan" || args[0] == "map" || args[0] == "import" || args[0] == "export")) {
         if (!firstRank)
             return ExitOk;
         if (rank && args[0] == "scan")
@@ -221,6 +223,8 @@ int Run(const std::vector<std::string>& args)
         const std::vector<std::string> rest(args.begin() + 1, args.end());
         if (args[0] == "import")
             return RunImportCommand(rest);
+        if (args[0] == "export")
+            return RunExportCommand(rest);
         return args[0] == "scan" ? RunScanCommand(rest) : RunMapCommand(rest);
     }
     const ParsedCommandLine parsed = ParseCommandLine(args);

@@ -69,7 +69,44 @@ void CollectIslands(const ClipperLib::PolyNode& node, std::vector<Island>& islan
     }
 }
 
+// A shape's copper: each region filled even-odd (a ring's hole), the
+// regions joined.
+ClipperLib::Paths ShapesCopper(const std::vector<sensor::Shape>& shapes)
+{
+    ClipperLib::Paths copper;
+    for (const sensor::Shape& shape : shapes)
+        for (const sensor::Region& region : sensor::Regions(shape)) {
+            ClipperLib::Paths outlines;
+            for (const sensor::Polygon& outline : region)
+                outlines.push_back(ToPath(outline));
+            ClipperLib::Clipper clipper;
+            clipper.AddPaths(outlines, ClipperLib::ptSubject, true);
+            ClipperLib::Paths filled;
+            clipper.Execute(
+                ClipperLib::ctUnion, filled, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+            copper.insert(copper.end(), filled.begin(), filled.end());
+        }
+    return Combine(copper, {}, ClipperLib::ctUnion);
+}
+
+std::vector<Island> Islands(const ClipperLib::Paths& paths)
+{
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+    ClipperLib::PolyTree tree;
+    clipper.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    std::vector<Island> islands;
+    CollectIslands(tree, islands);
+    return islands;
+}
+
 } // namespace
+
+std::vector<Island> ElectrodeIslands(const sensor::Electrode& electrode)
+{
+    return Islands(Combine(
+        ShapesCopper(electrode.shapes), ShapesCopper(electrode.cutOuts), ClipperLib::ctDifference));
+}
 
 std::vector<NetCopper> CopperByNet(const GerberImage& image)
 {
@@ -104,12 +141,7 @@ std::vector<NetCopper> CopperByNet(const GerberImage& image)
     }
     std::vector<NetCopper> copper;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        ClipperLib::Clipper clipper;
-        clipper.AddPaths(nets[i], ClipperLib::ptSubject, true);
-        ClipperLib::PolyTree tree;
-        clipper.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-        NetCopper net { names[i], {} };
-        CollectIslands(tree, net.islands);
+        NetCopper net { names[i], Islands(nets[i]) };
         if (!net.islands.empty())
             copper.push_back(std::move(net));
     }

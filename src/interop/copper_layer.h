@@ -5,6 +5,7 @@
 // with their holes, in mm; polygon clipping by Clipper.
 
 #include "interop/gerber_reader.h"
+#include "sensor/sensor.h"
 
 #include <string>
 #include <vector>
@@ -27,6 +28,10 @@ std::vector<NetCopper> CopperByNet(const GerberImage& image);
 // The island of `copper` under the point, when there is one.
 const Island* IslandAt(
     const std::vector<NetCopper>& copper, sensor::Point at, std::string* net = nullptr);
+
+// An electrode's copper as islands: the union of its shapes less the union
+// of its cut-outs.
+std::vector<Island> ElectrodeIslands(const sensor::Electrode& electrode);
 
 // The area of an island (mm²): its outline's less its holes'.
 double IslandArea(const Island& island);

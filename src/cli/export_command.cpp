@@ -1,0 +1,102 @@
+#include "export_command.h"
+
+#include "exit_status.h"
+#include "interop/gerber_writer.h"
+#include "output/atomic_file.h"
+#include "output/same_file.h"
+#include "pattern/pattern_file.h"
+#include "sensor/lengths.h"
+#include "sensor/pattern_sensor.h"
+#include "sensor/sensor_file.h"
+#include "standard_output.h"
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using quorvane::Problem;
+using quorvane::Result;
+using quorvane::sensor::Sensor;
+
+constexpr const char* Description
+    = "Export: a sensor file (.toml) or a .pat layout (at --pitch) as Gerber files a fab and\n"
+      "PCB tools read: one per copper layer, each electrode its net (X2 .N), and the board\n"
+      "outline.";
+
+// The borders of the board's outline around the copper (mm).
+constexpr double OutlineBorderMm = 2.0;
+
+Result<Sensor> ReadInput(const std::string& path, double pitchMm)
+{
+    if (fs::path(path).extension() == ".pat") {
+        PatternGridData layout;
+        if (!LoadPatternFile(path, layout, PatternReader::Sources::StreamsToo))
+            return Problem { path + ": the file cannot be read." };
+        return quorvane::sensor::PatternSensor(layout, pitchMm);
+    }
+    return quorvane::sensor::ReadSensorFile(path);
+}
+
+} // namespace
+
+int RunExportCommand(const std::vector<std::string>& args)
+{
+    std::string input;
+    std::string gerberDir;
+    double pitchMm = 0.5;
+    CLI::App app(Description, "quorvane-calc export");
+    app.add_option("file", input, "the sensor file or .pat layout")->required();
+    app.add_option("--gerber", gerberDir, "the folder for the Gerber files (made when missing)")
+        ->required();
+    auto* pitch
+        = app.add_option("--pitch", pitchMm, "a .pat layout's cell size in mm (default 0.5)");
+    try {
+        app.parse(std::vector<std::string>(args.rbegin(), args.rend()));
+    } catch (const CLI::CallForHelp&) {
+        return WriteStandardOutput(app.help()) ? ExitOk : ExitFailed;
+    } catch (const CLI::ParseError& error) {
+        return UsageFailure(error.what(), "export");
+    }
+    if (const std::string problem = LengthProblem("--pitch", pitchMm); !problem.empty())
+        return UsageFailure(problem, "export");
+    if (pitch->count() > 0 && fs::path(input).extension() != ".pat")
+        return UsageFailure("--pitch goes with a .pat layout; a sensor file is in mm", "export");
+    const auto sensor = ReadInput(input, pitchMm);
+    if (!sensor)
+        return Fail(ExitUsage, sensor.Error().message);
+    if (sensor->electrodes.empty())
+        return Fail(ExitUsage, input + ": has no electrodes to export.");
+
+    std::error_code error;
+    fs::create_directories(gerberDir, error);
+    if (error)
+        return Fail(ExitFailed, gerberDir + ": " + error.message());
+    const std::string stem = fs::path(input).stem().string();
+    const std::string comment = "Exported by quorvane-calc from " + input;
+    struct Output {
+        std::string name;
+        std::string text;
+    };
+    std::vector<Output> outputs;
+    for (const auto layer :
+        { quorvane::sensor::CopperLayer::Top, quorvane::sensor::CopperLayer::Bottom }) {
+        const bool used = std::any_of(sensor->electrodes.begin(), sensor->electrodes.end(),
+            [layer](const auto& electrode) { return electrode.layer == layer; });
+        if (used)
+            outputs.push_back(
+                { stem + (layer == quorvane::sensor::CopperLayer::Top ? "-F_Cu.gbr" : "-B_Cu.gbr"),
+                    quorvane::interop::GerberCopperText(*sensor, layer, comment) });
+    }
+    outputs.push_back({ stem + "-Edge_Cuts.gbr",
+        quorvane::interop::GerberProfileText(*sensor, OutlineBorderMm) });
+    for (const Output& output : outputs) {
+        const std::string path = (fs::path(gerberDir) / output.name).string();
+        if (IsSameFile(path, input))
+            return UsageFailure(path + ": is the input; export elsewhere", "export");
+        if (const auto problem = WriteFileAtomically(path, output.text))
+            return Fail(ExitFailed, path + ": " + *problem);
+    }
+    return ExitOk;
+}

@@ -1,0 +1,117 @@
+// quorvane-calc import and export as a user runs them: Gerber files in, a
+// sensor file out that the sensor reader takes; a layout out as Gerbers that
+// gerbv reads; bad input refused with nothing written.
+#include "scratch_dir.h"
+#include "sensor/sensor_file.h"
+#include "shell_run.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string Calc = std::string("'") + QUORVANE_CALC_BINARY + "'";
+
+const char* Button = "%TF.FileFunction,Copper,L1,Top*%\n%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,10*%\n"
+                     "%ADD11C,1*%\n%TO.N,BTN*%\nD10*\nX0Y0D03*\n%TD*%\n%TO.N,TX*%\nD11*\nG75*\n"
+                     "X6000000Y0D02*\nG03X6000000Y0I-6000000J0D01*\n%TD*%\nM02*\n";
+
+} // namespace
+
+TEST(CliImport, WritesASensorFileThatReadsBack)
+{
+    const auto dir = ScratchDir("cli_import");
+    std::ofstream(dir / "F_Cu.gbr") << Button;
+    const auto out = dir / "button.toml";
+    const ShellRun run = RunShell(
+        Calc + " import '" + (dir / "F_Cu.gbr").string() + "' --out '" + out.string() + "'", dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto sensor = quorvane::sensor::ReadSensorFile(out);
+    ASSERT_TRUE(sensor) << sensor.Error().message;
+    ASSERT_EQ(sensor->electrodes.size(), 2u);
+    EXPECT_EQ(sensor->electrodes[0].name, "BTN");
+    EXPECT_EQ(sensor->electrodes[1].name, "TX");
+    EXPECT_NE(ReadAll(out).find("# Imported by quorvane-calc from"), std::string::npos);
+}
+
+TEST(CliImport, BadInputIsRefusedAndNothingWritten)
+{
+    const auto dir = ScratchDir("cli_import_bad");
+    std::ofstream(dir / "cut.gbr") << "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,1*%\nD10*\n";
+    const auto out = dir / "out.toml";
+    struct Case {
+        std::string arguments;
+        int status;
+        const char* message;
+    };
+    for (const Case& c : {
+             Case { "'" + (dir / "cut.gbr").string() + "' --out '" + out.string() + "'", 2,
+                 "cut.gbr:5: the file ends without M02 (it may be cut short)." },
+             Case { "'" + (dir / "none.gbr").string() + "' --out '" + out.string() + "'", 2,
+                 "none.gbr: the file cannot be read." },
+             Case { "'" + (dir / "cut.gbr").string() + "'", 2, "--out is required" },
+             Case {
+                 "'" + (dir / "cut.gbr").string() + "' --out '" + (dir / "cut.gbr").string() + "'",
+                 2, "is the input" },
+         }) {
+        const ShellRun run = RunShell(Calc + " import " + c.arguments, dir);
+        EXPECT_EQ(run.status, c.status) << c.arguments;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(out)) << c.arguments;
+    }
+}
+
+TEST(CliExport, LayoutToGerbersThatGerbvReadsAndImportTakesBack)
+{
+    const auto dir = ScratchDir("cli_export");
+    const std::string layout = std::string(QUORVANE_EXAMPLES_DIR) + "/button_ring.pat";
+    const ShellRun run = RunShell(
+        Calc + " export '" + layout + "' --pitch 0.25 --gerber '" + (dir / "fab").string() + "'",
+        dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* name : { "button_ring-F_Cu.gbr", "button_ring-Edge_Cuts.gbr" }) {
+        const auto file = dir / "fab" / name;
+        ASSERT_TRUE(std::filesystem::exists(file)) << name;
+        const ShellRun gerbv = RunShell("gerbv --export=rs274x --output='"
+                + (dir / "again.gbr").string() + "' '" + file.string() + "'",
+            dir);
+        EXPECT_EQ(gerbv.status, 0) << name << ": " << gerbv.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "fab" / "button_ring-B_Cu.gbr"))
+        << "no bottom copper";
+    const ShellRun back
+        = RunShell(Calc + " import '" + (dir / "fab" / "button_ring-F_Cu.gbr").string()
+                + "' --out '" + (dir / "back.toml").string() + "'",
+            dir);
+    ASSERT_EQ(back.status, 0) << back.err;
+    const auto sensor = quorvane::sensor::ReadSensorFile(dir / "back.toml");
+    ASSERT_TRUE(sensor) << sensor.Error().message;
+    ASSERT_EQ(sensor->electrodes.size(), 3u);
+    EXPECT_EQ(sensor->electrodes[0].name, "Cin");
+    EXPECT_EQ(sensor->electrodes[1].name, "Cdrv");
+    EXPECT_EQ(sensor->electrodes[1].role, quorvane::sensor::Role::Drive);
+    EXPECT_EQ(sensor->electrodes[2].name, "GND");
+    EXPECT_EQ(sensor->electrodes[2].role, quorvane::sensor::Role::Ground);
+}
+
+TEST(CliExport, BadCommandLinesAreRefused)
+{
+    const auto dir = ScratchDir("cli_export_bad");
+    const std::string layout = std::string(QUORVANE_EXAMPLES_DIR) + "/button_ring.pat";
+    std::ofstream(dir / "s.toml")
+        << "[[electrode]]\nname = \"A\"\nrole = \"sense\"\nshapes = [ { disc = { "
+           "centre = [0, 0], diameter = 1 } } ]\n";
+    struct Case {
+        std::string arguments;
+        const char* message;
+    };
+    for (const Case& c : { Case { "'" + layout + "'", "--gerber is required" },
+             Case { "'" + layout + "' --pitch 1e-9 --gerber out", "--pitch must be at least 0.001 mm" },
+             Case { "'" + (dir / "s.toml").string() + "' --pitch 1 --gerber out",
+                 "--pitch goes with a .pat layout" } }) {
+        const ShellRun run = RunShell(Calc + " export " + c.arguments, dir);
+        EXPECT_EQ(run.status, 2) << c.arguments;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+}
