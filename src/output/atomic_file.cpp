@@ -1,5 +1,7 @@
 #include "output/atomic_file.h"
 
+#include "output/removal_on_signal.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -39,8 +41,10 @@ AtomicFile::~AtomicFile()
 {
     if (fd_ >= 0)
         close(fd_);
-    if (!committed_ && !temporary_.empty())
+    if (!committed_ && !temporary_.empty()) {
         unlink(temporary_.c_str());
+        KeepOnSignal(temporary_.c_str());
+    }
 }
 
 bool AtomicFile::Fail(const std::string& reason)
@@ -69,6 +73,7 @@ bool AtomicFile::Open()
     if (fd_ < 0)
         return Fail(std::strerror(errno));
     temporary_ = pattern;
+    RemoveOnSignal(temporary_.c_str());
     // The replacement keeps the old file's permissions; a new file gets those
     // a plain open() would give it.
     if (fchmod(fd_, exists ? (existing.st_mode & 07777) : NewFileMode()) != 0)
@@ -106,6 +111,8 @@ bool AtomicFile::Commit()
     if (!temporary_.empty() && std::rename(temporary_.c_str(), path_.c_str()) != 0)
         return Fail(std::strerror(errno));
     committed_ = true;
+    if (!temporary_.empty())
+        KeepOnSignal(temporary_.c_str());
     return true;
 }
 
