@@ -145,9 +145,7 @@ private:
 
 int RowsFileFailure(const ScanRowsFileProblem& problem)
 {
-    using Kind = ScanRowsFileProblem::Kind;
-    const bool usage = problem.kind == Kind::AnotherScan || problem.kind == Kind::CannotRead;
-    return Fail(usage ? ExitUsage : ExitFailed, problem.message);
+    return Fail(problem.Usage() ? ExitUsage : ExitFailed, problem.message);
 }
 
 // Rows as they finish, handed on in the order of the positions (rows ahead
@@ -212,6 +210,18 @@ int RunScanCommand(const std::vector<std::string>& args)
     if (const auto* problem = std::get_if<ScanProblem>(&planned))
         return Fail(ExitUsage, command.request.file + ": " + problem->message);
     ScanPlan& plan = std::get<ScanPlan>(planned);
+
+    // The rows file is locked and what it holds checked before anything is
+    // spent on solves: a file another scan writes, or one that cannot be
+    // resumed, is refused at once.
+    std::unique_ptr<ScanRowsFile> file;
+    if (command.out) {
+        auto opened = ScanRowsFile::Open(*command.out, plan.header, command.resume);
+        if (const auto* problem = std::get_if<ScanRowsFileProblem>(&opened))
+            return RowsFileFailure(*problem);
+        file = std::get<std::unique_ptr<ScanRowsFile>>(std::move(opened));
+    }
+
     // The workers are forked before this process starts a solver, then the
     // base layout is solved here while they wait for positions.
     std::optional<ScanWorkers> workers;
@@ -233,12 +243,9 @@ int RunScanCommand(const std::vector<std::string>& args)
 
     // The rows kept from an earlier run of the same scan.
     std::vector<ScanRow> rows;
-    std::unique_ptr<ScanRowsFile> file;
-    if (command.out) {
-        auto opened = ScanRowsFile::Open(*command.out, plan.header, command.resume);
-        if (const auto* problem = std::get_if<ScanRowsFileProblem>(&opened))
+    if (file) {
+        if (const auto problem = file->Start(plan.header))
             return RowsFileFailure(*problem);
-        file = std::get<std::unique_ptr<ScanRowsFile>>(std::move(opened));
         rows = std::move(file->Kept());
     }
     RowsSink sink(std::move(file));
@@ -304,6 +311,9 @@ int RunMapCommand(const std::vector<std::string>& args)
                 *file.cutOffLine);
         if (!header)
             header = file.header;
+        else if (const auto difference = header->OtherBuild(file.header))
+            return Fail(ExitUsage,
+                path + ": " + AnotherBuildMessage(*difference, path, command.rowsFiles.front()));
         else if (!header->SameScan(file.header))
             return Fail(ExitUsage,
                 path + ": holds the rows of another scan than " + command.rowsFiles.front());
