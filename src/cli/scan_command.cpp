@@ -2,7 +2,6 @@
 
 #include "exit_status.h"
 #include "headless_host.h"
-#include "output/atomic_file.h"
 #include "output/same_file.h"
 #include "pattern/pattern_file.h"
 #include "scan_options.h"
@@ -107,21 +106,6 @@ int WritePicture(
     return ExitOk;
 }
 
-// The shards' rows as the rows file of the whole scan: what one process
-// scanning everything with one thread writes, row for row.
-std::string MergedRowsText(ScanHeader header, std::vector<ScanRow> rows)
-{
-    header.shard = Shard {};
-    std::sort(rows.begin(), rows.end(),
-        [](const ScanRow& a, const ScanRow& b) { return a.index < b.index; });
-    std::string text = HeaderLine(header);
-    for (const ScanRow& row : rows)
-        text += RowLine(row);
-    if (const auto summary = LinearityOfRows(rows))
-        text += LinearityLine(*summary, header.PitchMm());
-    return text;
-}
-
 // Where the rows go: the --out file, or standard output.
 class RowsSink {
 public:
@@ -146,6 +130,29 @@ private:
 int RowsFileFailure(const ScanRowsFileProblem& problem)
 {
     return Fail(problem.Usage() ? ExitUsage : ExitFailed, problem.message);
+}
+
+// The shards' rows as the rows file of the whole scan: what one process
+// scanning everything with one thread writes, row for row. Written as a
+// scan writes its rows file, so that a scan writing to it refuses this (and
+// this that scan), and a failed or interrupted merge leaves the old file.
+int WriteMergedRows(const std::string& path, ScanHeader header, std::vector<ScanRow> rows)
+{
+    header.shard = Shard {};
+    std::sort(rows.begin(), rows.end(),
+        [](const ScanRow& a, const ScanRow& b) { return a.index < b.index; });
+    auto opened = ScanRowsFile::Open(path, header, false);
+    if (const auto* problem = std::get_if<ScanRowsFileProblem>(&opened))
+        return RowsFileFailure(*problem);
+    ScanRowsFile& file = *std::get<std::unique_ptr<ScanRowsFile>>(opened);
+    if (const auto problem = file.Start(header))
+        return RowsFileFailure(*problem);
+    bool written = true;
+    for (std::size_t k = 0; written && k < rows.size(); ++k)
+        written = file.Write(RowLine(rows[k]));
+    if (const auto summary = LinearityOfRows(rows); written && summary)
+        written = file.Write(LinearityLine(*summary, header.PitchMm()));
+    return written && file.Finish() ? ExitOk : Fail(ExitFailed, file.Error());
 }
 
 // Rows as they finish, handed on in the order of the positions (rows ahead
@@ -359,8 +366,8 @@ int RunMapCommand(const std::vector<std::string>& args)
     if (command.out) {
         if (missing > 0)
             return Fail(ExitFailed, *command.out + ": not written, positions are missing");
-        if (const auto error = WriteFileAtomically(*command.out, MergedRowsText(*header, rows)))
-            return Fail(ExitFailed, *command.out + ": " + *error);
+        if (const int written = WriteMergedRows(*command.out, *header, rows); written != ExitOk)
+            return written;
     }
     const int drawn = command.png ? WritePicture(*header, rows, *command.png) : ExitOk;
     return drawn == ExitOk && missing > 0 ? ExitIncomplete : drawn;

@@ -2,8 +2,8 @@
 // not rows (only an empty file or the start of this scan's header starts
 // afresh; anything else is left byte for byte), rows of another build for a
 // resume and a merge, FIFOs and pipes, a scan ended by a signal (no
-// temporary, no empty rows file, no worker left), and the lock and the
-// file's check before any solve.
+// temporary, no empty rows file, no worker left), the lock and the file's
+// check before any solve, and a merge under the same lock.
 
 #include "physics/solver_revision.h"
 #include "scratch_dir.h"
@@ -475,5 +475,25 @@ INSTANTIATE_TEST_SUITE_P(Files, RefusedBeforeTheSolveTest,
         RefusalCase { "NotRows", "printf 'my notes' > rows.jsonl", 2,
             "is not a rows file (it holds no scan header); it is left as it is" }),
     [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+// A merge writes its rows file as a scan does: under the lock, so that it
+// never replaces a file a scan is appending to.
+TEST(MergedRowsTest, AreRefusedWhileAScanWritesTheFile)
+{
+    const std::string& reference = RowsOf(SmallScan);
+    ASSERT_FALSE(reference.empty());
+    const fs::path folder = Folder("merge_locked");
+    Write(folder / "shard.jsonl", reference);
+    Write(folder / "merged.jsonl", "rows being written\n");
+    const ShellRun run = Shell(
+        "exec 9>>merged.jsonl && flock -n 9 && $Q map --out merged.jsonl shard.jsonl", folder);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err, "quorvane-calc: merged.jsonl: another scan is writing this file\n");
+    EXPECT_EQ(ReadAll(folder / "merged.jsonl"), "rows being written\n");
+    EXPECT_EQ(Names(folder), (std::vector<std::string> { "merged.jsonl", "shard.jsonl" }));
+
+    ASSERT_EQ(Shell("$Q map --out merged.jsonl shard.jsonl", folder).status, 0);
+    EXPECT_TRUE(ReadAll(folder / "merged.jsonl") == reference) << "not the scan's rows";
+}
 
 } // namespace
