@@ -352,6 +352,7 @@ std::variant<ScanRowsText, ScanRowsError> ReadScanRows(std::istream& in)
             continue;
         if (!complete) {
             result.cutOffLine = lineNumber;
+            result.cutOffStart = end - line.size();
             break;
         }
         const Json json = Json::parse(line, nullptr, false);

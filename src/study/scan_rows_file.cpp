@@ -68,13 +68,14 @@ private:
     std::array<char, 1 << 16> buffer_ {};
 };
 
-// The first size bytes of an open file (fewer if it is shorter).
-std::string Bytes(int fd, std::size_t size)
+// size bytes of an open file from start (fewer if it is shorter).
+std::string Bytes(int fd, std::size_t size, std::size_t start = 0)
 {
     std::string bytes(size, '\0');
     std::size_t got = 0;
     while (got < size) {
-        const ssize_t read = pread(fd, bytes.data() + got, size - got, static_cast<off_t>(got));
+        const ssize_t read
+            = pread(fd, bytes.data() + got, size - got, static_cast<off_t>(start + got));
         if (read < 0 && errno == EINTR)
             continue;
         if (read <= 0)
@@ -104,6 +105,20 @@ std::size_t KnownBeforeSolves(const ScanHeader& header, const std::string& line)
     const std::string other = HeaderLine(solved);
     return static_cast<std::size_t>(
         std::mismatch(line.begin(), line.end(), other.begin(), other.end()).first - line.begin());
+}
+
+// Whether a line cut off at the end of a rows file is the start of a line
+// a scan writes (a row, or a line study's last line): what a scan killed
+// while writing it leaves. Text added to the file by other hands is not,
+// and a resume would cut it away.
+bool IsStartOfALine(const std::string& start)
+{
+    for (const std::string_view line : { "{\"index\": ", "{\"linearity\": " }) {
+        const std::size_t compared = std::min(start.size(), line.size());
+        if (start.compare(0, compared, line.substr(0, compared)) == 0)
+            return true;
+    }
+    return false;
 }
 
 // What a file that is not a regular one is, for the message.
@@ -244,6 +259,10 @@ std::optional<ScanRowsFileProblem> ScanRowsFile::CheckEarlier(const ScanHeader& 
         return std::nullopt;
     }
     ScanRowsText& earlier = std::get<ScanRowsText>(read);
+    if (earlier.cutOffLine && !IsStartOfALine(Bytes(lockFd_, 16, earlier.cutOffStart)))
+        return Problem(Kind::NotRows,
+            path_ + ":" + std::to_string(*earlier.cutOffLine)
+                + ": ends in text that is not a row; it is left as it is");
     if (const auto difference = header.OtherBuild(earlier.header))
         return Problem(Kind::AnotherBuild,
             path_ + ": " + AnotherBuildMessage(*difference, "the file", "this build"));

@@ -93,12 +93,13 @@ void Write(const fs::path& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// What a file holds before --resume, and whether the scan starts it afresh.
+// What a file holds before --resume, and whether the scan goes on with it
+// (afresh or from its rows) to the rows of an uninterrupted scan.
 struct ExistingCase {
     const char* name;
     const std::string* scan;
     std::function<std::string()> contents;
-    bool afresh;
+    bool resumes;
     const char* says; // when refused
 };
 
@@ -109,7 +110,7 @@ void PrintTo(const ExistingCase& c, std::ostream* os)
 
 class ResumeOfAnExistingFileTest : public testing::TestWithParam<ExistingCase> { };
 
-TEST_P(ResumeOfAnExistingFileTest, StartsAfreshOnlyOnNothingOrTheStartOfItsHeader)
+TEST_P(ResumeOfAnExistingFileTest, GoesOnOnlyFromNothingOrWhatAScanWrote)
 {
     const std::string& scan = *GetParam().scan;
     const std::string& reference = RowsOf(scan);
@@ -119,7 +120,7 @@ TEST_P(ResumeOfAnExistingFileTest, StartsAfreshOnlyOnNothingOrTheStartOfItsHeade
     Write(folder / "rows.jsonl", contents);
     const ShellRun run
         = Shell("$Q " + scan + " --resume --out '" + (folder / "rows.jsonl").string() + "'");
-    if (GetParam().afresh) {
+    if (GetParam().resumes) {
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_TRUE(ReadAll(folder / "rows.jsonl") == reference) << "not the scan's rows";
     } else {
@@ -185,6 +186,23 @@ INSTANTIATE_TEST_SUITE_P(Files, ResumeOfAnExistingFileTest,
                 return other;
             },
             false, NotRows },
+        // Four rows and the start of the fifth, as a killed scan leaves them.
+        ExistingCase { "LastRowCut", &SmallScan,
+            [] {
+                const std::string& rows = RowsOf(SmallScan);
+                std::size_t cut = 0;
+                for (int line = 0; line < 5; ++line)
+                    cut = rows.find('\n', cut) + 1;
+                return rows.substr(0, cut + 30);
+            },
+            true, "" },
+        // Notes added to a file of rows without a newline: not a row cut off.
+        ExistingCase { "RowsThenNotes", &SmallScan,
+            [] {
+                const std::string& rows = RowsOf(SmallScan);
+                return rows.substr(0, rows.find('\n', rows.find('\n') + 1) + 1) + "my notes";
+            },
+            false, "rows.jsonl:3: ends in text that is not a row; it is left as it is" },
         // Told only once the base layout is solved.
         ExistingCase { "FieldHeaderCutPastOtherFigures", &FieldScan,
             [] {

@@ -135,12 +135,16 @@ TEST(ScanJsonTest, LastLineCutOffIsLeftOutForAResume)
     const std::string complete
         = Lines({ HeaderJson(SmallHeader(ScanShape::Rectangle)), RowJson(SmallRow(1, false)) });
     const std::string cut = RowJson(SmallRow(3, false)).dump().substr(0, 40);
-    const auto read = ReadScanRows(complete + cut);
-    ASSERT_TRUE(std::holds_alternative<ScanRowsText>(read));
-    const ScanRowsText& rows = std::get<ScanRowsText>(read);
-    EXPECT_EQ(rows.rows.size(), 1u);
-    EXPECT_EQ(rows.rowsEnd, complete.size());
-    EXPECT_EQ(rows.cutOffLine, 3);
+    // With a blank line between, the cut line starts after it.
+    for (const std::string blank : { "", "\n" }) {
+        const auto read = ReadScanRows(complete + blank + cut);
+        ASSERT_TRUE(std::holds_alternative<ScanRowsText>(read));
+        const ScanRowsText& rows = std::get<ScanRowsText>(read);
+        EXPECT_EQ(rows.rows.size(), 1u);
+        EXPECT_EQ(rows.rowsEnd, complete.size());
+        EXPECT_EQ(rows.cutOffLine, 3 + static_cast<int>(blank.size()));
+        EXPECT_EQ(rows.cutOffStart, complete.size() + blank.size());
+    }
 }
 
 TEST(ScanJsonTest, HeadersOfOneScanDifferOnlyInTheirShard)
