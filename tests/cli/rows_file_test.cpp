@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ResumeOfAnExistingFileTest,
                 return header.substr(0, header.size() - 10);
             },
             false, "holds the start of another scan's header" }),
-    [](const testing::TestParamInfo<ExistingCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ExistingCase>& named) { return named.param.name; });
 
 // A rows file edited as another build would have written it.
 struct BuildCase {
@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(Headers, AnotherBuildTest,
         // The point-charge figures are the same bits whatever the solver.
         BuildCase { "OtherSolverOfPointCharges", &SmallScan,
             "1s/\"solver\": \"[^\"]*\"/\"solver\": \"2026-11-30\"/", 0, "", "", "" }),
-    [](const testing::TestParamInfo<BuildCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<BuildCase>& named) { return named.param.name; });
 
 // A FIFO or a pipe as --out: refused for --resume at once (there are no rows
 // to go on from, and reading its own output would never end); a new scan
@@ -327,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, RowsToAStreamTest,
         // The scan waits for its reader, as any writer of a FIFO does.
         StreamCase { "ScanFirst",
             Timed + " --out fifo & scan=$!; sleep 0.5; cat fifo > read.jsonl; wait $scan", 0, "" }),
-    [](const testing::TestParamInfo<StreamCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<StreamCase>& named) { return named.param.name; });
 
 // A scan ended by a signal: started as a user's shell starts it (the three
 // signals at their default), signalled while it runs, it removes its
@@ -445,7 +445,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignalTest,
         SignalCase { "TermWithWorkersResumed", SIGTERM, WorkersResumed, true },
         SignalCase { "IntWithWorkersResumed", SIGINT, WorkersResumed, true },
         SignalCase { "HupWithWorkersResumed", SIGHUP, WorkersResumed, true }),
-    [](const testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<SignalCase>& named) { return named.param.name; });
 
 // A scan whose rows file cannot be had is refused before it forks a worker
 // or loads the solver: the dynamic loader's log of the refused run names no
@@ -492,7 +492,7 @@ INSTANTIATE_TEST_SUITE_P(Files, RefusedBeforeTheSolveTest,
             "holds the rows of another scan" },
         RefusalCase { "NotRows", "printf 'my notes' > rows.jsonl", 2,
             "is not a rows file (it holds no scan header); it is left as it is" }),
-    [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<RefusalCase>& named) { return named.param.name; });
 
 // A merge writes its rows file as a scan does: under the lock, so that it
 // never replaces a file a scan is appending to.

@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(Headers, ScanBuildTest,
                 json.erase("solver");
             },
             BuildDifference { "format", std::to_string(RowsFormat), "none" } }),
-    [](const testing::TestParamInfo<BuildCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<BuildCase>& named) { return named.param.name; });
 
 struct BadCase {
     const char* name;
