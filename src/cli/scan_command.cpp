@@ -3,7 +3,6 @@
 #include "base/failure_text.h"
 #include "exit_status.h"
 #include "headless_host.h"
-#include "output/atomic_file.h"
 #include "output/same_file.h"
 #include "pattern/pattern_file.h"
 #include "scan_options.h"
@@ -149,21 +148,6 @@ int WritePicture(
     return ExitOk;
 }
 
-// The shards' rows as the rows file of the whole scan: what one process
-// scanning everything with one thread writes, row for row.
-std::string MergedRowsText(ScanHeader header, std::vector<ScanRow> rows)
-{
-    header.shard = Shard {};
-    std::sort(rows.begin(), rows.end(),
-        [](const ScanRow& a, const ScanRow& b) { return a.index < b.index; });
-    std::string text = HeaderLine(header);
-    for (const ScanRow& row : rows)
-        text += RowLine(row);
-    if (const auto summary = LinearityOfRows(rows))
-        text += LinearityLine(*summary, header.PitchMm());
-    return text;
-}
-
 // Where the rows go: the --out file, or standard output.
 class RowsSink {
 public:
@@ -187,9 +171,30 @@ private:
 
 int RowsFileFailure(const ScanRowsFileProblem& problem)
 {
-    using Kind = ScanRowsFileProblem::Kind;
-    const bool usage = problem.kind == Kind::AnotherScan || problem.kind == Kind::CannotRead;
-    return Fail(usage ? ExitUsage : ExitFailed, problem.message);
+    return Fail(problem.Usage() ? ExitUsage : ExitFailed, problem.message);
+}
+
+// The shards' rows as the rows file of the whole scan: what one process
+// scanning everything with one thread writes, row for row. Written as a
+// scan writes its rows file, so that a scan writing to it refuses this (and
+// this that scan), and a failed or interrupted merge leaves the old file.
+int WriteMergedRows(const std::string& path, ScanHeader header, std::vector<ScanRow> rows)
+{
+    header.shard = Shard {};
+    std::sort(rows.begin(), rows.end(),
+        [](const ScanRow& a, const ScanRow& b) { return a.index < b.index; });
+    auto opened = ScanRowsFile::Open(path, header, false);
+    if (const auto* problem = std::get_if<ScanRowsFileProblem>(&opened))
+        return RowsFileFailure(*problem);
+    ScanRowsFile& file = *std::get<std::unique_ptr<ScanRowsFile>>(opened);
+    if (const auto problem = file.Start(header))
+        return RowsFileFailure(*problem);
+    bool written = true;
+    for (std::size_t k = 0; written && k < rows.size(); ++k)
+        written = file.Write(RowLine(rows[k]));
+    if (const auto summary = LinearityOfRows(rows); written && summary)
+        written = file.Write(LinearityLine(*summary, header.PitchMm()));
+    return written && file.Finish() ? ExitOk : Fail(ExitFailed, file.Error());
 }
 
 // Rows as they finish, handed on in the order of the positions (rows ahead
@@ -272,6 +277,18 @@ int RunScanCommand(const std::vector<std::string>& args)
     if (const auto* problem = std::get_if<ScanProblem>(&planned))
         return Fail(ExitUsage, command.request.file + ": " + problem->message);
     ScanPlan& plan = std::get<ScanPlan>(planned);
+
+    // The rows file is locked and what it holds checked before anything is
+    // spent on solves: a file another scan writes, or one that cannot be
+    // resumed, is refused at once.
+    std::unique_ptr<ScanRowsFile> file;
+    if (command.out) {
+        auto opened = ScanRowsFile::Open(*command.out, plan.header, command.resume);
+        if (const auto* problem = std::get_if<ScanRowsFileProblem>(&opened))
+            return RowsFileFailure(*problem);
+        file = std::get<std::unique_ptr<ScanRowsFile>>(std::move(opened));
+    }
+
     // The workers are forked before this process starts a solver, then the
     // base layout is solved here while they wait for positions.
     std::optional<ScanWorkers> workers;
@@ -293,12 +310,9 @@ int RunScanCommand(const std::vector<std::string>& args)
 
     // The rows kept from an earlier run of the same scan.
     std::vector<ScanRow> rows;
-    std::unique_ptr<ScanRowsFile> file;
-    if (command.out) {
-        auto opened = ScanRowsFile::Open(*command.out, plan.header, command.resume);
-        if (const auto* problem = std::get_if<ScanRowsFileProblem>(&opened))
+    if (file) {
+        if (const auto problem = file->Start(plan.header))
             return RowsFileFailure(*problem);
-        file = std::get<std::unique_ptr<ScanRowsFile>>(std::move(opened));
         rows = std::move(file->Kept());
     }
     RowsSink sink(std::move(file));
@@ -366,6 +380,9 @@ int RunMapCommand(const std::vector<std::string>& args)
                 *file.cutOffLine);
         if (!header)
             header = file.header;
+        else if (const auto difference = header->OtherBuild(file.header))
+            return Fail(ExitUsage,
+                path + ": " + AnotherBuildMessage(*difference, path, command.rowsFiles.front()));
         else if (!header->SameScan(file.header))
             return Fail(ExitUsage,
                 path + ": holds the rows of another scan than " + command.rowsFiles.front());
@@ -411,8 +428,8 @@ int RunMapCommand(const std::vector<std::string>& args)
     if (command.out) {
         if (missing > 0)
             return Fail(ExitFailed, *command.out + ": not written, positions are missing");
-        if (const auto error = WriteFileAtomically(*command.out, MergedRowsText(*header, rows)))
-            return Fail(ExitFailed, *command.out + ": " + *error);
+        if (const int written = WriteMergedRows(*command.out, *header, rows); written != ExitOk)
+            return written;
     }
     const int drawn = command.png ? WritePicture(*header, rows, *command.png) : ExitOk;
     return drawn == ExitOk && missing > 0 ? ExitIncomplete : drawn;

@@ -45,10 +45,12 @@ const char* const ScanFieldOptionsText
 
 const char* const ScanFooter
     = "The rows go to --out or standard output. A new --out file replaces the old one\n"
-      "only when the scan is complete; --resume keeps its complete rows and appends.\n"
+      "only when the scan is complete; --resume keeps its complete rows and appends\n"
+      "(a file that is neither empty, nor rows, nor the start of them is refused).\n"
       "While a scan runs, its --out file is locked: a second scan on it is refused\n"
       "at once (status 1). Exit status: 0 done; 1 a file could not be read or\n"
-      "written, or a field solve failed; 2 a usage error or rows of another scan.";
+      "written, or a field solve failed; 2 a usage error, or rows of another scan\n"
+      "or another build.";
 
 const char* const MapFooter
     = "Exit status: 0 every position was there; 3 positions are missing (listed on\n"

@@ -1,6 +1,7 @@
 #include "output/atomic_file.h"
 
 #include "output/output_target.h"
+#include "output/removal_on_signal.h"
 
 #include <cerrno>
 #include <cstring>
@@ -54,8 +55,10 @@ AtomicFile::~AtomicFile()
 {
     if (fd_ >= 0)
         close(fd_);
-    if (!committed_ && !temporary_.empty())
+    if (!committed_ && !temporary_.empty()) {
         unlink(temporary_.c_str());
+        KeepOnSignal(temporary_.c_str());
+    }
 }
 
 bool AtomicFile::Fail(const std::string& reason)
@@ -91,6 +94,7 @@ bool AtomicFile::Open()
     if (fd_ < 0)
         return Fail(std::strerror(errno));
     temporary_ = pattern;
+    RemoveOnSignal(temporary_.c_str());
     // A new file gets the permissions a plain open() would give it.
     if (fchmod(fd_, exists ? ReplacementMode(existing) : NewFileMode()) != 0)
         return Fail(std::strerror(errno));
@@ -127,6 +131,8 @@ bool AtomicFile::Commit()
     if (!temporary_.empty() && std::rename(temporary_.c_str(), path_.c_str()) != 0)
         return Fail(std::strerror(errno));
     committed_ = true;
+    if (!temporary_.empty())
+        KeepOnSignal(temporary_.c_str());
     return true;
 }
 

@@ -80,12 +80,16 @@ Json HeaderJson(const ScanHeader& header)
             { "pass_result", header.channelPassResults[k] } });
     }
     const bool line = header.area.shape == ScanShape::Line;
-    Json json { { "file", header.file }, { "pass_result", header.passResult },
+    // Always this build's format: what it writes is in its own layout.
+    Json json { { "format", RowsFormat } };
+    if (!header.solver.empty())
+        json["solver"] = header.solver;
+    json.update(Json { { "file", header.file }, { "pass_result", header.passResult },
         { "drive_coupling", header.driveCoupling }, { "stamp", stamp }, { "channels", channels },
         { "positions", header.positions },
         { "shard", Json::array({ header.shard.k, header.shard.n }) }, { "step", header.area.step },
         { line ? "line" : "rect", CellsJson(header.area.cells) },
-        { "layout", LayoutJson(header.layout) } };
+        { "layout", LayoutJson(header.layout) } });
     if (header.capacitance)
         json["capacitance"] = FieldHeaderJson(*header.capacitance);
     return json;

@@ -28,8 +28,9 @@ struct ScanRowsText {
     // the header or a row: where a resumed scan goes on writing.
     std::size_t rowsEnd = 0;
     // The line number of a last line cut off before its end (a scan killed
-    // while writing it), which is left out.
+    // while writing it), which is left out, and where in the text it starts.
     std::optional<int> cutOffLine;
+    std::size_t cutOffStart = 0;
 };
 
 struct ScanRowsError {

@@ -182,6 +182,15 @@ PositionCapacitance ParsePosition(const Json& json, std::size_t channelCount, bo
 ScanHeader ParseHeader(const Json& json)
 {
     ScanHeader header;
+    // Rows files written before they had versions have neither.
+    header.format = json.contains("format") ? IntegerField(json, "format", 1, Big) : 0;
+    header.solver.clear();
+    if (json.contains("solver")) {
+        const Json& solver = json["solver"];
+        if (!solver.is_string() || solver.get<std::string>().empty())
+            throw BadField { "\"solver\" must be a revision's name" };
+        header.solver = solver.get<std::string>();
+    }
     const Json& file = Field(json, "file");
     if (!file.is_string())
         throw BadField { "\"file\" must be a string" };
@@ -343,6 +352,7 @@ std::variant<ScanRowsText, ScanRowsError> ReadScanRows(std::istream& in)
             continue;
         if (!complete) {
             result.cutOffLine = lineNumber;
+            result.cutOffStart = end - line.size();
             break;
         }
         const Json json = Json::parse(line, nullptr, false);

@@ -1,8 +1,33 @@
 #include "study/scan_rows.h"
 
+namespace {
+
+std::string FormatText(int format)
+{
+    return format == 0 ? "none" : std::to_string(format);
+}
+
+std::string SolverText(const std::string& solver)
+{
+    return solver.empty() ? "none" : "\"" + solver + "\"";
+}
+
+} // namespace
+
+std::optional<BuildDifference> ScanHeader::OtherBuild(const ScanHeader& other) const
+{
+    if (format != other.format)
+        return BuildDifference { "format", FormatText(format), FormatText(other.format) };
+    if ((capacitance || other.capacitance) && solver != other.solver)
+        return BuildDifference { "solver", SolverText(solver), SolverText(other.solver) };
+    return std::nullopt;
+}
+
 bool ScanHeader::SameScan(const ScanHeader& other) const
 {
     ScanHeader copy = other;
+    copy.format = format;
+    copy.solver = solver;
     copy.shard = shard;
     copy.file = file;
     // The base figures follow from what defines the scan.

@@ -3,6 +3,7 @@
 // position, and for a line study the linearity over its rows.
 
 #include "pattern/pattern_grid.h"
+#include "physics/solver_revision.h"
 #include "study/channels.h"
 #include "study/field_scan.h"
 #include "study/finger_stamp.h"
@@ -22,7 +23,22 @@ struct Shard {
     bool operator==(const Shard&) const = default;
 };
 
+// The version of the rows file's layout this build writes. A header
+// without one (0 when read) was written before rows files had versions.
+inline constexpr int RowsFormat = 2;
+
+// Which of two headers' builds differ, and how: what a resume or a merge
+// across them says.
+struct BuildDifference {
+    std::string key; // "format" or "solver"
+    std::string mine, theirs; // as written, or "none"
+};
+
 struct ScanHeader {
+    // The build that wrote the rows: the file's layout and, where the scan
+    // solves the field, the revision of its figures.
+    int format = RowsFormat;
+    std::string solver { SolverRevision };
     std::string file;
     double passResult = 0.0; // pass 0 of the base layout
     double driveCoupling = 0.0;
@@ -36,9 +52,13 @@ struct ScanHeader {
     // A scan with field solves: its settings and the base layout's figures.
     std::optional<ScanFieldHeader> capacitance;
 
-    // Whether two headers describe the same scan, whatever their shards: by
-    // what defines it (layout, finger, step, area), not by how the pattern
-    // file's name was spelled.
+    // Where other's rows come from a build whose rows cannot go with these:
+    // another format, or for a scan with field solves another solver
+    // revision (the point-charge figures are the same bits in every build).
+    std::optional<BuildDifference> OtherBuild(const ScanHeader& other) const;
+    // Whether two headers describe the same scan, whatever their shards and
+    // builds: by what defines it (layout, finger, step, area), not by how
+    // the pattern file's name was spelled.
     bool SameScan(const ScanHeader& other) const;
     // The same scan and the same shard: rows of one may go on in the other.
     bool SameShardOf(const ScanHeader& other) const;

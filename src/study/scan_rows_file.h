@@ -3,9 +3,10 @@
 // scan_json.h, one per line as JsonLine writes them), reading it back as a
 // stream, and writing it for a scan, anew or resumed.
 //
-// A scan holds an exclusive lock (flock) on its rows file from start to end;
-// a second scan on the same file is refused at once rather than kept waiting,
-// so that two runs can never interleave their rows.
+// A scan holds an exclusive lock (flock) on its rows file from start to end,
+// taken before its first solve; a second scan on the same file is refused at
+// once rather than kept waiting, so that two runs can never interleave their
+// rows.
 
 #include "output/atomic_file.h"
 #include "study/scan_json.h"
@@ -29,24 +30,46 @@ std::variant<ScanRowsText, std::string> ReadScanRowsFile(const std::string& path
 struct ScanRowsFileProblem {
     enum class Kind {
         AnotherScan, // --resume of a file that holds another scan's rows
+        AnotherBuild, // --resume of rows another build wrote (format, solver)
+        NotRows, // --resume of a file that is neither rows nor the start of them
         Locked, // another scan is writing it
         CannotWrite, // the system's reason is in the message
         CannotRead, // a rows file that cannot be resumed from
     } kind;
     std::string message; // names the file
+    // Whether the command line asked for the impossible (status 2) rather
+    // than the system failing it.
+    bool Usage() const { return kind != Kind::Locked && kind != Kind::CannotWrite; }
 };
 
-// The rows file a scan writes. A new scan goes to a temporary file that
-// replaces the old one only when the scan is complete (Finish); a resumed
-// scan keeps the complete rows of the file and appends to it, so that a
-// killed run can be resumed again. A file that holds no header yet (a scan
-// killed while writing it, an empty file) is started afresh.
+// What a resume or a merge says of rows from another build: "holds the rows
+// of another build: solver "a" in the file, "b" in this build", naming
+// theirs and mine.
+std::string AnotherBuildMessage(
+    const BuildDifference& difference, const std::string& theirs, const std::string& mine);
+
+// The rows file a scan writes, in two steps: Open locks it and checks what
+// it holds before the scan spends anything on solves; Start writes the
+// header once the base layout's figures are known.
+//
+// A new scan goes to a temporary file that replaces the old one only when
+// the scan is complete (Finish). A resumed scan keeps the complete rows of
+// the file and appends to it, so that a killed run can be resumed again; it
+// starts afresh only on an empty file or the start of this scan's header (a
+// scan killed while writing it), and refuses anything else, which it leaves
+// as it was. A resumed file must be a regular file: the lock is taken
+// without waiting on the open, and a FIFO or pipe is refused. A new scan's
+// rows go to a FIFO, pipe or device as they are written, without a lock.
 class ScanRowsFile {
 public:
     // Opens path for the scan of header, with the rows kept from an earlier
-    // run of the same scan and shard when resume is set.
+    // run of the same scan and shard when resume is set. The header's base
+    // figures need not be known yet.
     static std::variant<std::unique_ptr<ScanRowsFile>, ScanRowsFileProblem> Open(
         const std::string& path, const ScanHeader& header, bool resume);
+    // Writes the header of the scan opened, now with its base figures,
+    // where the file starts afresh.
+    std::optional<ScanRowsFileProblem> Start(const ScanHeader& header);
     ~ScanRowsFile();
 
     // The rows kept from the earlier run (empty for a new scan).
@@ -59,6 +82,8 @@ public:
 
 private:
     ScanRowsFile() = default;
+    std::optional<ScanRowsFileProblem> CheckEarlier(const ScanHeader& header);
+    bool IsStartOf(const std::string& headerLine, std::size_t known) const;
 
     std::string path_; // the name given, for messages
     std::string written_; // the file it leads to (output_target.h)
@@ -66,6 +91,10 @@ private:
     bool created_ = false; // made empty by Open, removed again if the scan fails
     bool finished_ = false;
     std::optional<AtomicFile> anew_; // a new scan's temporary file
+    // A resumed file: where its rows end, or its size when it holds the
+    // start of a header only.
+    std::optional<std::size_t> rowsEnd_;
+    std::size_t headerStart_ = 0;
     std::vector<ScanRow> kept_;
     std::string error_;
 };

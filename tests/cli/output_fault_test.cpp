@@ -1,9 +1,10 @@
 // quorvane-calc's outputs when writing fails: every output on a full device,
 // a full disk and an unwritable folder ends with a message naming the file
 // and the system's reason and a failure status, and the file that was there
-// before is kept whole. Beside them: two scans on one rows file, a resume
-// after a cut header, an output that is an input, resume identity, the field
-// solve under a memory limit and the bounds of --threads.
+// before is kept whole. Beside them: two scans on one rows file, an output
+// that is an input, resume identity, the field solve under a memory limit
+// and the bounds of --threads. (What a resume makes of a file that holds no
+// header is in rows_file_test.cpp.)
 
 #include "other_user.h"
 #include "scratch_dir.h"
@@ -285,13 +286,6 @@ ScanRowsText ReadRows(const std::string& text)
     return std::get<ScanRowsText>(std::move(read));
 }
 
-std::vector<ScanRow> ByIndex(std::vector<ScanRow> rows)
-{
-    std::sort(rows.begin(), rows.end(),
-        [](const ScanRow& a, const ScanRow& b) { return a.index < b.index; });
-    return rows;
-}
-
 class ConcurrentScanTest : public testing::TestWithParam<const char*> { };
 
 // The first scan (399 positions on one thread: seconds) holds its rows file
@@ -313,36 +307,6 @@ INSTANTIATE_TEST_SUITE_P(Second, ConcurrentScanTest, testing::Values("", "--resu
     [](const testing::TestParamInfo<const char*>& test) {
         return *test.param ? std::string("Resumed") : std::string("Anew");
     });
-
-struct CutHeaderCase {
-    const char* name;
-    const char* contents; // of the rows file before --resume
-};
-
-void PrintTo(const CutHeaderCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class CutHeaderTest : public testing::TestWithParam<CutHeaderCase> { };
-
-TEST_P(CutHeaderTest, ResumeStartsAfresh)
-{
-    ASSERT_TRUE(RowsOfSmallScanReady());
-    const fs::path rows = Scratch() / (std::string("cut_") + GetParam().name + ".jsonl");
-    std::ofstream(rows, std::ios::binary) << GetParam().contents;
-    const ShellRun run = Shell("$Q " + SmallScan + " --resume --out '" + rows.string() + "'");
-    ASSERT_EQ(run.status, 0) << run.err;
-    const ScanRowsText resumed = ReadRows(ReadAll(rows));
-    const ScanRowsText fresh = ReadRows(ReadAll(Scratch() / "small.jsonl"));
-    EXPECT_TRUE(resumed.header == fresh.header);
-    EXPECT_EQ(ByIndex(resumed.rows), ByIndex(fresh.rows));
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, CutHeaderTest,
-    testing::Values(CutHeaderCase { "Empty", "" }, CutHeaderCase { "Blank", "\n \n" },
-        CutHeaderCase { "HalfAHeader", "{\"file\": \"button_ring.pat\", \"pass_res" }),
-    [](const testing::TestParamInfo<CutHeaderCase>& test) { return test.param.name; });
 
 struct OverInputCase {
     const char* name;

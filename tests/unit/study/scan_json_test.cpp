@@ -3,7 +3,10 @@
 
 #include "study/scan_json.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <optional>
 
 namespace {
 
@@ -132,12 +135,16 @@ TEST(ScanJsonTest, LastLineCutOffIsLeftOutForAResume)
     const std::string complete
         = Lines({ HeaderJson(SmallHeader(ScanShape::Rectangle)), RowJson(SmallRow(1, false)) });
     const std::string cut = RowJson(SmallRow(3, false)).dump().substr(0, 40);
-    const auto read = ReadScanRows(complete + cut);
-    ASSERT_TRUE(std::holds_alternative<ScanRowsText>(read));
-    const ScanRowsText& rows = std::get<ScanRowsText>(read);
-    EXPECT_EQ(rows.rows.size(), 1u);
-    EXPECT_EQ(rows.rowsEnd, complete.size());
-    EXPECT_EQ(rows.cutOffLine, 3);
+    // With a blank line between, the cut line starts after it.
+    for (const std::string blank : { "", "\n" }) {
+        const auto read = ReadScanRows(complete + blank + cut);
+        ASSERT_TRUE(std::holds_alternative<ScanRowsText>(read));
+        const ScanRowsText& rows = std::get<ScanRowsText>(read);
+        EXPECT_EQ(rows.rows.size(), 1u);
+        EXPECT_EQ(rows.rowsEnd, complete.size());
+        EXPECT_EQ(rows.cutOffLine, 3 + static_cast<int>(blank.size()));
+        EXPECT_EQ(rows.cutOffStart, complete.size() + blank.size());
+    }
 }
 
 TEST(ScanJsonTest, HeadersOfOneScanDifferOnlyInTheirShard)
@@ -152,6 +159,73 @@ TEST(ScanJsonTest, HeadersOfOneScanDifferOnlyInTheirShard)
     other.layout.At(3, 3) = GND;
     EXPECT_FALSE(header.SameScan(other));
 }
+
+// Which build wrote a header, as read back from its text: the format and,
+// for a scan with field solves, the solver revision tell builds apart;
+// headers written before rows files had either are another build.
+struct BuildCase {
+    const char* name;
+    bool fieldSolves;
+    std::function<void(nlohmann::ordered_json&)> edit; // of the other header's JSON
+    std::optional<BuildDifference> expected;
+};
+
+void PrintTo(const BuildCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ScanBuildTest : public testing::TestWithParam<BuildCase> { };
+
+TEST_P(ScanBuildTest, OtherBuildSaysWhichAndBothValues)
+{
+    ScanHeader mine = SmallHeader(ScanShape::Rectangle);
+    if (GetParam().fieldSolves) {
+        ScanFieldHeader field;
+        field.mesh = { { 78, 79, 32 }, 0.1, 10.0 };
+        mine.capacitance = field;
+    }
+    auto json = HeaderJson(mine);
+    EXPECT_EQ(json.begin().key(), "format");
+    EXPECT_EQ(std::next(json.begin()).key(), "solver");
+    GetParam().edit(json);
+    const auto read = ReadScanRows(json.dump() + "\n");
+    ASSERT_TRUE(std::holds_alternative<ScanRowsText>(read))
+        << std::get<ScanRowsError>(read).message;
+    const ScanHeader& theirs = std::get<ScanRowsText>(read).header;
+    const auto difference = mine.OtherBuild(theirs);
+    ASSERT_EQ(difference.has_value(), GetParam().expected.has_value());
+    if (difference) {
+        EXPECT_EQ(difference->key, GetParam().expected->key);
+        EXPECT_EQ(difference->mine, GetParam().expected->mine);
+        EXPECT_EQ(difference->theirs, GetParam().expected->theirs);
+    }
+    // Whatever the build, the scan is the same one: the two are said apart.
+    EXPECT_TRUE(mine.SameScan(theirs));
+}
+
+const std::string ThisSolver = "\"" + std::string(SolverRevision) + "\"";
+
+INSTANTIATE_TEST_SUITE_P(Headers, ScanBuildTest,
+    testing::Values(BuildCase { "SameBuild", true, [](auto&) {}, std::nullopt },
+        BuildCase { "OtherSolverOfFieldSolves", true,
+            [](auto& json) { json["solver"] = "2026-11-30"; },
+            BuildDifference { "solver", ThisSolver, "\"2026-11-30\"" } },
+        // The point-charge figures are the same bits whatever the solver.
+        BuildCase { "OtherSolverOfPointCharges", false,
+            [](auto& json) { json["solver"] = "2026-11-30"; }, std::nullopt },
+        BuildCase { "NextFormat", false, [](auto& json) { json["format"] = RowsFormat + 1; },
+            BuildDifference {
+                "format", std::to_string(RowsFormat), std::to_string(RowsFormat + 1) } },
+        BuildCase { "WithoutSolver", true, [](auto& json) { json.erase("solver"); },
+            BuildDifference { "solver", ThisSolver, "none" } },
+        BuildCase { "WrittenBeforeVersions", true,
+            [](auto& json) {
+                json.erase("format");
+                json.erase("solver");
+            },
+            BuildDifference { "format", std::to_string(RowsFormat), "none" } }),
+    [](const testing::TestParamInfo<BuildCase>& named) { return named.param.name; });
 
 struct BadCase {
     const char* name;
@@ -263,6 +337,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, ScanJsonBadInputTest,
                 return HeaderLine() + row + row;
             },
             3, "position 1 is on line 2 already" },
+        BadCase { "FormatZero", [] { return HeaderWith("format", 0); }, 1, "\"format\"" },
+        BadCase { "SolverAsNumber", [] { return HeaderWith("solver", 7); }, 1,
+            "\"solver\" must be a revision's name" },
         BadCase { "PlacedBeyondTheStamp", [] { return RowWith("placed", 4); }, 3,
             "\"placed\" must be a whole number from 0 to 3" }),
     [](const testing::TestParamInfo<BadCase>& test) { return test.param.name; });
