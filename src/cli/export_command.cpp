@@ -5,12 +5,11 @@
 #include "output/atomic_file.h"
 #include "output/same_file.h"
 #include "pattern/pattern_file.h"
-#include "sensor/lengths.h"
+#include "pcb_files_options.h"
+#include "scan_command.h"
 #include "sensor/pattern_sensor.h"
 #include "sensor/sensor_file.h"
-#include "standard_output.h"
 
-#include <CLI/CLI.hpp>
 #include <filesystem>
 
 namespace {
@@ -19,11 +18,6 @@ namespace fs = std::filesystem;
 using quorvane::Problem;
 using quorvane::Result;
 using quorvane::sensor::Sensor;
-
-constexpr const char* Description
-    = "Export: a sensor file (.toml) or a .pat layout (at --pitch) as Gerber files a fab and\n"
-      "PCB tools read: one per copper layer, each electrode its net (X2 .N), and the board\n"
-      "outline.";
 
 // The borders of the board's outline around the copper (mm).
 constexpr double OutlineBorderMm = 2.0;
@@ -43,27 +37,13 @@ Result<Sensor> ReadInput(const std::string& path, double pitchMm)
 
 int RunExportCommand(const std::vector<std::string>& args)
 {
-    std::string input;
-    std::string gerberDir;
-    double pitchMm = 0.5;
-    CLI::App app(Description, "quorvane-calc export");
-    app.add_option("file", input, "the sensor file or .pat layout")->required();
-    app.add_option("--gerber", gerberDir, "the folder for the Gerber files (made when missing)")
-        ->required();
-    auto* pitch
-        = app.add_option("--pitch", pitchMm, "a .pat layout's cell size in mm (default 0.5)");
-    try {
-        app.parse(std::vector<std::string>(args.rbegin(), args.rend()));
-    } catch (const CLI::CallForHelp&) {
-        return WriteStandardOutput(app.help()) ? ExitOk : ExitFailed;
-    } catch (const CLI::ParseError& error) {
-        return UsageFailure(error.what(), "export");
-    }
-    if (const std::string problem = LengthProblem("--pitch", pitchMm); !problem.empty())
-        return UsageFailure(problem, "export");
-    if (pitch->count() > 0 && fs::path(input).extension() != ".pat")
-        return UsageFailure("--pitch goes with a .pat layout; a sensor file is in mm", "export");
-    const auto sensor = ReadInput(input, pitchMm);
+    const auto parsed = ParseExportCommand(args);
+    if (const auto* exit = std::get_if<CommandLineExit>(&parsed))
+        return CommandLineFailure(*exit, "export");
+    const ExportCommand& command = std::get<ExportCommand>(parsed);
+    const std::string& input = command.file;
+    const std::string& gerberDir = command.gerberDir;
+    const auto sensor = ReadInput(input, command.pitchMm);
     if (!sensor)
         return Fail(ExitUsage, sensor.Error().message);
     if (sensor->electrodes.empty())

@@ -4,36 +4,17 @@
 #include "interop/gerber_import.h"
 #include "output/atomic_file.h"
 #include "output/same_file.h"
+#include "pcb_files_options.h"
+#include "scan_command.h"
 #include "sensor/sensor_file.h"
 #include "sensor/sensor_file_write.h"
-#include "standard_output.h"
-
-#include <CLI/CLI.hpp>
-
-namespace {
-
-constexpr const char* Description
-    = "Import: Gerber copper layers (RS-274X; top, then bottom) made into a sensor file of\n"
-      "electrodes in mm, one per net (X2 .N attributes) or per island. Roles follow the\n"
-      "nets' names (GND... ground, TX.../DRV... drive, the rest sense): edit the file to\n"
-      "set them, and the stack-up and finger, before a --capacitance run.";
-
-} // namespace
 
 int RunImportCommand(const std::vector<std::string>& args)
 {
-    std::vector<std::string> files;
-    std::string out;
-    CLI::App app(Description, "quorvane-calc import");
-    app.add_option("files", files, "Gerber files: the top copper, then the bottom")->required();
-    app.add_option("--out", out, "the sensor file to write (TOML)")->required();
-    try {
-        app.parse(std::vector<std::string>(args.rbegin(), args.rend()));
-    } catch (const CLI::CallForHelp&) {
-        return WriteStandardOutput(app.help()) ? ExitOk : ExitFailed;
-    } catch (const CLI::ParseError& error) {
-        return UsageFailure(error.what(), "import");
-    }
+    const auto parsed = ParseImportCommand(args);
+    if (const auto* exit = std::get_if<CommandLineExit>(&parsed))
+        return CommandLineFailure(*exit, "import");
+    const auto& [files, out] = std::get<ImportCommand>(parsed);
     for (const std::string& file : files)
         if (IsSameFile(out, file))
             return UsageFailure(

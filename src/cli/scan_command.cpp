@@ -27,14 +27,14 @@
 #include <system_error>
 #include <vector>
 
-namespace {
-
 int CommandLineFailure(const CommandLineExit& exit, const char* command)
 {
     if (exit.help)
         return WriteStandardOutput(exit.text) ? ExitOk : ExitFailed;
     return UsageFailure(exit.text, command);
 }
+
+namespace {
 
 // The first output that is the same file as an input, or as another output;
 // such a run would replace what it reads.

@@ -22,7 +22,14 @@ const char* const StudiesUsageText
       "                   each position's field solve: Cm and ΔCm in fF of Cin\n"
       "                   and of each channel (with --self each channel's Cp)\n"
       "  quorvane-calc map [--png MAP.png] [--out MERGED.jsonl] ROWS.jsonl...\n"
-      "                   the map or plot of rows files (shards merged)\n";
+      "                   the map or plot of rows files (shards merged)\n"
+      "PCB files (each with --help for its options):\n"
+      "  quorvane-calc import TOP.gbr [BOTTOM.gbr] --out SENSOR.toml\n"
+      "                   Gerber copper layers into a sensor file, one electrode\n"
+      "                   per net\n"
+      "  quorvane-calc export SENSOR.toml|LAYOUT.pat [--pitch MM] --gerber DIR\n"
+      "                   a sensor or a layout as Gerber files: each copper layer,\n"
+      "                   an X2 net per electrode, the board outline\n";
 
 namespace {
 
@@ -144,8 +151,10 @@ void DefineMapOptions(CLI::App& app, MapCommand& command)
     app.footer(MapFooter);
 }
 
+} // namespace
+
 // Runs CLI11 over args; a CommandLineExit when it stops the command.
-std::optional<CommandLineExit> Parse(CLI::App& app, const std::vector<std::string>& args)
+std::optional<CommandLineExit> ParseArguments(CLI::App& app, const std::vector<std::string>& args)
 {
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
@@ -158,8 +167,6 @@ std::optional<CommandLineExit> Parse(CLI::App& app, const std::vector<std::strin
     return std::nullopt;
 }
 
-} // namespace
-
 std::variant<ScanCommand, CommandLineExit> ParseScanCommand(const std::vector<std::string>& args)
 {
     ScanCommand command;
@@ -167,7 +174,7 @@ std::variant<ScanCommand, CommandLineExit> ParseScanCommand(const std::vector<st
     ScanRawValues raw;
     CLI::App app;
     DefineScanOptions(app, command, raw);
-    if (auto exit = Parse(app, args))
+    if (auto exit = ParseArguments(app, args))
         return *exit;
     CapacitanceOptions capacitance;
     if (auto problem = ApplyCapacitanceOptions(app, raw.field, capacitance))
@@ -225,7 +232,7 @@ std::variant<MapCommand, CommandLineExit> ParseMapCommand(const std::vector<std:
     MapCommand command;
     CLI::App app;
     DefineMapOptions(app, command);
-    if (auto exit = Parse(app, args))
+    if (auto exit = ParseArguments(app, args))
         return *exit;
     if (std::find(command.rowsFiles.begin(), command.rowsFiles.end(), "")
         != command.rowsFiles.end())

@@ -31,12 +31,20 @@ struct MapCommand {
     std::vector<std::string> rowsFiles;
 };
 
+namespace CLI {
+class App;
+}
+
 // What went wrong on the command line, or the help text when it was asked
 // for.
 struct CommandLineExit {
     bool help = false;
     std::string text;
 };
+
+// Runs CLI11 over the words of a command; a CommandLineExit when it stops
+// the command (help asked for, a usage error).
+std::optional<CommandLineExit> ParseArguments(CLI::App& app, const std::vector<std::string>& args);
 
 std::variant<ScanCommand, CommandLineExit> ParseScanCommand(const std::vector<std::string>& args);
 std::variant<MapCommand, CommandLineExit> ParseMapCommand(const std::vector<std::string>& args);

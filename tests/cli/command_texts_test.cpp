@@ -4,6 +4,7 @@
 // CLI11 definition named in its --help and in its part of the man page.
 
 #include "cli/cli_options.h"
+#include "cli/pcb_files_options.h"
 #include "cli/scan_options.h"
 #include "scratch_dir.h"
 #include "shell_run.h"
@@ -38,6 +39,8 @@ const Command Commands[] = {
     { "Calculation", "", "quorvane-calc.txt", &CommandLineOptionNames },
     { "Scan", "scan", "quorvane-calc-scan.txt", &ScanOptionNames },
     { "Map", "map", "quorvane-calc-map.txt", &MapOptionNames },
+    { "Import", "import", "quorvane-calc-import.txt", &ImportOptionNames },
+    { "Export", "export", "quorvane-calc-export.txt", &ExportOptionNames },
 };
 
 ShellRun Help(const Command& c)
@@ -136,6 +139,11 @@ std::string ManPartOf(const Command& c, const std::string& page)
         return Part(page, "", ".SH STUDIES", map);
     if (c.arguments == std::string("map"))
         return Part(page, ".SH STUDIES", map, "");
+    const std::string exportCommand = ".B quorvane-calc export";
+    if (c.arguments == std::string("import"))
+        return Part(page, "", ".SH PCB FILES", exportCommand);
+    if (c.arguments == std::string("export"))
+        return Part(page, ".SH PCB FILES", exportCommand, "");
     return Part(page, "", ".SH OPTIONS", "");
 }
 

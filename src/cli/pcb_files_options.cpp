@@ -1,0 +1,84 @@
+#include "pcb_files_options.h"
+
+#include "cli_options.h"
+#include "physics/stack_up.h"
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+
+namespace {
+
+constexpr const char* ImportDescription
+    = "Import: Gerber copper layers (RS-274X; top, then bottom) made into a sensor file of\n"
+      "electrodes in mm, one per net (X2 .N attributes) or per island. Roles follow the\n"
+      "nets' names (GND... ground, TX.../DRV... drive, the rest sense): edit the file to\n"
+      "set them, and the stack-up and finger.";
+
+constexpr const char* ExportDescription
+    = "Export: a sensor file (.toml) or a .pat layout (at --pitch) as Gerber files a fab and\n"
+      "PCB tools read: one per copper layer, each electrode its net (X2 .N), and the board\n"
+      "outline.";
+
+void DefineImportOptions(CLI::App& app, ImportCommand& command)
+{
+    app.description(ImportDescription);
+    app.add_option("files", command.files, "Gerber files: the top copper, then the bottom")
+        ->required();
+    app.add_option("--out", command.out, "the sensor file to write (TOML)")->required();
+}
+
+void DefineExportOptions(CLI::App& app, ExportCommand& command)
+{
+    app.description(ExportDescription);
+    app.add_option("file", command.file, "the sensor file or .pat layout")->required();
+    app.add_option("--gerber", command.gerberDir,
+           "the folder for the Gerber files NAME-F_Cu.gbr, NAME-B_Cu.gbr, NAME-Edge_Cuts.gbr "
+           "(made when missing)")
+        ->required();
+    app.add_option("--pitch", command.pitchMm, "a .pat layout's cell size in mm (default 0.5)");
+}
+
+} // namespace
+
+std::variant<ImportCommand, CommandLineExit> ParseImportCommand(
+    const std::vector<std::string>& args)
+{
+    ImportCommand command;
+    CLI::App app("", "quorvane-calc import");
+    DefineImportOptions(app, command);
+    if (auto exit = ParseArguments(app, args))
+        return *exit;
+    return command;
+}
+
+std::variant<ExportCommand, CommandLineExit> ParseExportCommand(
+    const std::vector<std::string>& args)
+{
+    ExportCommand command;
+    CLI::App app("", "quorvane-calc export");
+    DefineExportOptions(app, command);
+    if (auto exit = ParseArguments(app, args))
+        return *exit;
+    command.pitchGiven = app.count("--pitch") > 0;
+    if (const std::string problem = LengthProblem("--pitch", command.pitchMm); !problem.empty())
+        return CommandLineExit { false, problem };
+    if (command.pitchGiven && std::filesystem::path(command.file).extension() != ".pat")
+        return CommandLineExit { false, "--pitch goes with a .pat layout; a sensor file is in mm" };
+    return command;
+}
+
+std::vector<std::string> ImportOptionNames()
+{
+    ImportCommand command;
+    CLI::App app;
+    DefineImportOptions(app, command);
+    return OptionNames(app);
+}
+
+std::vector<std::string> ExportOptionNames()
+{
+    ExportCommand command;
+    CLI::App app;
+    DefineExportOptions(app, command);
+    return OptionNames(app);
+}
