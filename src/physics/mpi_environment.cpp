@@ -26,9 +26,17 @@ std::atomic<bool> Prepared = false;
 // to bind processes and place shared memory; a singleton that talks only to
 // itself needs neither, and hwloc's synthetic topology of one processor
 // answers at once. Under a launcher (mpirun, srun) the ranks talk to each
-// other and nothing here is set.
+// other and nothing of that is set.
+//
+// In every case hwloc is kept from its OpenGL component, which looks for
+// graphics devices by opening the X displays :0, :1, ... whatever DISPLAY
+// says: a solve has no use for them, and when such a display's server goes
+// away (a closed session, a test's Xvfb) Xlib ends the process that opened it
+// ("X connection to :0 broken"). What is set here before mpirun is started
+// for a large solve reaches mpirun too.
 void PrepareMpiEnvironment()
 {
+    setenv("HWLOC_COMPONENTS", "-gl", 0);
     if (!LauncherRank()) {
         setenv("OMPI_MCA_ess_singleton_isolated", "1", 0);
         setenv("OMPI_MCA_btl", "self", 0);
