@@ -5,6 +5,8 @@
 // couple and one from each to the box, in farads. Comments say what was
 // solved, so the netlist records the setting it came from.
 
+#include "physics/capacitance_matrix.h"
+
 #include <string>
 #include <vector>
 
@@ -12,10 +14,9 @@ namespace quorvane::sensor {
 
 struct NetlistInput {
     std::string subcircuit = "SENSOR";
-    std::vector<std::string> names; // the conductors, in the matrix's order
-    // The Maxwell capacitance matrix (fF): the charge on conductor i with
-    // conductor j at 1 V and every other one at 0 V.
-    std::vector<std::vector<double>> maxwellFf;
+    // The conductors and their Maxwell capacitance matrix (fF): the charge on
+    // conductor i with conductor j at 1 V and every other one at 0 V.
+    MaxwellMatrix maxwell;
     std::vector<std::string> comments; // one line each, without the '*'
 };
 
@@ -23,10 +24,10 @@ struct NetlistInput {
 // a name SPICE would read as its ground node ("0", "gnd").
 std::string SpicePortName(const std::string& name);
 
-// The netlist's text. The matrix is made symmetric (the mean of M_ij and
-// M_ji) so that the circuit is reciprocal; a mutual capacitance is -M_ij, a
-// conductor's capacitance to the box its row's sum. Throws
-// std::invalid_argument when the matrix is not square over the names.
+// The netlist's text: the mutual and to-box capacitances of the matrix made
+// symmetric (the mean of M_ij and M_ji), so that the circuit is reciprocal
+// (SpiceFromMaxwell). Throws std::invalid_argument when the matrix is not
+// square over the names.
 std::string SpiceNetlist(const NetlistInput& input);
 
 } // namespace quorvane::sensor

@@ -17,8 +17,8 @@ namespace {
 NetlistInput Slider()
 {
     NetlistInput input;
-    input.names = { "SEG1", "SEG2", "SEG3", "SEG4", "GND", "FINGER" };
-    input.maxwellFf = {
+    input.maxwell.conductors = { "SEG1", "SEG2", "SEG3", "SEG4", "GND", "FINGER" };
+    input.maxwell.matrix = {
         { 310.5, -41.25, -3.5, -1.25, -180.0, -22.0 },
         { -41.26, 330.0, -40.0, -3.5, -175.0, -30.5 },
         { -3.5, -40.0, 329.0, -41.0, -176.0, -31.0 },
@@ -32,7 +32,7 @@ NetlistInput Slider()
 
 double Symmetric(const NetlistInput& input, std::size_t i, std::size_t j)
 {
-    return (input.maxwellFf[i][j] + input.maxwellFf[j][i]) / 2.0;
+    return (input.maxwell.matrix[i][j] + input.maxwell.matrix[j][i]) / 2.0;
 }
 
 } // namespace
@@ -50,7 +50,7 @@ TEST(SpiceNetlist, NamesThePortsAndRecordsTheSetting)
 TEST(SpiceNetlist, RefusesAMatrixThatIsNotSquare)
 {
     NetlistInput input = Slider();
-    input.maxwellFf.pop_back();
+    input.maxwell.matrix.pop_back();
     EXPECT_THROW(SpiceNetlist(input), std::invalid_argument);
 }
 
@@ -64,11 +64,11 @@ TEST(SpiceNetlist, NgspiceAnalysisGivesTheMatrixBack)
     {
         std::ofstream(dir / "sensor.cir") << SpiceNetlist(input);
     }
-    const std::size_t n = input.names.size();
+    const std::size_t n = input.maxwell.conductors.size();
     constexpr double Hertz = 1e6;
     const double omega = 2.0 * std::numbers::pi * Hertz;
     for (std::size_t k = 0; k < n; ++k) {
-        std::string deck = "* drive " + input.names[k] + "\n.include sensor.cir\nX1";
+        std::string deck = "* drive " + input.maxwell.conductors[k] + "\n.include sensor.cir\nX1";
         for (std::size_t j = 0; j < n; ++j)
             deck += " p" + std::to_string(j);
         deck += " SENSOR\n";
@@ -92,7 +92,8 @@ TEST(SpiceNetlist, NgspiceAnalysisGivesTheMatrixBack)
             // negative of what flows into the port.
             const double maxwellFf = -reactive / omega * 1e15;
             EXPECT_NEAR(maxwellFf, Symmetric(input, j, k), 1e-6 * 2400.0)
-                << "M(" << input.names[j] << ", " << input.names[k] << ")";
+                << "M(" << input.maxwell.conductors[j] << ", " << input.maxwell.conductors[k]
+                << ")";
         }
     }
 }
