@@ -440,25 +440,26 @@ TEST(ScanCliSlow, AStoppedWorkerIsSaidAndTheScanCompletesWhenItContinues)
     const std::string rows = Scratch("stopped.jsonl").string();
     fs::remove(rows);
     const std::string err = Scratch("stopped.err").string();
-    // Every worker is stopped, so that one that holds a position is (on a
-    // busy machine the other may have taken every position left while one
-    // alone stood still). Continued once the stall has been said, or after
+    // Every worker is stopped once there are workers (on a busy machine they
+    // may start after the header is written), so that one that holds a
+    // position is. Continued once the stall has been said, or after
     // 60 s. The scan runs
     // as a job of its own (set -m): a stopped process in a process group
     // left without a parent outside it (as a test's may be) is hung up by
     // the kernel when another process of the group ends.
     const fs::path script = Scratch("stop_a_worker.sh");
-    std::ofstream(script) << "set -m\n"
-                          << "QUORVANE_STALL_SECONDS=1 \"$1\" " << scan
-                          << " --jobs 2 --resume --out '" << rows << "' 2>'" << err
-                          << "' & scan=$!\n"
-                          << "until [ -s '" << rows << "' ]; do sleep 0.05; done\n"
-                          << "workers=$(cat /proc/$scan/task/*/children)\n"
-                          << "kill -STOP $workers\n"
-                          << "for k in $(seq 600); do grep -q 'no progress' '" << err
-                          << "' && break; sleep 0.1; done\n"
-                          << "kill -CONT $workers\n"
-                          << "wait $scan\n";
+    std::ofstream(script)
+        << "set -m\n"
+        << "QUORVANE_STALL_SECONDS=1 \"$1\" " << scan << " --jobs 2 --resume --out '" << rows
+        << "' 2>'" << err << "' & scan=$!\n"
+        << "until [ -s '" << rows << "' ]; do sleep 0.05; done\n"
+        << "until workers=$(cat /proc/$scan/task/*/children) && [ -n \"$workers\" ]; "
+           "do sleep 0.05; done\n"
+        << "kill -STOP $workers\n"
+        << "for k in $(seq 600); do grep -q 'no progress' '" << err
+        << "' && break; sleep 0.1; done\n"
+        << "kill -CONT $workers\n"
+        << "wait $scan\n";
     const ShellRun stopped = Shell("bash '" + script.string() + "' \"$Q\"");
     EXPECT_EQ(stopped.status, 0) << ReadAll(err);
     const std::string said = ReadAll(err);
