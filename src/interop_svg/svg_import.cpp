@@ -13,8 +13,10 @@
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <set>
 
 namespace quorvane::interop {
@@ -128,7 +130,7 @@ Result<Document> ReadDocument(const std::filesystem::path& path, const QByteArra
             open.pop_back();
         writer.writeCurrentToken(reader);
     }
-    if (reader.hasError())
+    if (reader.hasError() && rooted)
         return At(path, reader.lineNumber(), reader.errorString());
     if (!rooted)
         return Problem { path.string() + ": is not an SVG document (no <svg> element)." };
@@ -187,6 +189,26 @@ std::vector<sensor::Polygon> Contours(const QPainterPath& path, const QTransform
     return contours;
 }
 
+// An ellipse's outline with a chord error of ChordErrorMm (Qt draws an
+// ellipse as four Bézier curves, 0.03 % off the true one).
+sensor::Polygon EllipseOutline(const QRectF& box, const QTransform& toMm)
+{
+    const double largest
+        = std::max({ std::hypot(toMm.m11(), toMm.m12()), std::hypot(toMm.m21(), toMm.m22()) })
+        * std::max(box.width(), box.height()) / 2.0;
+    const double step = 2.0 * std::acos(std::max(0.0, 1.0 - sensor::ChordErrorMm / largest));
+    const int count
+        = std::clamp(static_cast<int>(std::ceil(2.0 * std::numbers::pi / step)), 16, 1 << 16);
+    sensor::Polygon outline;
+    for (int i = 0; i < count; ++i) {
+        const double angle = 2.0 * std::numbers::pi * i / count;
+        const QPointF p = toMm.map(QPointF(box.center().x() + box.width() / 2.0 * std::cos(angle),
+            box.center().y() + box.height() / 2.0 * std::sin(angle)));
+        outline.push_back({ p.x(), p.y() });
+    }
+    return outline;
+}
+
 void AddShapes(const RecordedFill& fill, std::vector<sensor::Shape>& shapes, std::size_t& points)
 {
     if (fill.ellipse && Near(fill.ellipse->width(), fill.ellipse->height())
@@ -197,7 +219,9 @@ void AddShapes(const RecordedFill& fill, std::vector<sensor::Shape>& shapes, std
             sensor::DiscShape { { centre.x(), centre.y() }, fill.ellipse->width() * scale });
         return;
     }
-    const auto contours = Contours(fill.path, fill.transform);
+    const auto contours = fill.ellipse
+        ? std::vector<sensor::Polygon> { EllipseOutline(*fill.ellipse, fill.transform) }
+        : Contours(fill.path, fill.transform);
     for (const sensor::Polygon& contour : contours)
         points += contour.size();
     if (points > MostOutlinePoints)
