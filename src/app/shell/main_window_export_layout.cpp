@@ -34,9 +34,16 @@ void MainWindow::ExportLayout()
     layoutDialog_.Filter = filters.join(QStringLiteral(";;"));
     if (!layoutDialog_.Execute(this))
         return;
-    const auto& format = formats[static_cast<std::size_t>(
-        std::max(qsizetype { 0 }, filters.indexOf(layoutDialog_.SelectedFilter)))];
     QString target = layoutDialog_.FileName;
+    // A name with a format's extension says the format, whichever filter
+    // was left chosen; otherwise the filter does.
+    std::size_t chosen = static_cast<std::size_t>(
+        std::max(qsizetype { 0 }, filters.indexOf(layoutDialog_.SelectedFilter)));
+    for (std::size_t i = 0; i < formats.size(); ++i)
+        if (*formats[i].extension != '\0'
+            && target.endsWith(QString::fromUtf8(formats[i].extension), Qt::CaseInsensitive))
+            chosen = i;
+    const auto& format = formats[chosen];
     const QString extension = QString::fromUtf8(format.extension);
     if (!extension.isEmpty() && !target.endsWith(extension, Qt::CaseInsensitive))
         target += extension;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStatusBar>
 #include <map>
 
@@ -76,6 +77,18 @@ TEST_F(ExportLayoutTest, SvgHoldsEachElectrodeAtThePitch)
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     EXPECT_TRUE(window->statusBar()->currentMessage().startsWith("Layout exported to"));
+}
+
+// A name typed with a format's extension says the format, whatever filter
+// the dialog was left at.
+TEST_F(ExportLayoutTest, TheNamesExtensionChoosesTheFormat)
+{
+    Export(QStringLiteral("Gerber"), PathOf(QStringLiteral("typed.svg")));
+    EXPECT_TRUE(QFileInfo(PathOf(QStringLiteral("typed.svg"))).isFile());
+    const auto sensor
+        = quorvane::interop::ImportSvg(QFile::encodeName(PathOf("typed.svg")).toStdString());
+    ASSERT_TRUE(sensor) << sensor.Error().message;
+    EXPECT_EQ(sensor->electrodes.size(), cells.size());
 }
 
 TEST_F(ExportLayoutTest, GerberIsAFolderOfLayers)
