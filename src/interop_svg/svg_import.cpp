@@ -245,9 +245,18 @@ Result<sensor::Sensor> ImportSvg(const std::filesystem::path& path)
         return Problem { path.string() + ": the file cannot be read." };
     if (file.size() > LargestFile)
         return Problem { path.string() + ": larger than 64 MiB, too large to import." };
+    // Read to one byte beyond the limit, for a file that grows meanwhile.
     const QByteArray bytes = file.read(LargestFile + 1);
-    if (bytes.size() > LargestFile)
+    return ImportSvgText(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), path);
+}
+
+Result<sensor::Sensor> ImportSvgText(std::string_view text, const std::filesystem::path& path)
+{
+    if (text.size() > static_cast<std::size_t>(LargestFile))
         return Problem { path.string() + ": larger than 64 MiB, too large to import." };
+    const QByteArray bytes
+        = QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size()));
     auto document = ReadDocument(path, bytes);
     if (!document)
         return document.Error();

@@ -12,9 +12,14 @@
 #include "sensor/sensor.h"
 
 #include <filesystem>
+#include <string_view>
 
 namespace quorvane::interop {
 
+// At most 64 MiB; messages name the file and, where there is one, the line.
 Result<sensor::Sensor> ImportSvg(const std::filesystem::path& path);
+
+// The drawing's text, named `name` in the messages.
+Result<sensor::Sensor> ImportSvgText(std::string_view text, const std::filesystem::path& name);
 
 } // namespace quorvane::interop
