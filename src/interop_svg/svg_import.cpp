@@ -17,7 +17,6 @@
 #include <cmath>
 #include <map>
 #include <numbers>
-#include <set>
 
 namespace quorvane::interop {
 

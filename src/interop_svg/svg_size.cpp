@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -72,9 +73,13 @@ std::optional<SvgScale> SvgDocumentScale(const QXmlStreamAttributes& root, QStri
     }
     SvgScale scale { *width / box[2], *height / box[3] };
     // The view box is fitted whole into the page (preserveAspectRatio's
-    // default) unless the document stretches it.
-    if (!root.value(QStringLiteral("preserveAspectRatio")).trimmed().startsWith(u"none")) {
-        const double uniform = std::min(scale.xMmPerUnit, scale.yMmPerUnit);
+    // default, "meet") or made to fill it ("slice"), unless the document
+    // stretches it ("none").
+    const QString aspect = root.value(QStringLiteral("preserveAspectRatio")).trimmed().toString();
+    if (!aspect.startsWith(u"none")) {
+        const double uniform = aspect.contains(u"slice")
+            ? std::max(scale.xMmPerUnit, scale.yMmPerUnit)
+            : std::min(scale.xMmPerUnit, scale.yMmPerUnit);
         scale = { uniform, uniform };
     }
     return scale;

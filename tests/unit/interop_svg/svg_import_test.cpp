@@ -59,6 +59,21 @@ TEST(SvgImport, DrawingsBecomeElectrodesInMillimetres)
             Document("width=\"1in\" height=\"1in\" viewBox=\"0 0 100 100\"",
                 "<rect id=\"pad\" x=\"10\" y=\"10\" width=\"10\" height=\"20\"/>"),
             { { "pad", 2.54 * 5.08 } } },
+        // A 10 x 10 view box on a 20 x 10 mm page.
+        { "a view box fitted whole into a page of another shape",
+            Document("width=\"20mm\" height=\"10mm\" viewBox=\"0 0 10 10\"",
+                "<rect id=\"meet\" width=\"1\" height=\"1\"/>"),
+            { { "meet", 1.0 } } },
+        { "a view box filling the page",
+            Document("width=\"20mm\" height=\"10mm\" viewBox=\"0 0 10 10\" "
+                     "preserveAspectRatio=\"xMidYMid slice\"",
+                "<rect id=\"slice\" width=\"1\" height=\"1\"/>"),
+            { { "slice", 4.0 } } },
+        { "a view box stretched to the page",
+            Document("width=\"20mm\" height=\"10mm\" viewBox=\"0 0 10 10\" "
+                     "preserveAspectRatio=\"none\"",
+                "<rect id=\"none\" width=\"1\" height=\"1\"/>"),
+            { { "none", 2.0 } } },
         { "pixels without a view box",
             Document("width=\"96px\" height=\"96px\"",
                 "<rect id=\"pad\" x=\"0\" y=\"0\" width=\"96\" height=\"48\"/>"),
