@@ -1,8 +1,7 @@
 #include "export_command.h"
 
 #include "exit_status.h"
-#include "interop/gerber_writer.h"
-#include "output/atomic_file.h"
+#include "interop/layout_files.h"
 #include "output/same_file.h"
 #include "pattern/pattern_file.h"
 #include "pcb_files_options.h"
@@ -18,9 +17,6 @@ namespace fs = std::filesystem;
 using quorvane::Problem;
 using quorvane::Result;
 using quorvane::sensor::Sensor;
-
-// The borders of the board's outline around the copper (mm).
-constexpr double OutlineBorderMm = 2.0;
 
 Result<Sensor> ReadInput(const std::string& path, double pitchMm)
 {
@@ -42,41 +38,27 @@ int RunExportCommand(const std::vector<std::string>& args)
         return CommandLineFailure(*exit, "export");
     const ExportCommand& command = std::get<ExportCommand>(parsed);
     const std::string& input = command.file;
-    const std::string& gerberDir = command.gerberDir;
     const auto sensor = ReadInput(input, command.pitchMm);
     if (!sensor)
         return Fail(ExitUsage, sensor.Error().message);
     if (sensor->electrodes.empty())
         return Fail(ExitUsage, input + ": has no electrodes to export.");
 
-    std::error_code error;
-    fs::create_directories(gerberDir, error);
-    if (error)
-        return Fail(ExitFailed, gerberDir + ": " + error.message());
     const std::string stem = fs::path(input).stem().string();
     const std::string comment = "Exported by quorvane-calc from " + input;
-    struct Output {
-        std::string name;
-        std::string text;
+    std::vector<quorvane::interop::LayoutFile> files;
+    const auto add = [&](quorvane::interop::LayoutFormat format, const std::string& target) {
+        if (target.empty())
+            return;
+        auto made = quorvane::interop::LayoutFiles(format, *sensor, target, stem, comment);
+        files.insert(files.end(), made.begin(), made.end());
     };
-    std::vector<Output> outputs;
-    for (const auto layer :
-        { quorvane::sensor::CopperLayer::Top, quorvane::sensor::CopperLayer::Bottom }) {
-        const bool used = std::any_of(sensor->electrodes.begin(), sensor->electrodes.end(),
-            [layer](const auto& electrode) { return electrode.layer == layer; });
-        if (used)
-            outputs.push_back(
-                { stem + (layer == quorvane::sensor::CopperLayer::Top ? "-F_Cu.gbr" : "-B_Cu.gbr"),
-                    quorvane::interop::GerberCopperText(*sensor, layer, comment) });
-    }
-    outputs.push_back({ stem + "-Edge_Cuts.gbr",
-        quorvane::interop::GerberProfileText(*sensor, OutlineBorderMm) });
-    for (const Output& output : outputs) {
-        const std::string path = (fs::path(gerberDir) / output.name).string();
-        if (IsSameFile(path, input))
-            return UsageFailure(path + ": is the input; export elsewhere", "export");
-        if (const auto problem = WriteFileAtomically(path, output.text))
-            return Fail(ExitFailed, path + ": " + *problem);
-    }
+    add(quorvane::interop::LayoutFormat::Gerber, command.gerberDir);
+    add(quorvane::interop::LayoutFormat::Svg, command.svgFile);
+    for (const auto& file : files)
+        if (IsSameFile(file.path, input))
+            return UsageFailure(file.path + ": is the input; export elsewhere", "export");
+    if (const auto problem = quorvane::interop::WriteLayoutFiles(files))
+        return Fail(ExitFailed, *problem);
     return ExitOk;
 }

@@ -8,6 +8,19 @@
 #include "scan_command.h"
 #include "sensor/sensor_file.h"
 #include "sensor/sensor_file_write.h"
+#include "svg_import_loader.h"
+
+#include <filesystem>
+
+namespace {
+
+// One SVG drawing holds both layers.
+bool IsSvgImport(const std::vector<std::string>& files)
+{
+    return files.size() == 1 && std::filesystem::path(files.front()).extension() == ".svg";
+}
+
+} // namespace
 
 int RunImportCommand(const std::vector<std::string>& args)
 {
@@ -19,7 +32,9 @@ int RunImportCommand(const std::vector<std::string>& args)
         if (IsSameFile(out, file))
             return UsageFailure(
                 out + ": is the input " + file + "; write the sensor elsewhere", "import");
-    const auto sensor = quorvane::interop::ImportGerbers({ files.begin(), files.end() });
+    const auto sensor = IsSvgImport(files)
+        ? ImportSvgThroughModule(files.front())
+        : quorvane::interop::ImportGerbers({ files.begin(), files.end() });
     if (!sensor)
         return Fail(ExitUsage, sensor.Error().message);
     std::string header = "Imported by quorvane-calc from";

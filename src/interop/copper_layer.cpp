@@ -148,6 +148,21 @@ std::vector<NetCopper> CopperByNet(const GerberImage& image)
     return copper;
 }
 
+std::vector<Island> FilledIslands(const std::vector<sensor::Polygon>& contours, bool evenOdd)
+{
+    ClipperLib::Paths paths;
+    for (const sensor::Polygon& contour : contours)
+        paths.push_back(ToPath(contour));
+    const auto rule = evenOdd ? ClipperLib::pftEvenOdd : ClipperLib::pftNonZero;
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+    ClipperLib::PolyTree tree;
+    clipper.Execute(ClipperLib::ctUnion, tree, rule, rule);
+    std::vector<Island> islands;
+    CollectIslands(tree, islands);
+    return islands;
+}
+
 double IslandArea(const Island& island)
 {
     double area = std::abs(sensor::SignedArea(island.outline)) / 2.0;

@@ -33,6 +33,10 @@ const Island* IslandAt(
 // of its cut-outs.
 std::vector<Island> ElectrodeIslands(const sensor::Electrode& electrode);
 
+// Outlines filled by the even-odd or the non-zero rule (as a drawing fills
+// a path of several contours) as islands.
+std::vector<Island> FilledIslands(const std::vector<sensor::Polygon>& contours, bool evenOdd);
+
 // The area of an island (mm²): its outline's less its holes'.
 double IslandArea(const Island& island);
 

@@ -11,6 +11,8 @@ bool TFileDialog::Execute(QWidget* parent)
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilters(Filter.split(QStringLiteral(";;")));
     dialog.setDefaultSuffix(DefaultExt);
+    if (!SelectedFilter.isEmpty())
+        dialog.selectNameFilter(SelectedFilter);
     if (mode_ == Mode::Save) {
         // Asking before overwriting is the save mode's default.
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -24,5 +26,12 @@ bool TFileDialog::Execute(QWidget* parent)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     FileName = dialog.selectedFiles().constFirst();
+    // With the details hidden the dialog names the filter without its
+    // patterns: given back as Filter has it.
+    const QString chosen = dialog.selectedNameFilter();
+    SelectedFilter = chosen;
+    for (const QString& filter : dialog.nameFilters())
+        if (filter.startsWith(chosen + QStringLiteral(" (")))
+            SelectedFilter = filter;
     return true;
 }

@@ -22,6 +22,8 @@ public:
     QString Filter;
     QString DefaultExt;
     QString FileName;
+    // The filter chosen (one of Filter's); preselected when set.
+    QString SelectedFilter;
 
     bool Execute(QWidget* parent);
 

@@ -1,7 +1,12 @@
 // quorvane-calc import and export as a user runs them: Gerber files in, a
 // sensor file out that the sensor reader takes; a layout out as Gerbers that
-// gerbv reads; bad input refused with nothing written.
+// gerbv reads, or as an SVG drawing that imports back; bad input refused with
+// nothing written.
+#include "pattern/pattern_file.h"
 #include "scratch_dir.h"
+#include "sensor/electrode_area.h"
+#include "sensor/pattern_sensor.h"
+#include "sensor/raster.h"
 #include "sensor/sensor_file.h"
 #include "shell_run.h"
 
@@ -105,8 +110,9 @@ TEST(CliExport, BadCommandLinesAreRefused)
         std::string arguments;
         const char* message;
     };
-    for (const Case& c : { Case { "'" + layout + "'", "--gerber is required" },
-             Case { "'" + layout + "' --pitch 1e-9 --gerber out", "--pitch must be at least 0.001 mm" },
+    for (const Case& c : { Case { "'" + layout + "'", "give --gerber DIR or --svg FILE" },
+             Case { "'" + layout + "' --pitch 1e-9 --gerber out",
+                 "--pitch must be at least 0.001 mm" },
              Case { "'" + (dir / "s.toml").string() + "' --pitch 1 --gerber out",
                  "--pitch goes with a .pat layout" } }) {
         const ShellRun run = RunShell(Calc + " export " + c.arguments, dir);
@@ -114,4 +120,56 @@ TEST(CliExport, BadCommandLinesAreRefused)
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+}
+
+// A layout out as an SVG drawing and back in through the SVG module: the same
+// electrodes with their roles, the same cells of copper.
+TEST(CliExport, LayoutToSvgAndBack)
+{
+    const auto dir = ScratchDir("cli_export_svg");
+    const std::string layout = std::string(QUORVANE_EXAMPLES_DIR) + "/button_ring.pat";
+    const auto svg = dir / "button_ring.svg";
+    const ShellRun run = RunShell(
+        Calc + " export '" + layout + "' --pitch 0.25 --svg '" + svg.string() + "'", dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto back = dir / "back.toml";
+    const ShellRun in
+        = RunShell(Calc + " import '" + svg.string() + "' --out '" + back.string() + "'", dir);
+    ASSERT_EQ(in.status, 0) << in.err;
+    const auto sensor = quorvane::sensor::ReadSensorFile(back);
+    ASSERT_TRUE(sensor) << sensor.Error().message;
+    PatternGridData grid;
+    ASSERT_TRUE(LoadPatternFile(layout, grid, PatternReader::Sources::StreamsToo));
+    const quorvane::sensor::Sensor original = quorvane::sensor::PatternSensor(grid, 0.25);
+    ASSERT_EQ(sensor->electrodes.size(), original.electrodes.size());
+    for (std::size_t e = 0; e < original.electrodes.size(); ++e) {
+        EXPECT_EQ(sensor->electrodes[e].name, original.electrodes[e].name);
+        EXPECT_EQ(sensor->electrodes[e].role, original.electrodes[e].role);
+    }
+    // Cell by cell at the layout's pitch, the same owner.
+    const auto box = quorvane::sensor::SensorBounds(original);
+    const auto before
+        = quorvane::sensor::RasteriseLayer(original, quorvane::sensor::CopperLayer::Top, box, 0.25);
+    const auto after
+        = quorvane::sensor::RasteriseLayer(*sensor, quorvane::sensor::CopperLayer::Top, box, 0.25);
+    EXPECT_EQ(after.owner, before.owner);
+}
+
+TEST(CliImport, SvgsThatMakeNoSensorAreRefusedAndNothingWritten)
+{
+    const auto dir = ScratchDir("cli_import_svg_bad");
+    std::ofstream(dir / "nosize.svg")
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"1\" height=\"1\"/></svg>\n";
+    std::ofstream(dir / "empty.svg")
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1mm\" height=\"1mm\"/>\n";
+    const auto out = dir / "out.toml";
+    for (const auto& [file, message] : std::vector<std::pair<std::string, std::string>> {
+             { "nosize.svg", "nosize.svg:1: the document has no size" },
+             { "empty.svg", "empty.svg: draws no filled shapes" } }) {
+        const ShellRun run = RunShell(
+            Calc + " import '" + (dir / file).string() + "' --out '" + out.string() + "'", dir);
+        EXPECT_EQ(run.status, 2) << file;
+        EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(out)) << file;
+    }
 }

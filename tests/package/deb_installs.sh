@@ -88,6 +88,16 @@ loaded=$(cd "$scratch" && LD_DEBUG=files "$root/usr/bin/quorvane-calc" scan --re
     | grep -o "file=[^ ]*libquorvane-render.so" | head -1)
 [ "$loaded" = "file=$root/$module" ] || fail "picture module loaded from '$loaded'"
 file "$scratch/map.png" | grep -q "PNG image data" || fail "no map written"
+# An SVG drawing is read by the installed SVG import module.
+module=$(cd "$root" && find usr/lib -name libquorvane-interop-svg.so)
+[ -n "$module" ] || fail "the SVG import module is not installed"
+printf '<svg xmlns="http://www.w3.org/2000/svg" width="10mm" height="10mm" viewBox="0 0 10 10">%s</svg>\n' \
+    '<rect id="BTN" width="4" height="4"/>' >"$scratch/button.svg"
+loaded=$(LD_DEBUG=files "$root/usr/bin/quorvane-calc" import "$scratch/button.svg" \
+    --out "$scratch/button.toml" 2>&1 >/dev/null \
+    | grep -o "file=[^ ]*libquorvane-interop-svg.so" | head -1)
+[ "$loaded" = "file=$root/$module" ] || fail "SVG import module loaded from '$loaded'"
+grep -q 'name = "BTN"' "$scratch/button.toml" || fail "no sensor imported from the drawing"
 # The drawing area's picture is written by the installed PNG module.
 module=$(cd "$root" && find usr/lib -name libquorvane_png_writer.so)
 [ -n "$module" ] || fail "the PNG module is not installed"

@@ -106,6 +106,8 @@ void MainWindow::CreateFileMenu()
     actions_.exportPicture
         = file->addAction(QStringLiteral("&Export Picture…"), this, [this] { ExportPicture(); });
     actions_.exportPicture->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    actions_.exportLayout
+        = file->addAction(QStringLiteral("Export &Layout…"), this, [this] { ExportLayout(); });
     file->addSeparator();
     actions_.quit = file->addAction(QStringLiteral("&Quit"), this, [this] { close(); });
     actions_.quit->setShortcuts(QKeySequence::Quit);

@@ -57,6 +57,11 @@ public:
     // an empty writer gives the drawing area back.
     void OfferPicture(PictureWriter writer) { offeredPicture_ = std::move(writer); }
 
+    // The cell size (mm) File > Export Layout… writes the pattern at: the
+    // stack-up's, which the studies keep; StackUp's default without them.
+    using PitchSource = std::function<double()>;
+    void OfferLayoutPitch(PitchSource source) { layoutPitch_ = std::move(source); }
+
     // File > Open…: asks about unsaved changes, then "Load Pat"'s dialog.
     // False when cancelled or not loaded.
     bool Open();
@@ -75,6 +80,7 @@ public:
         QAction* saveAs = nullptr;
         QMenu* openRecent = nullptr;
         QAction* exportPicture = nullptr;
+        QAction* exportLayout = nullptr;
         QAction* quit = nullptr;
         QAction* undo = nullptr;
         QAction* redo = nullptr;
@@ -100,6 +106,8 @@ private:
     void CreateHelpMenu();
     void FillRecentMenu();
     void ExportPicture();
+    // File > Export Layout…: the pattern as PCB files (main_window_export_layout.cpp).
+    void ExportLayout();
     void ShowAbout();
     void ShowShortcuts();
     void Undo();
@@ -124,6 +132,8 @@ private:
     RecentFiles recentFiles_;
     TFileDialog exportDialog_ { TFileDialog::Mode::Save };
     PictureWriter offeredPicture_;
+    TFileDialog layoutDialog_ { TFileDialog::Mode::Save };
+    PitchSource layoutPitch_;
     QString currentFile_;
     UndoFileNames fileNames_;
     MenuActions actions_;

@@ -1,8 +1,10 @@
 #include "app/studies/studies.h"
 
+#include "app/shell/main_window.h"
 #include "app/studies/capacitance_study.h"
 #include "app/studies/finger_scan_studies.h"
 #include "app/studies/results_window.h"
+#include "app/studies/stack_up_settings.h"
 
 void AddStudies(MainWindow& window)
 {
@@ -10,4 +12,6 @@ void AddStudies(MainWindow& window)
     const auto* capacitance = new CapacitanceStudy(window);
     const auto* scans = new FingerScanStudies(window);
     ResultsWindow::AddTo(window, *capacitance, *scans);
+    // File > Export Layout… writes the pattern at the pitch the studies solve it at.
+    window.OfferLayoutPitch([] { return LoadStackUp().stackUp.pitchMm; });
 }
