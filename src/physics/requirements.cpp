@@ -1,6 +1,7 @@
 #include "physics/requirements.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -74,7 +75,11 @@ std::variant<Requirement, std::string> ParseOne(const std::string& piece)
 {
     const auto named = std::find_if(QuantityNames.begin(), QuantityNames.end(),
         [&](const QuantityName& q) { return piece.starts_with(q.name); });
-    if (named == QuantityNames.end())
+    const auto letterAfter = [&](const QuantityName& q) {
+        return piece.size() > q.name.size()
+            && std::isalpha(static_cast<unsigned char>(piece[q.name.size()]));
+    };
+    if (named == QuantityNames.end() || letterAfter(*named))
         return "\"" + piece + "\": starts with no quantity (dC, ratio, cm0, cm1, cp or snr)";
     std::string_view rest = std::string_view(piece).substr(named->name.size());
     const auto op = std::find_if(ComparisonNames.begin(), ComparisonNames.end(),
