@@ -23,17 +23,11 @@ const char* const DecisionUsageText
 
 void AddDecisionOptions(CLI::App& app, DecisionRawValues& raw)
 {
-    app.add_option("--noise-ff", raw.noise,
-           "with --capacitance: the controller's noise in fF peak to peak; SNR = |ΔC| / noise")
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    app.add_flag("--noise-rms", raw.rms,
-        "--noise-ff is an RMS figure, taken as 6.6 times it peak to peak (Gaussian noise)");
-    app.add_option("--require", raw.require,
-           "with --capacitance: requirements each case is judged by, e.g. "
-           "'dC<=-100fF, ratio<=-5%, snr>=5'")
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    app.add_option("--csv", raw.csv, "with --capacitance: also one CSV row per case")
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    // Described in the usage texts, as the stack-up options are.
+    app.add_flag("--noise-rms", raw.rms);
+    for (auto [name, value] : { std::pair { "--noise-ff", &raw.noise },
+             std::pair { "--require", &raw.require }, std::pair { "--csv", &raw.csv } })
+        app.add_option(name, *value)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 
 std::optional<std::string> ApplyDecisionOptions(
