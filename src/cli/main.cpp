@@ -146,6 +146,9 @@ int RunCalculation(const CliOptions& options)
                 if (IsSameFile(*output, file))
                     return UsageFailure(
                         *output + ": is the input " + file + "; write the output elsewhere", "");
+    if (options.png && options.decision.csv && IsSameFile(*options.png, *options.decision.csv))
+        return UsageFailure(
+            *options.png + ": is given for --png and --csv; write each elsewhere", "");
     CaseDecisions decisions(options.decision, { "file" });
     // Under a launcher the ranks share every file's field solves: the first
     // file that fails ends the run of every rank (shared_solves.h), since
