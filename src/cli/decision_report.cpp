@@ -113,7 +113,7 @@ std::string DecisionText(const DecidedCase& decided, const DecisionOptions& opti
                 snr->value, std::fabs(snr->value) * snr->relative);
             text += line + NoiseText(options) + " of noise)\n";
         } else {
-            text += "  SNR             none: no finger, no \u0394C\n";
+            text += "  SNR             none: no \u0394C (no finger, or not solved)\n";
         }
     }
     if (decided.judgement)
