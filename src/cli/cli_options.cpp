@@ -19,7 +19,8 @@ const char* const UsageText
       "  --version        print the version and exit\n"
       "Exit status: 0 when every file was run and every output written; 1 when a\n"
       "file could not be read, an output could not be written or a solve failed\n"
-      "(the other files still run); 2 for a usage error.\n";
+      "(the other files still run); 2 for a usage error; with --require, 4 when a\n"
+      "file fails a requirement, else 5 when one is marginal.\n";
 
 namespace {
 
@@ -101,8 +102,8 @@ std::optional<std::string> ApplyValues(
 
 // The command line's options as CLI11 takes them, bound to where their
 // values go: one definition for the parser and for the list of names.
-void DefineOptions(
-    CLI::App& app, CliOptions& options, RawValues& raw, CapacitanceRawValues& capacitanceRaw)
+void DefineOptions(CLI::App& app, CliOptions& options, RawValues& raw,
+    CapacitanceRawValues& capacitanceRaw, DecisionRawValues& decisionRaw)
 {
     app.set_help_flag("-h,--help");
     app.set_version_flag("--version");
@@ -113,6 +114,7 @@ void DefineOptions(
     AddValueOption(app, "--threads", raw.threads);
     AddValueOption(app, "--kernel", raw.kernel);
     AddCapacitanceOptions(app, capacitanceRaw);
+    AddDecisionOptions(app, decisionRaw);
     app.add_option("files", options.files);
 }
 
@@ -173,8 +175,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
     CliOptions options;
     RawValues raw;
     CapacitanceRawValues capacitanceRaw;
+    DecisionRawValues decisionRaw;
     CLI::App app;
-    DefineOptions(app, options, raw, capacitanceRaw);
+    DefineOptions(app, options, raw, capacitanceRaw, decisionRaw);
 
     std::vector<std::string> reversed = ArgumentsForCli11(args);
     try {
@@ -199,6 +202,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
         return UsageError { *message };
     if (const auto message = ApplyCapacitanceOptions(app, capacitanceRaw, options.capacitance))
         return UsageError { *message };
+    if (const auto message
+        = ApplyDecisionOptions(app, decisionRaw, options.capacitance.enabled, options.decision))
+        return UsageError { *message };
     if (options.files.empty())
         return UsageError { "no pattern file given" };
     if (options.png && options.files.size() > 1)
@@ -220,7 +226,8 @@ std::vector<std::string> CommandLineOptionNames()
     CliOptions options;
     RawValues raw;
     CapacitanceRawValues capacitanceRaw;
+    DecisionRawValues decisionRaw;
     CLI::App app;
-    DefineOptions(app, options, raw, capacitanceRaw);
+    DefineOptions(app, options, raw, capacitanceRaw, decisionRaw);
     return OptionNames(app);
 }

@@ -8,6 +8,7 @@
 #include "calc/field_kernel.h"
 #include "calc/line_source.h"
 #include "capacitance_options.h"
+#include "decision_options.h"
 
 #include <cstddef>
 #include <exception>
@@ -24,6 +25,7 @@ struct CliOptions {
     int threads = AllCoresLineSourceOptions().threads;
     FieldKernel kernel = FieldKernel::Auto;
     CapacitanceOptions capacitance;
+    DecisionOptions decision;
     std::vector<std::string> files;
 };
 

@@ -13,6 +13,11 @@ enum ExitStatus : int {
     ExitUsage = 2,
     // map: the picture was drawn, but positions of the scan are missing.
     ExitIncomplete = 3,
+    // --require: a case fails a requirement (the outputs are written).
+    ExitRequirementFailed = 4,
+    // --require: none fails, but a case's figure straddles a threshold
+    // within its estimated error.
+    ExitRequirementMarginal = 5,
 };
 
 // "quorvane-calc: MESSAGE" on standard error; returns status.

@@ -1,10 +1,11 @@
 // quorvane-calc: runs the calculation of "Start Cal" on pattern files without
 // the window and prints the figures the window's labels would show.
 
-#include "calc/calculation_run.h"
 #include "base/failure_text.h"
+#include "calc/calculation_run.h"
 #include "capacitance_report.h"
 #include "cli_options.h"
+#include "decision_report.h"
 #include "exit_status.h"
 #include "export_command.h"
 #include "headless_host.h"
@@ -72,7 +73,7 @@ std::variant<std::optional<CapacitanceFigures>, std::string> Solve(
 
 // Runs one file; false when it could not be read, solved or its output not
 // written.
-bool RunFile(const std::string& path, const CliOptions& options)
+bool RunFile(const std::string& path, const CliOptions& options, CaseDecisions& decisions)
 {
     PatternGridData grid;
     if (!LoadPatternFile(path, grid, PatternReader::Sources::StreamsToo)) {
@@ -103,6 +104,10 @@ bool RunFile(const std::string& path, const CliOptions& options)
             Fail(ExitFailed, path + ": field solve failed: " + *failure);
     }
     const auto* solved = std::get_if<std::optional<CapacitanceFigures>>(&capacitance);
+    DecidedCase decided;
+    if (options.capacitance.enabled)
+        decided = decisions.Add(
+            { path }, solved && *solved ? std::optional(PartsOfRun(**solved)) : std::nullopt);
 
     std::string out;
     if (options.json) {
@@ -111,6 +116,7 @@ bool RunFile(const std::string& path, const CliOptions& options)
             json["capacitance"] = solved
                 ? CapacitanceJson(*solved)
                 : nlohmann::ordered_json { { "not_solved", std::get<std::string>(capacitance) } };
+        AddDecisionJson(json, decided, options.decision);
         out = JsonLine(json) + "\n";
     } else {
         out = TextReport(path, report);
@@ -118,6 +124,7 @@ bool RunFile(const std::string& path, const CliOptions& options)
             out += solved
                 ? CapacitanceText(*solved, options.capacitance.mesh)
                 : "  capacitance     not solved: " + std::get<std::string>(capacitance) + "\n";
+        out += DecisionText(decided, options.decision);
     }
     bool done = WriteStandardOutput(out) && solved != nullptr;
 
@@ -133,11 +140,16 @@ bool RunFile(const std::string& path, const CliOptions& options)
 
 int RunCalculation(const CliOptions& options)
 {
-    if (options.png)
-        for (const auto& file : options.files)
-            if (IsSameFile(*options.png, file))
-                return UsageFailure(
-                    *options.png + ": is the input " + file + "; write the picture elsewhere", "");
+    for (const auto& output : { options.png, options.decision.csv })
+        if (output)
+            for (const auto& file : options.files)
+                if (IsSameFile(*output, file))
+                    return UsageFailure(
+                        *output + ": is the input " + file + "; write the output elsewhere", "");
+    if (options.png && options.decision.csv && IsSameFile(*options.png, *options.decision.csv))
+        return UsageFailure(
+            *options.png + ": is given for --png and --csv; write each elsewhere", "");
+    CaseDecisions decisions(options.decision, { "file" });
     // Under a launcher the ranks share every file's field solves: the first
     // file that fails ends the run of every rank (shared_solves.h), since
     // the others cannot go on without this one.
@@ -145,7 +157,7 @@ int RunCalculation(const CliOptions& options)
     int status = ExitOk;
     try {
         for (const auto& file : options.files) {
-            if (RunFile(file, options))
+            if (RunFile(file, options, decisions))
                 continue;
             status = ExitFailed;
             if (shared) {
@@ -159,7 +171,10 @@ int RunCalculation(const CliOptions& options)
     } catch (const std::exception& error) {
         return Fail(ExitFailed, std::string("field solve: ") + error.what());
     }
-    return status;
+    if (const auto problem = decisions.WriteCsv())
+        return Fail(ExitFailed, *problem);
+    // A file that could not be run says more than a verdict.
+    return status != ExitOk ? status : DecisionStatus(decisions.Worst());
 }
 
 // A rank after the first under a launcher: takes its part in every file's
@@ -233,7 +248,8 @@ int Run(const std::vector<std::string>& args)
         return options && options->capacitance.enabled ? TakePartInSolves(*options, *rank) : ExitOk;
     }
     if (std::holds_alternative<HelpRequest>(parsed))
-        return WriteStandardOutput(std::string(UsageText) + CapacitanceUsageText + StudiesUsageText)
+        return WriteStandardOutput(std::string(UsageText) + CapacitanceUsageText + DecisionUsageText
+                   + StudiesUsageText)
             ? ExitOk
             : ExitFailed;
     if (std::holds_alternative<VersionRequest>(parsed))

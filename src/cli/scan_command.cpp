@@ -5,6 +5,7 @@
 #include "headless_host.h"
 #include "output/same_file.h"
 #include "pattern/pattern_file.h"
+#include "scan_decisions.h"
 #include "scan_options.h"
 #include "standard_output.h"
 #include "study/scan_rows_file.h"
@@ -47,7 +48,7 @@ std::optional<std::string> OutputOverInput(
                 return outputs[k] + ": is the input " + input + "; write the output elsewhere";
         for (std::size_t j = 0; j < k; ++j)
             if (IsSameFile(outputs[k], outputs[j]))
-                return outputs[k] + ": is written twice, by --out and by --png";
+                return outputs[k] + ": is given for two outputs; write each to a file of its own";
     }
     return std::nullopt;
 }
@@ -256,7 +257,7 @@ int RunScanCommand(const std::vector<std::string>& args)
     const ScanCommand& command = std::get<ScanCommand>(parsed);
 
     std::vector<std::string> outputs;
-    for (const auto& output : { command.out, command.png })
+    for (const auto& output : { command.out, command.png, command.decision.csv })
         if (output)
             outputs.push_back(*output);
     if (const auto clash = OutputOverInput({ command.request.file }, outputs))
@@ -351,7 +352,10 @@ int RunScanCommand(const std::vector<std::string>& args)
             failed = !sink.Write(LinearityLine(*summary, plan.header.PitchMm()));
     if (failed || !sink.Finish())
         return sink.Error() ? Fail(ExitFailed, *sink.Error()) : ExitFailed;
-    return command.png ? WritePicture(plan.header, rows, *command.png) : ExitOk;
+    if (command.png)
+        if (const int drawn = WritePicture(plan.header, rows, *command.png); drawn != ExitOk)
+            return drawn;
+    return DecideScan(command.decision, plan.header, std::move(rows));
 }
 
 int RunMapCommand(const std::vector<std::string>& args)

@@ -16,11 +16,13 @@ const char* const StudiesUsageText
       "  quorvane-calc scan [--step N] [--rect c0,r0,c1,r1 | --line c0,r0,c1,r1]\n"
       "      [--finger-size N] [--shard K/N] [--out ROWS.jsonl [--resume]]\n"
       "      [--png MAP.png] [--threads N]\n"
-      "      [--capacitance [--self] [--jobs N] [stack-up options]] FILE.pat\n"
+      "      [--capacitance [--self] [--jobs N] [stack-up options]\n"
+      "       [--noise-ff N [--noise-rms]] [--require REQS] [--csv FILE]] FILE.pat\n"
       "                   finger scan: each position's figures as JSON Lines, a\n"
       "                   sensitivity map or a linearity plot; with --capacitance\n"
       "                   each position's field solve: Cm and ΔCm in fF of Cin\n"
-      "                   and of each channel (with --self each channel's Cp)\n"
+      "                   and of each channel (with --self each channel's Cp);\n"
+      "                   --require judges every position, --csv one row each\n"
       "  quorvane-calc map [--png MAP.png] [--out MERGED.jsonl] ROWS.jsonl...\n"
       "                   the map or plot of rows files (shards merged)\n"
       "PCB files (each with --help for its options):\n"
@@ -48,7 +50,16 @@ const char* const ScanFieldOptionsText
       "                     standing over electrodes too (the point charges paint\n"
       "                     its cells on empty cells)\n"
       "  --pitch MM, --substrate MM:ER, --cover MM:ER, --margin MM, --refine R\n"
-      "                     the stack-up, as for a single --capacitance run";
+      "                     the stack-up, as for a single --capacitance run\n"
+      "  --noise-ff N, --noise-rms, --require REQS\n"
+      "                     as for a single --capacitance run (quorvane-calc --help):\n"
+      "                     each position where a finger stands is judged (Cp is the\n"
+      "                     layout's without the finger); the weakest (smallest |ΔC|)\n"
+      "                     is named on standard error. The rows file is the same\n"
+      "                     with or without them\n"
+      "  --csv FILE         one row per position (index, column, row, then the\n"
+      "                     figures as for a single run); verdict empty where no\n"
+      "                     finger stands";
 
 const char* const ScanFooter
     = "The rows go to --out or standard output. A new --out file replaces the old one\n"
@@ -57,7 +68,7 @@ const char* const ScanFooter
       "While a scan runs, its --out file is locked: a second scan on it is refused\n"
       "at once (status 1). Exit status: 0 done; 1 a file could not be read or\n"
       "written, or a field solve failed; 2 a usage error, or rows of another scan\n"
-      "or another build.";
+      "or another build; with --require 4 a position fails, else 5 one is marginal.";
 
 const char* const MapFooter
     = "Exit status: 0 every position was there; 3 positions are missing (listed on\n"
@@ -105,6 +116,7 @@ std::optional<Shard> ParseShard(const std::string& text)
 struct ScanRawValues {
     std::string rect, line, shard, threads, jobs;
     CapacitanceRawValues field;
+    DecisionRawValues decision;
     bool self = false;
 };
 
@@ -135,6 +147,7 @@ void DefineScanOptions(CLI::App& app, ScanCommand& command, ScanRawValues& raw)
     app.add_option("file", command.request.file, "the pattern file")->required();
     AddCapacitanceOptions(app, raw.field);
     app.add_flag("--self", raw.self, "with --capacitance: each channel's Cp and ΔCp too");
+    AddDecisionOptions(app, raw.decision);
     app.footer(std::string(ScanFooter) + "\n\nField solves (--capacitance), lengths in mm:\n"
         + ScanFieldOptionsText);
 }
@@ -178,6 +191,9 @@ std::variant<ScanCommand, CommandLineExit> ParseScanCommand(const std::vector<st
         return *exit;
     CapacitanceOptions capacitance;
     if (auto problem = ApplyCapacitanceOptions(app, raw.field, capacitance))
+        return CommandLineExit { false, *problem };
+    if (auto problem
+        = ApplyDecisionOptions(app, raw.decision, capacitance.enabled, command.decision))
         return CommandLineExit { false, *problem };
     for (const char* option : { "--matrix", "--mesh" })
         if (app.count(option) > 0)

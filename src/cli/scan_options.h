@@ -3,9 +3,11 @@
 //   quorvane-calc scan [--step N] [--rect c0,r0,c1,r1 | --line c0,r0,c1,r1]
 //       [--finger-size N] [--shard K/N] [--out ROWS.jsonl [--resume]]
 //       [--png MAP.png] [--threads N]
-//       [--capacitance [--self] [--jobs N] [stack-up options]] FILE.pat
+//       [--capacitance [--self] [--jobs N] [stack-up options]
+//        [--noise-ff N [--noise-rms]] [--require REQS] [--csv FILE]] FILE.pat
 //   quorvane-calc map [--png MAP.png] [--out MERGED.jsonl] ROWS.jsonl...
 
+#include "decision_options.h"
 #include "study/scan_plan.h"
 
 #include <optional>
@@ -23,6 +25,7 @@ struct ScanCommand {
     std::optional<std::string> png;
     int threads = 1; // positions side by side in this process
     int jobs = 1; // with field solves: processes solving positions side by side
+    DecisionOptions decision; // with field solves: noise, requirements, CSV
 };
 
 struct MapCommand {

@@ -1,5 +1,7 @@
 #include "physics/capacitance_summary.h"
 
+#include "base/shown_number.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -107,25 +109,39 @@ std::string CapacitanceStatusLine(const CapacitanceFigures& f)
                 : " \u00b7 error above " + Fixed(100.0 * ErrorWarningThreshold, 0) + " %");
 }
 
+std::vector<ShownAndCopied> CapacitanceFigureTable(const CapacitanceFigures& f)
+{
+    using quorvane::ShownNumber;
+    std::vector<ShownAndCopied> table;
+    const auto capacitance = [&](const char* name, double femtoFarads, double relative) {
+        table.push_back({ { name, PicoFarads(femtoFarads), "pF", ErrorText(relative) },
+            { name, ShownNumber(femtoFarads), "fF", ShownNumber(relative) } });
+    };
+    capacitance("Cm without the finger", f.cm0, f.cm0Error.relative);
+    if (f.cm1) {
+        capacitance("Cm with the finger", *f.cm1, f.cm1Error->relative);
+        capacitance("\u0394C (with \u2212 without)", *f.delta, f.deltaError->relative);
+        // A quotient's relative error is at most the sum of its parts'.
+        const double ratioError = f.deltaError->relative + f.cm0Error.relative;
+        table.push_back({ { "\u0394C/C", Fixed(100.0 * *f.ratio, 1), "%", ErrorText(ratioError) },
+            { "\u0394C/C", ShownNumber(*f.ratio), "relative", ShownNumber(ratioError) } });
+    }
+    capacitance("Cp (Cin to everything else)", f.cp, f.cpError.relative);
+    const NamedFigure nodes { "mesh nodes of one solve", std::to_string(f.nodes), "", "" };
+    table.push_back({ nodes, nodes });
+    table.push_back({ { "solving time", Fixed(f.seconds, 2), "s", "" },
+        { "solving time", ShownNumber(f.seconds), "s", "" } });
+    if (NamesFinger(f)) {
+        const NamedFigure finger { "finger", FingerText(f), "", "" };
+        table.push_back({ finger, finger });
+    }
+    return table;
+}
+
 std::vector<NamedFigure> CapacitanceFigureList(const CapacitanceFigures& f)
 {
     std::vector<NamedFigure> list;
-    list.push_back(
-        { "Cm without the finger", PicoFarads(f.cm0), "pF", ErrorText(f.cm0Error.relative) });
-    if (f.cm1) {
-        list.push_back(
-            { "Cm with the finger", PicoFarads(*f.cm1), "pF", ErrorText(f.cm1Error->relative) });
-        list.push_back({ "\u0394C (with \u2212 without)", PicoFarads(*f.delta), "pF",
-            ErrorText(f.deltaError->relative) });
-        // A quotient's relative error is at most the sum of its parts'.
-        list.push_back({ "\u0394C/C", Fixed(100.0 * *f.ratio, 1), "%",
-            ErrorText(f.deltaError->relative + f.cm0Error.relative) });
-    }
-    list.push_back(
-        { "Cp (Cin to everything else)", PicoFarads(f.cp), "pF", ErrorText(f.cpError.relative) });
-    list.push_back({ "mesh nodes of one solve", std::to_string(f.nodes), "", "" });
-    list.push_back({ "solving time", Fixed(f.seconds, 2), "s", "" });
-    if (NamesFinger(f))
-        list.push_back({ "finger", FingerText(f), "", "" });
+    for (ShownAndCopied& figure : CapacitanceFigureTable(f))
+        list.push_back(std::move(figure.shown));
     return list;
 }

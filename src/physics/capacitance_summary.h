@@ -50,3 +50,14 @@ struct NamedFigure {
 // then the mesh's nodes and the solving time, and the finger when the
 // summary names it.
 std::vector<NamedFigure> CapacitanceFigureList(const CapacitanceFigures& figures);
+
+// Each figure of CapacitanceFigureList as shown and as copied for a
+// spreadsheet or a script: the copy's numbers plain ASCII at full precision
+// (quorvane::ShownNumber, as quorvane-calc's CSV writes them) in fF, ΔC/C
+// as a fraction ("relative"), errors relative; text that is no number as
+// shown.
+struct ShownAndCopied {
+    NamedFigure shown;
+    NamedFigure copied;
+};
+std::vector<ShownAndCopied> CapacitanceFigureTable(const CapacitanceFigures& figures);

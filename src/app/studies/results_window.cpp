@@ -4,6 +4,7 @@
 #include "app/shell/window_status.h"
 #include "app/studies/capacitance_study.h"
 #include "app/studies/finger_scan_studies.h"
+#include "base/shown_number.h"
 #include "physics/capacitance_summary.h"
 #include "render/map_painting.h"
 #include "study/linearity.h"
@@ -27,6 +28,17 @@ namespace {
 QString Number(double value, int decimals = 2)
 {
     return QString::number(value, 'f', decimals);
+}
+
+// A number as Copy gives it (ResultLine).
+QString Plain(double value)
+{
+    return QString::fromStdString(quorvane::ShownNumber(value));
+}
+
+QString FromStd(const std::string& text)
+{
+    return QString::fromStdString(text);
 }
 
 ResultLine Note(const QString& text)
@@ -76,10 +88,10 @@ ResultSection FieldSolveSection(const std::optional<CapacitanceFigures>& figures
         section.lines.push_back(Note(QStringLiteral("not solved on this layout")));
         return section;
     }
-    for (const NamedFigure& figure : CapacitanceFigureList(*figures))
+    for (const auto& [shown, copied] : CapacitanceFigureTable(*figures))
         section.lines.push_back(
-            { QString::fromStdString(figure.name), QString::fromStdString(figure.value),
-                QString::fromStdString(figure.unit), QString::fromStdString(figure.error) });
+            { FromStd(shown.name), FromStd(shown.value), FromStd(shown.unit), FromStd(shown.error),
+                FromStd(copied.value), FromStd(copied.unit), FromStd(copied.error) });
     const std::string warning = ErrorWarning(*figures);
     if (!warning.empty())
         section.lines.push_back(Note(QString::fromStdString(warning)));
@@ -98,9 +110,11 @@ void AddScanLines(ResultSection& section, const FingerScanStudies::ScanStudy& st
         return;
     section.lines.push_back(
         Note(QStringLiteral("field solve: ") + FieldSettingsText(header.capacitance->settings)));
-    section.lines.push_back({ QStringLiteral("Cm without the finger"),
-        Number(header.capacitance->cm0, 3), QStringLiteral("fF"),
-        QString::fromStdString(ErrorText(header.capacitance->cm0Error)) });
+    section.lines.push_back(
+        { QStringLiteral("Cm without the finger"), Number(header.capacitance->cm0, 3),
+            QStringLiteral("fF"), QString::fromStdString(ErrorText(header.capacitance->cm0Error)),
+            Plain(header.capacitance->cm0), QStringLiteral("fF"),
+            Plain(header.capacitance->cm0Error) });
 }
 
 // The strongest and the weakest response a map shows (the whole Cin's ΔCm
@@ -130,7 +144,9 @@ void AddMapExtremes(ResultSection& section, const FingerScanStudies::ScanStudy& 
                                       .arg(row->row),
             Number(MapValue(*row), 3), quantity.unit,
             row->capacitance ? QString::fromStdString(ErrorText(row->capacitance->deltaError))
-                             : QString() });
+                             : QString(),
+            Plain(MapValue(*row)), quantity.unit,
+            row->capacitance ? Plain(row->capacitance->deltaError) : QString() });
 }
 
 ResultSection MapSection(const std::optional<FingerScanStudies::ScanStudy>& study)
@@ -164,12 +180,14 @@ ResultSection LinearitySection(const std::optional<FingerScanStudies::ScanStudy>
     const double pitchMm = PitchMmOf(study->header);
     for (const auto& [name, cells] : { std::pair { "max error", summary->maxError },
              std::pair { "RMS error", summary->rmsError } }) {
+        const QString millimetres = QStringLiteral("mm (%1 mm a cell)").arg(pitchMm);
         section.lines.push_back({ QString::fromLatin1(name), Number(cells * pitchMm, 3),
-            QStringLiteral("mm (%1 mm a cell)").arg(pitchMm), {} });
-        section.lines.push_back(
-            { QString::fromLatin1(name), Number(cells, 3), QStringLiteral("cells"), {} });
+            millimetres, {}, Plain(cells * pitchMm), millimetres });
+        section.lines.push_back({ QString::fromLatin1(name), Number(cells, 3),
+            QStringLiteral("cells"), {}, Plain(cells), QStringLiteral("cells") });
         section.lines.push_back({ QString::fromLatin1(name), Number(cells * ScaleUnitsPerCell, 3),
-            QStringLiteral("scale units"), {} });
+            QStringLiteral("scale units"), {}, Plain(cells * ScaleUnitsPerCell),
+            QStringLiteral("scale units") });
     }
     AddScanLines(section, *study);
     if (study->header.capacitance)
@@ -227,12 +245,16 @@ std::vector<ResultSection> ResultsWindow::Sections() const
 
 QString ResultsWindow::Text() const
 {
-    QString text;
+    QString text = QStringLiteral("Figure\tValue\tUnit\tEstimated error (relative)\n");
     for (const ResultSection& section : Sections()) {
         text += section.title + u'\n';
-        for (const ResultLine& line : section.lines)
-            text
-                += QStringList { line.name, line.value, line.unit, line.error }.join(u'\t') + u'\n';
+        for (const ResultLine& line : section.lines) {
+            const bool copied = !line.copiedValue.isEmpty();
+            text += QStringList { line.name, copied ? line.copiedValue : line.value,
+                copied ? line.copiedUnit : line.unit, copied ? line.copiedError : line.error }
+                        .join(u'\t')
+                + u'\n';
+        }
     }
     return text;
 }

@@ -22,6 +22,12 @@ struct ResultLine {
     QString value;
     QString unit;
     QString error;
+    // As Copy gives them, for a spreadsheet or a script: the value plain
+    // ASCII at full precision (quorvane::ShownNumber) in copiedUnit, the
+    // error relative. Empty: as shown.
+    QString copiedValue {};
+    QString copiedUnit {};
+    QString copiedError {};
 };
 
 struct ResultSection {
@@ -35,7 +41,8 @@ public:
         MainWindow& window, const CapacitanceStudy& capacitance, const FingerScanStudies& scans);
 
     std::vector<ResultSection> Sections() const;
-    // The sections as tab-separated text, for a report or a spreadsheet.
+    // The sections as tab-separated text, for a report or a spreadsheet:
+    // a line of column names, then the figures as copied (ResultLine).
     QString Text() const;
 
     // Adds View > Results… to the window.

@@ -22,7 +22,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <charconv>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 
 namespace {
@@ -203,6 +205,57 @@ TEST_F(RunFiguresTest, ALoadClearsTheFiguresOfThePreviousLayout)
     EXPECT_TRUE(results->windowTitle().endsWith(QStringLiteral("other.pat")));
     // The form's labels keep what they showed.
     EXPECT_EQ(form.Label17->Caption() + form.Label28->Caption() + form.Label29->Caption(), labels);
+}
+
+// Results ▸ Copy gives the field solve's figures as a spreadsheet or
+// Python's float() reads them: plain ASCII at full precision in fF (ΔC/C a
+// fraction), errors relative; shown rounded, they are the table's figures.
+TEST_F(RunFiguresTest, CopyGivesPlainNumbersAtFullPrecision)
+{
+    StudyAction(QStringLiteral("Capacitance"))->setChecked(true);
+    window->Form().Button4->click();
+    WaitForSolve();
+    const QStringList copied = results->Text().split(u'\n');
+    EXPECT_EQ(copied.front(), QStringLiteral("Figure\tValue\tUnit\tEstimated error (relative)"));
+    std::map<QString, QStringList> byName;
+    for (const QString& line : copied)
+        byName[line.section(u'\t', 0, 0)] = line.split(u'\t');
+    const std::vector<ResultSection> sections = results->Sections();
+    const auto plainNumber = [](const QString& text, double& value) {
+        const QByteArray bytes = text.toLatin1();
+        const auto [end, error] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), value);
+        return text.size() == bytes.size() && error == std::errc()
+            && end == bytes.data() + bytes.size();
+    };
+    int figures = 0;
+    for (const ResultLine& line : sections.at(1).lines) {
+        if (line.unit != QStringLiteral("pF") && line.unit != QStringLiteral("%"))
+            continue;
+        ++figures;
+        ASSERT_TRUE(byName.contains(line.name)) << line.name.toStdString();
+        const QStringList& cells = byName[line.name];
+        ASSERT_EQ(cells.size(), 4);
+        double value = 0.0, error = 0.0;
+        ASSERT_TRUE(plainNumber(cells[1], value)) << cells[1].toStdString();
+        ASSERT_TRUE(plainNumber(cells[3], error)) << cells[3].toStdString();
+        const bool percent = line.unit == QStringLiteral("%");
+        EXPECT_EQ(cells[2], percent ? QStringLiteral("relative") : QStringLiteral("fF"));
+        // Rounded as the table rounds it, the copy is the figure shown.
+        QString shown
+            = QString::number(percent ? 100.0 * value : value / 1000.0, 'f', percent ? 1 : 3);
+        EXPECT_EQ(shown, QString(line.value).replace(QChar(0x2212), u'-'))
+            << line.name.toStdString();
+        EXPECT_EQ(QStringLiteral("± %1 %").arg(100.0 * error, 0, 'f', 1), line.error);
+        // More digits than the three the table shows.
+        EXPECT_GT(cells[1].size(), line.value.size() + 2) << cells[1].toStdString();
+    }
+    EXPECT_EQ(figures, 5);
+    // No typographic minus nor ± in any copied value or error.
+    for (const QString& line : copied) {
+        const QString numbers = line.section(u'\t', 1);
+        EXPECT_FALSE(numbers.contains(QChar(0x2212)) || numbers.contains(u'±'))
+            << line.toStdString();
+    }
 }
 
 // A linearity study's errors in mm at the stack-up's pitch, in cells and in
