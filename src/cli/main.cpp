@@ -1,8 +1,8 @@
 // quorvane-calc: runs the calculation of "Start Cal" on pattern files without
 // the window and prints the figures the window's labels would show.
 
-#include "calc/calculation_run.h"
 #include "base/failure_text.h"
+#include "calc/calculation_run.h"
 #include "capacitance_report.h"
 #include "cli_options.h"
 #include "exit_status.h"
@@ -55,7 +55,7 @@ std::string UnreadableText(const std::string& path)
 CapacitanceRequest FieldSolveRequest(const CliOptions& options)
 {
     const CapacitanceOptions& c = options.capacitance;
-    return { c.stackUp, c.matrix, {}, c.fingerModel, c.fingerDisc };
+    return { .setting = c.setting, .maxwellMatrix = c.matrix };
 }
 
 // The field solve of one file; on failure (its memory or hypre's ran out,

@@ -116,7 +116,7 @@ ScanFieldHeader ParseFieldHeader(const Json& json)
     const Json& stackUp = Field(json, "stack_up");
     if (!stackUp.is_object())
         throw BadField { "\"stack_up\" must be an object" };
-    StackUp& s = field.settings.stackUp;
+    StackUp& s = field.settings.setting.stackUp;
     s.pitchMm = NumberField(stackUp, "pitch_mm");
     std::tie(s.substrate.thicknessMm, s.substrate.relativePermittivity)
         = NumberPair(stackUp, "substrate");
@@ -129,8 +129,9 @@ ScanFieldHeader ParseFieldHeader(const Json& json)
     const ParsedFingerModel parsed = ParseFingerModel(model.get<std::string>());
     if (!parsed.problem.empty())
         throw BadField { "\"finger_model\": " + parsed.problem };
-    field.settings.fingerModel = parsed.model;
-    field.settings.fingerMm = OptionalNumberField(json, "finger_mm");
+    field.settings.setting.fingerModel = parsed.model;
+    if (const auto round = OptionalNumberField(json, "finger_mm"))
+        field.settings.setting.fingerDisc = FingerDisc { .diameterMm = *round, .centreMm = {} };
     field.settings.self = BoolField(json, "self");
     field.cm0 = NumberField(json, "cm_ff");
     field.cp = NumberField(json, "cp_ff");

@@ -65,7 +65,8 @@ struct ScanHeader {
     // One cell's size in mm in a scan with field solves.
     std::optional<double> PitchMm() const
     {
-        return capacitance ? std::optional(capacitance->settings.stackUp.pitchMm) : std::nullopt;
+        return capacitance ? std::optional(capacitance->settings.setting.stackUp.pitchMm)
+                           : std::nullopt;
     }
     bool operator==(const ScanHeader&) const = default;
 };

@@ -96,8 +96,8 @@ void AddScanLines(ResultSection& section, const FingerScanStudies::ScanStudy& st
         QStringLiteral("positions"), {} });
     if (!header.capacitance)
         return;
-    section.lines.push_back(
-        Note(QStringLiteral("field solve: ") + FieldSettingsText(header.capacitance->settings)));
+    section.lines.push_back(Note(
+        QStringLiteral("field solve: ") + FieldSettingsText(header.capacitance->settings.setting)));
     section.lines.push_back({ QStringLiteral("Cm without the finger"),
         Number(header.capacitance->cm0, 3), QStringLiteral("fF"),
         QString::fromStdString(ErrorText(header.capacitance->cm0Error)) });
@@ -110,7 +110,7 @@ void AddScanLines(ResultSection& section, const FingerScanStudies::ScanStudy& st
 void AddMapExtremes(ResultSection& section, const FingerScanStudies::ScanStudy& study)
 {
     const bool roundFinger
-        = study.header.capacitance && study.header.capacitance->settings.fingerMm;
+        = study.header.capacitance && study.header.capacitance->settings.setting.fingerDisc;
     std::vector<const ScanRow*> touched;
     for (const ScanRow& row : study.rows)
         if (row.placed > 0 || roundFinger)

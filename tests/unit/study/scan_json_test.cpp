@@ -76,10 +76,11 @@ TEST(ScanJsonTest, FieldSolvesReadBackToTheSameValues)
         SCOPED_TRACE(self);
         ScanHeader header = SmallHeader(ScanShape::Line);
         ScanFieldHeader field;
-        field.settings.stackUp = { 0.3, { 1.2, 4.1 }, { 0.7, 3.3 }, 12.5, 2 };
+        field.settings.setting.stackUp = { 0.3, { 1.2, 4.1 }, { 0.7, 3.3 }, 12.5, 2 };
         field.settings.self = self;
-        field.settings.fingerModel = { FingerModel::Kind::Body, 100.0 };
-        field.settings.fingerMm = self ? std::optional(8.5) : std::nullopt;
+        field.settings.setting.fingerModel = { FingerModel::Kind::Body, 100.0 };
+        if (self)
+            field.settings.setting.fingerDisc = FingerDisc { .diameterMm = 8.5, .centreMm = {} };
         field.cm0 = 234.02019547363628;
         field.cm0Error = 0.1 + 0.2;
         field.cp = 316.8;
@@ -101,7 +102,7 @@ TEST(ScanJsonTest, FieldSolvesReadBackToTheSameValues)
         }
         row.capacitance = c;
         const std::string text = Lines({ HeaderJson(header), RowJson(row),
-            LinearityJson({ 0.25, 0.125 }, field.settings.stackUp.pitchMm) });
+            LinearityJson({ 0.25, 0.125 }, field.settings.setting.stackUp.pitchMm) });
         const auto read = ReadScanRows(text);
         ASSERT_TRUE(std::holds_alternative<ScanRowsText>(read))
             << std::get<ScanRowsError>(read).message;
@@ -115,7 +116,7 @@ TEST(ScanJsonTest, FieldSolvesReadBackToTheSameValues)
         ScanHeader resumed = header;
         resumed.capacitance->cm0 += 1e-9;
         EXPECT_TRUE(header.SameScan(resumed));
-        resumed.capacitance->settings.stackUp.cover.thicknessMm = 0.8;
+        resumed.capacitance->settings.setting.stackUp.cover.thicknessMm = 0.8;
         EXPECT_FALSE(header.SameScan(resumed));
         EXPECT_FALSE(header.SameScan(SmallHeader(ScanShape::Line)));
 
