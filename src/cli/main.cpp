@@ -18,6 +18,7 @@
 #include "png_writer_loader.h"
 #include "quorvane_version.h"
 #include "report_output.h"
+#include "run_setting.h"
 #include "scan_command.h"
 #include "scan_options.h"
 #include "solve_ranks.h"
@@ -107,6 +108,8 @@ bool RunFile(const std::string& path, const CliOptions& options)
     std::string out;
     if (options.json) {
         nlohmann::ordered_json json = JsonReportObject(path, report, elapsed.count());
+        if (options.capacitance.enabled)
+            json["setting"] = SettingJson(RunSetting(path, grid, options.capacitance.setting));
         if (options.capacitance.enabled)
             json["capacitance"] = solved
                 ? CapacitanceJson(*solved)

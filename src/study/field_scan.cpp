@@ -261,7 +261,8 @@ bool ScanFieldHeader::operator==(const ScanFieldHeader& other) const
     return settings == other.settings && cm0 == other.cm0 && cm0Error == other.cm0Error
         && cp == other.cp && cpError == other.cpError && mesh.nodes == other.mesh.nodes
         && mesh.smallestStepMm == other.mesh.smallestStepMm
-        && mesh.largestStepMm == other.mesh.largestStepMm;
+        && mesh.largestStepMm == other.mesh.largestStepMm && sha256 == other.sha256
+        && version == other.version;
 }
 
 std::vector<PositionMeshes> MapPositionMeshes(const PatternGridData& base, const StackUp& stackUp,

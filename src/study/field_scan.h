@@ -12,6 +12,7 @@
 #include "physics/field_solve_setting.h"
 #include "physics/mesh_solve.h"
 #include "physics/potential_interpolation.h"
+#include "quorvane_version.h"
 #include "study/channels.h"
 
 #include <atomic>
@@ -69,6 +70,12 @@ struct ScanFieldHeader {
     double cp = 0.0;
     double cpError = 0.0;
     MeshSummary mesh; // the base layout's mesh at the level
+    // Of what the header's "setting" records beside the rest
+    // (setting_json.h): the pattern file's checksum, when it was read from a
+    // file, and the version of the program that made the header. Neither
+    // tells scans apart.
+    std::optional<std::string> sha256 {};
+    std::string version { QUORVANE_VERSION };
     bool operator==(const ScanFieldHeader& other) const;
 };
 

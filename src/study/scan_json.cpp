@@ -91,9 +91,23 @@ Json HeaderJson(const ScanHeader& header)
         { "shard", Json::array({ header.shard.k, header.shard.n }) }, { "step", header.area.step },
         { line ? "line" : "rect", CellsJson(header.area.cells) },
         { "layout", LayoutJson(header.layout) } });
-    if (header.capacitance)
+    if (header.capacitance) {
         json["capacitance"] = FieldHeaderJson(*header.capacitance);
+        json["setting"] = SettingJson(HeaderSetting(header));
+    }
     return json;
+}
+
+ResultSetting HeaderSetting(const ScanHeader& header)
+{
+    return { .file = header.file,
+        .sha256 = header.capacitance.value().sha256,
+        .solve = header.capacitance->settings.setting,
+        .fingerCells = header.capacitance->settings.setting.fingerDisc
+            ? 0
+            : static_cast<int>(header.stamp.size()),
+        .version = header.capacitance->version,
+        .solver = header.solver };
 }
 
 Json RowJson(const ScanRow& row)

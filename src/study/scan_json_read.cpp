@@ -180,6 +180,30 @@ PositionCapacitance ParsePosition(const Json& json, std::size_t channelCount, bo
     return c;
 }
 
+// The header's "setting" (from format 3 on): its checksum and version, and
+// the rest the same as the header's other keys say.
+void ReadHeaderSetting(const Json& json, ScanHeader& header)
+{
+    ScanFieldHeader& field = header.capacitance.value();
+    if (header.format < 3 && !json.contains("setting")) {
+        field.version.clear(); // an older build's, not recorded
+        return;
+    }
+    ResultSetting setting;
+    try {
+        setting = ReadSettingJson(Field(json, "setting"));
+    } catch (const std::runtime_error& error) {
+        throw BadField { std::string("\"setting\": ") + error.what() };
+    }
+    field.sha256 = setting.sha256;
+    field.version = setting.version;
+    // The header's own "solver" is the one a resume or a merge compares.
+    ResultSetting told = HeaderSetting(header);
+    told.solver = setting.solver;
+    if (setting != told)
+        throw BadField { "\"setting\" must say what the rest of the header says" };
+}
+
 ScanHeader ParseHeader(const Json& json)
 {
     ScanHeader header;
@@ -238,8 +262,10 @@ ScanHeader ParseHeader(const Json& json)
             header.layout.At(c, r) = Integer(row[static_cast<std::size_t>(c)], "a layout cell",
                 std::numeric_limits<int>::min(), Big);
     }
-    if (json.contains("capacitance"))
+    if (json.contains("capacitance")) {
         header.capacitance = ParseFieldHeader(json["capacitance"]);
+        ReadHeaderSetting(json, header);
+    }
     return header;
 }
 

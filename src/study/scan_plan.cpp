@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 PatternGridData PositionLayout(const ScanHeader& header, const ScanPosition& at, int& placed)
 {
@@ -48,7 +49,11 @@ std::variant<ScanPlan, ScanProblem> PlanScan(
 void SolvePlanBase(ScanPlan& plan)
 {
     ScanFieldHeader& field = *plan.header.capacitance;
-    field = SolveScanBase(plan.header.layout, plan.channels, field.settings, *plan.fingerFree);
+    ScanFieldHeader solved
+        = SolveScanBase(plan.header.layout, plan.channels, field.settings, *plan.fingerFree);
+    solved.sha256 = std::move(field.sha256);
+    solved.version = std::move(field.version);
+    field = std::move(solved);
 }
 
 std::variant<ScanPlan, ScanProblem> PlanScanBeforeSolves(
