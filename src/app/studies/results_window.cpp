@@ -4,6 +4,7 @@
 #include "app/shell/window_status.h"
 #include "app/studies/capacitance_study.h"
 #include "app/studies/finger_scan_studies.h"
+#include "app/studies/setting_lines.h"
 #include "physics/capacitance_summary.h"
 #include "render/map_painting.h"
 #include "study/linearity.h"
@@ -32,6 +33,11 @@ QString Number(double value, int decimals = 2)
 ResultLine Note(const QString& text)
 {
     return ResultLine { QString(), text, QString(), QString() };
+}
+
+void AddLines(ResultSection& section, const std::vector<ResultLine>& lines)
+{
+    section.lines.insert(section.lines.end(), lines.begin(), lines.end());
 }
 
 ResultSection PointChargeSection(const std::optional<LastRunOfLayout>& run)
@@ -83,6 +89,8 @@ ResultSection FieldSolveSection(const std::optional<CapacitanceFigures>& figures
     const std::string warning = ErrorWarning(*figures);
     if (!warning.empty())
         section.lines.push_back(Note(QString::fromStdString(warning)));
+    AddLines(section,
+        SettingLines(figures->setting, QStringLiteral("centred on the layout's Finger cells")));
     return section;
 }
 
@@ -101,6 +109,8 @@ void AddScanLines(ResultSection& section, const FingerScanStudies::ScanStudy& st
     section.lines.push_back({ QStringLiteral("Cm without the finger"),
         Number(header.capacitance->cm0, 3), QStringLiteral("fF"),
         QString::fromStdString(ErrorText(header.capacitance->cm0Error)) });
+    AddLines(section,
+        SettingLines(header.capacitance->settings.setting, QStringLiteral("at each position")));
 }
 
 // The strongest and the weakest response a map shows (the whole Cin's ΔCm

@@ -263,6 +263,17 @@ std::string HeaderWith(const char* key, nlohmann::ordered_json value)
     return header.dump() + "\n";
 }
 
+// The header of a scan with field solves, its "setting" edited.
+std::string FieldHeaderWith(const std::function<void(nlohmann::ordered_json&)>& edit)
+{
+    ScanHeader header = SmallHeader(ScanShape::Rectangle);
+    header.capacitance = ScanFieldHeader {};
+    header.capacitance->sha256 = std::string(64, 'a');
+    auto json = HeaderJson(header);
+    edit(json["setting"]);
+    return json.dump() + "\n";
+}
+
 class ScanJsonBadInputTest : public testing::TestWithParam<BadCase> { };
 
 TEST_P(ScanJsonBadInputTest, NamesTheLineAndWhatIsWrong)
@@ -342,7 +353,31 @@ INSTANTIATE_TEST_SUITE_P(Texts, ScanJsonBadInputTest,
         BadCase { "SolverAsNumber", [] { return HeaderWith("solver", 7); }, 1,
             "\"solver\" must be a revision's name" },
         BadCase { "PlacedBeyondTheStamp", [] { return RowWith("placed", 4); }, 3,
-            "\"placed\" must be a whole number from 0 to 3" }),
+            "\"placed\" must be a whole number from 0 to 3" },
+        // A field-solve header says what it was solved with in "setting" too;
+        // the two must agree.
+        BadCase { "FieldSolvesWithoutSetting",
+            [] {
+                auto header = nlohmann::ordered_json::parse(FieldHeaderWith([](auto&) {}));
+                header.erase("setting");
+                return header.dump() + "\n";
+            },
+            1, "\"setting\" is missing" },
+        BadCase { "SettingOfAnotherCover",
+            [] { return FieldHeaderWith([](auto& s) { s["cover"][0]["thickness_mm"] = 2.5; }); }, 1,
+            "\"setting\" must say what the rest of the header says" },
+        BadCase { "SettingOfAnotherFile",
+            [] { return FieldHeaderWith([](auto& s) { s["file"] = "other.pat"; }); }, 1,
+            "\"setting\" must say what the rest of the header says" },
+        BadCase { "SettingWithoutFinger",
+            [] { return FieldHeaderWith([](auto& s) { s.erase("finger"); }); }, 1,
+            "\"setting\": \"finger\" is missing" },
+        BadCase { "SettingWithTwoCovers",
+            [] { return FieldHeaderWith([](auto& s) { s["cover"].push_back(s["cover"][0]); }); }, 1,
+            "\"cover\" must be a list of one layer" },
+        BadCase { "SettingWithAWordForThePitch",
+            [] { return FieldHeaderWith([](auto& s) { s["pitch_mm"] = "0.5"; }); }, 1,
+            "\"pitch_mm\" has the wrong type" }),
     [](const testing::TestParamInfo<BadCase>& test) { return test.param.name; });
 
 } // namespace
