@@ -53,7 +53,7 @@ std::string UnreadableText(const std::string& path)
     return path.empty() ? UnreadableReason(path) : path + ": " + UnreadableReason(path);
 }
 
-CapacitanceRequest FieldSolveRequest(const CliOptions& options)
+CapacitanceRequest RunRequest(const CliOptions& options)
 {
     const CapacitanceOptions& c = options.capacitance;
     return { .setting = c.setting, .maxwellMatrix = c.matrix };
@@ -65,7 +65,7 @@ std::variant<std::optional<CapacitanceFigures>, std::string> Solve(
     const PatternGridData& grid, const CliOptions& options)
 {
     try {
-        return SolveCapacitance(grid, FieldSolveRequest(options));
+        return SolveCapacitance(grid, RunRequest(options));
     } catch (const std::exception& error) {
         return FailureText(error);
     }
