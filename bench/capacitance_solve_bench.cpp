@@ -43,7 +43,7 @@ void SolveStudy(benchmark::State& state, const PatternGridData& pattern, const S
     int iterations = 0;
     std::size_t solves = 0;
     for (auto _ : state) {
-        const auto figures = SolveCapacitance(pattern, { stackUp, false, {} });
+        const auto figures = SolveCapacitance(pattern, { .setting = { .stackUp = stackUp } });
         if (!figures) {
             state.SkipWithError("no figures");
             return;

@@ -144,7 +144,7 @@ void MeshConvergence()
         const PatternGridData pattern = Load(name);
         CapacitanceRequest request;
         const auto standard = SolveCapacitance(pattern, request);
-        request.stackUp.refinement = 4;
+        request.setting.stackUp.refinement = 4;
         const auto finest = SolveCapacitance(pattern, request);
         // Densities 1/2, 1, 2, 4.
         const std::array<const MeshLevelFigures*, 4> meshes { &standard->levels[1],
@@ -228,7 +228,7 @@ void FingerOnTheCover()
     std::array<CapacitanceFigures, count> f;
     for (std::size_t n = 0; n < count; ++n) {
         CapacitanceRequest request;
-        request.stackUp.cover.thicknessMm = covers[n];
+        request.setting.stackUp.cover.thicknessMm = covers[n];
         f[n] = *SolveCapacitance(Load("button_ring"), request);
     }
     for (std::size_t n = 0; n < count; ++n) {

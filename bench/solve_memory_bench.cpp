@@ -41,7 +41,7 @@ bool Measure(const PatternGridData& pattern, int refinement, Measured& measured)
     if (child == 0) {
         StackUp stackUp;
         stackUp.refinement = refinement;
-        const auto figures = SolveCapacitance(pattern, { stackUp, false, {} });
+        const auto figures = SolveCapacitance(pattern, { .setting = { .stackUp = stackUp } });
         const Measured result { figures ? static_cast<double>(figures->nodes) : 0.0, PeakBytes() };
         const bool sent = write(pipeEnds[1], &result, sizeof result) == sizeof result;
         _exit(sent ? 0 : 1);

@@ -83,7 +83,7 @@ std::optional<std::string> ReadFingerDisc(const std::string& text, std::optional
         return problem;
     if (const std::string problem = FingerDiscProblem(diameter); !problem.empty())
         return "--finger-mm: " + problem;
-    disc = FingerDisc { diameter, std::nullopt };
+    disc = FingerDisc { .diameterMm = diameter, .centreMm = {} };
     return std::nullopt;
 }
 
@@ -115,7 +115,7 @@ std::optional<std::string> ApplyCapacitanceOptions(
                 return std::string(option.name) + " goes with --capacitance";
         return std::nullopt;
     }
-    StackUp& s = options.stackUp;
+    StackUp& s = options.setting.stackUp;
     std::optional<std::string> problem;
     if (app.count("--pitch") > 0)
         problem = ReadLength("--pitch", raw.pitch, s.pitchMm);
@@ -128,9 +128,9 @@ std::optional<std::string> ApplyCapacitanceOptions(
     if (!problem && app.count("--refine") > 0)
         problem = ReadRefinement(raw.refine, s.refinement);
     if (!problem && app.count("--finger-model") > 0)
-        problem = ReadFingerModel(raw.fingerModel, options.fingerModel);
+        problem = ReadFingerModel(raw.fingerModel, options.setting.fingerModel);
     if (!problem && app.count("--finger-mm") > 0)
-        problem = ReadFingerDisc(raw.fingerMm, options.fingerDisc);
+        problem = ReadFingerDisc(raw.fingerMm, options.setting.fingerDisc);
     if (problem)
         return problem;
     if (std::string message = ValidateStackUp(s, SolveMemoryBudget()); !message.empty())

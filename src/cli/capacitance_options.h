@@ -6,9 +6,7 @@
 // The stack-up values are judged by the physics library's own check, the
 // same one the window's stack-up dialog uses.
 
-#include "physics/finger_disc.h"
-#include "physics/finger_model.h"
-#include "physics/stack_up.h"
+#include "physics/field_solve_setting.h"
 
 #include <optional>
 #include <string>
@@ -21,9 +19,9 @@ struct CapacitanceOptions {
     bool enabled = false;
     bool matrix = false;
     bool mesh = false;
-    StackUp stackUp;
-    FingerModel fingerModel;
-    std::optional<FingerDisc> fingerDisc; // centred on the layout's Finger cells
+    // A round finger is centred on the layout's Finger cells (a scan's on
+    // each position).
+    FieldSolveSetting setting;
 };
 
 // The values as CLI11 splits them; checked by ApplyCapacitanceOptions.

@@ -106,8 +106,10 @@ Json CapacitanceJson(const std::optional<CapacitanceFigures>& figures)
         { "nodes", f.nodes }, { "iterations", f.iterations }, { "seconds", f.seconds },
         { "mesh", MeshJson(f.mesh) }, { "levels", levels },
         { "finger",
-            { { "model", FingerModelText(f.fingerModel) },
-                { "round_mm", f.fingerDisc ? Json(f.fingerDisc->diameterMm) : Json(nullptr) } } } };
+            { { "model", FingerModelText(f.setting.fingerModel) },
+                { "round_mm",
+                    f.setting.fingerDisc ? Json(f.setting.fingerDisc->diameterMm)
+                                         : Json(nullptr) } } } };
     if (f.maxwell) {
         json["maxwell_ff"]
             = { { "conductors", f.maxwell->conductors }, { "matrix", f.maxwell->matrix } };

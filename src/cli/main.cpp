@@ -19,6 +19,7 @@
 #include "png_writer_loader.h"
 #include "quorvane_version.h"
 #include "report_output.h"
+#include "run_setting.h"
 #include "scan_command.h"
 #include "scan_options.h"
 #include "solve_ranks.h"
@@ -53,10 +54,10 @@ std::string UnreadableText(const std::string& path)
     return path.empty() ? UnreadableReason(path) : path + ": " + UnreadableReason(path);
 }
 
-CapacitanceRequest FieldSolveRequest(const CliOptions& options)
+CapacitanceRequest RunRequest(const CliOptions& options)
 {
     const CapacitanceOptions& c = options.capacitance;
-    return { c.stackUp, c.matrix, {}, c.fingerModel, c.fingerDisc };
+    return { .setting = c.setting, .maxwellMatrix = c.matrix };
 }
 
 // The field solve of one file; on failure (its memory or hypre's ran out,
@@ -65,7 +66,7 @@ std::variant<std::optional<CapacitanceFigures>, std::string> Solve(
     const PatternGridData& grid, const CliOptions& options)
 {
     try {
-        return SolveCapacitance(grid, FieldSolveRequest(options));
+        return SolveCapacitance(grid, RunRequest(options));
     } catch (const std::exception& error) {
         return FailureText(error);
     }
@@ -112,6 +113,8 @@ bool RunFile(const std::string& path, const CliOptions& options, CaseDecisions& 
     std::string out;
     if (options.json) {
         nlohmann::ordered_json json = JsonReportObject(path, report, elapsed.count());
+        if (options.capacitance.enabled)
+            json["setting"] = SettingJson(RunSetting(path, grid, options.capacitance.setting));
         if (options.capacitance.enabled)
             json["capacitance"] = solved
                 ? CapacitanceJson(*solved)

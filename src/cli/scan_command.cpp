@@ -3,6 +3,7 @@
 #include "base/failure_text.h"
 #include "exit_status.h"
 #include "headless_host.h"
+#include "output/file_checksum.h"
 #include "output/same_file.h"
 #include "pattern/pattern_file.h"
 #include "scan_decisions.h"
@@ -278,6 +279,8 @@ int RunScanCommand(const std::vector<std::string>& args)
     if (const auto* problem = std::get_if<ScanProblem>(&planned))
         return Fail(ExitUsage, command.request.file + ": " + problem->message);
     ScanPlan& plan = std::get<ScanPlan>(planned);
+    if (plan.header.capacitance)
+        plan.header.capacitance->sha256 = FileSha256(command.request.file);
 
     // The rows file is locked and what it holds checked before anything is
     // spent on solves: a file another scan writes, or one that cannot be

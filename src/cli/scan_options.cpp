@@ -204,9 +204,7 @@ std::variant<ScanCommand, CommandLineExit> ParseScanCommand(const std::vector<st
             return CommandLineExit { false, std::string(option) + " goes with --capacitance" };
     if (capacitance.enabled)
         command.request.field
-            = FieldScanSettings { capacitance.stackUp, raw.self, capacitance.fingerModel,
-                  capacitance.fingerDisc ? std::optional(capacitance.fingerDisc->diameterMm)
-                                         : std::nullopt };
+            = FieldScanSettings { .setting = capacitance.setting, .self = raw.self };
 
     for (auto [option, text, count] : { std::tuple { "--threads", &raw.threads, &command.threads },
              std::tuple { "--jobs", &raw.jobs, &command.jobs } }) {

@@ -56,9 +56,11 @@ double LargestSolveBytes(const CliOptions& options)
     for (const std::string& path : options.files) {
         PatternGridData layout;
         if (!EveryRankReadsTheSame(path) || !LoadPatternFile(path, layout)
-            || !ValidateStackUp(options.capacitance.stackUp, SolveMemoryBudget(), layout).empty())
+            || !ValidateStackUp(options.capacitance.setting.stackUp, SolveMemoryBudget(), layout)
+                    .empty())
             return 0.0;
-        largest = std::max(largest, EstimatedSolveBytes(options.capacitance.stackUp, layout));
+        largest
+            = std::max(largest, EstimatedSolveBytes(options.capacitance.setting.stackUp, layout));
     }
     // Memory this process may not have (a limit on its address space) it
     // will not find in a launcher either; alone it says so itself.

@@ -153,7 +153,7 @@ MaxwellMatrix SolveMaxwell(LevelSolves& solves, const std::vector<int>& present,
 // Whether the finger model needs the finger's own column (finger_model.h).
 bool NeedsFingerColumn(const FingerPlacement& placement, const CapacitanceRequest& request)
 {
-    return placement.hasFinger && request.fingerModel.kind != FingerModel::Kind::Grounded;
+    return placement.hasFinger && request.setting.fingerModel.kind != FingerModel::Kind::Grounded;
 }
 
 // The solves of one mesh, each (geometry, driven conductor) once, as
@@ -189,7 +189,8 @@ void SolveFigures(LevelSolves& solves, const FingerPlacement& placement,
         // The finger's own column turns the grounded finger into the
         // model's (finger_model.h); the model's matrix is symmetric too.
         const MeshCharges& column = solves.Charges(true, FingerConductor);
-        f.cm1 = -UnderFingerModel(request.fingerModel, touched, column).conductors[CdrvConductor];
+        f.cm1 = -UnderFingerModel(request.setting.fingerModel, touched, column)
+                     .conductors[CdrvConductor];
     }
 }
 
@@ -205,7 +206,7 @@ LevelSolve SolveLevel(const FingerPlacement& placement, const CapacitanceRequest
     double density, SolveProgress& progress, const MeshAnswers* coarser, bool keepAnswers)
 {
     const auto start = std::chrono::steady_clock::now();
-    MeshSolve mesh(placement, request.stackUp, density, {}, request.cancelled);
+    MeshSolve mesh(placement, request.setting.stackUp, density, {}, request.cancelled);
     LevelSolves solves(mesh, request, placement.hasFinger, progress, coarser, keepAnswers);
     LevelSolve level;
     level.figures.density = density;
@@ -237,10 +238,12 @@ SolveProgress StartProgress(const FingerPlacement& placement, const CapacitanceR
 // cannot hold.
 void CheckRequest(const PatternGridData& pattern, const CapacitanceRequest& request)
 {
-    if (const std::string problem = ValidateStackUp(request.stackUp, SolveMemoryBudget(), pattern);
+    if (const std::string problem
+        = ValidateStackUp(request.setting.stackUp, SolveMemoryBudget(), pattern);
         !problem.empty())
         throw std::invalid_argument(problem);
-    if (const std::string problem = FingerModelProblem(request.fingerModel); !problem.empty())
+    if (const std::string problem = FingerModelProblem(request.setting.fingerModel);
+        !problem.empty())
         throw std::invalid_argument(problem);
 }
 
@@ -249,10 +252,11 @@ void CheckRequest(const PatternGridData& pattern, const CapacitanceRequest& requ
 FingerPlacement PlaceRequestedFinger(
     const PatternGridData& pattern, const CapacitanceRequest& request)
 {
-    FingerPlacement placement = PlaceFinger(pattern, request.fingerDisc, request.stackUp.pitchMm);
-    if (request.fingerDisc)
-        if (const std::string problem = ValidateStackUp(
-                request.stackUp, SolveMemoryBudget(), placement.layout, placement.fingerCells);
+    FingerPlacement placement
+        = PlaceFinger(pattern, request.setting.fingerDisc, request.setting.stackUp.pitchMm);
+    if (request.setting.fingerDisc)
+        if (const std::string problem = ValidateStackUp(request.setting.stackUp,
+                SolveMemoryBudget(), placement.layout, placement.fingerCells);
             !problem.empty())
             throw std::invalid_argument(problem);
     return placement;
@@ -274,7 +278,7 @@ LayoutMesh ReserveLevelMemory(const FingerPlacement& placement, const StackUp& s
 std::vector<LevelSolve> SolveLevels(
     const FingerPlacement& placement, const CapacitanceRequest& request, SolveProgress& progress)
 {
-    const std::vector<double> densities = MeshDensities(request.stackUp);
+    const std::vector<double> densities = MeshDensities(request.setting.stackUp);
     std::vector<LevelSolve> levels(densities.size());
     for (std::size_t l = levels.size(); l-- > 0;) {
         const MeshAnswers* coarser = l + 1 < levels.size() ? &*levels[l + 1].answers : nullptr;
@@ -334,8 +338,7 @@ CapacitanceFigures ExtrapolateFigures(std::vector<LevelSolve> levels, const Layo
         figures.levels.push_back(std::move(level.figures));
     }
     figures.mesh = SummariseMesh(mesh);
-    figures.fingerModel = request.fingerModel;
-    figures.fingerDisc = request.fingerDisc;
+    figures.setting = request.setting;
     return figures;
 }
 
@@ -379,7 +382,7 @@ std::optional<CapacitanceFigures> SolveCapacitance(
         return std::nullopt;
     const FingerPlacement placement = PlaceRequestedFinger(pattern, request);
     SolveProgress progress = StartProgress(placement, request);
-    const LayoutMesh mesh = ReserveLevelMemory(placement, request.stackUp);
+    const LayoutMesh mesh = ReserveLevelMemory(placement, request.setting.stackUp);
     try {
         return ExtrapolateFigures(
             SolveLevels(placement, request, progress), mesh, placement.hasFinger, request);

@@ -8,10 +8,8 @@
 #include "pattern/pattern_grid.h"
 #include "physics/capacitance_matrix.h"
 #include "physics/extrapolation.h"
-#include "physics/finger_disc.h"
-#include "physics/finger_model.h"
+#include "physics/field_solve_setting.h"
 #include "physics/mesh_levels.h"
-#include "physics/stack_up.h"
 
 #include <array>
 #include <cstddef>
@@ -71,8 +69,9 @@ struct CapacitanceFigures {
     // (at the voltage of each column) when there is a finger, whatever the
     // finger model.
     std::optional<MaxwellMatrix> maxwell;
-    FingerModel fingerModel; // the request's, which Cm1 and ΔC follow
-    std::optional<FingerDisc> fingerDisc; // the request's round finger, if any
+    // The request's setting: the stack-up solved, the finger model Cm1 and
+    // ΔC follow and the round finger, if any.
+    FieldSolveSetting setting;
 
     // The largest estimated error of Cm, ΔC and Cp.
     double LargestError() const;
@@ -86,16 +85,13 @@ struct SolveProgress {
 };
 
 struct CapacitanceRequest {
-    StackUp stackUp;
+    // The stack-up and the finger (Cm1 and ΔC follow its model; Cm0 and Cp
+    // have no finger). A round finger stands in for the layout's Finger
+    // cells (finger_disc.h).
+    FieldSolveSetting setting;
     bool maxwellMatrix = false;
     // Asked between solves; true stops the study (the result is then empty).
-    std::function<bool()> cancelled;
-    // How the finger's potential is set (finger_model.h): Cm1 and ΔC follow
-    // it; Cm0 and Cp have no finger. (Initialised here so that requests
-    // written with the members above alone stay complete.)
-    FingerModel fingerModel {};
-    // A round finger instead of the layout's Finger cells (finger_disc.h).
-    std::optional<FingerDisc> fingerDisc {};
+    std::function<bool()> cancelled {};
     // Told before the first solve and after each, on the solving thread.
     std::function<void(const SolveProgress&)> progress {};
 };

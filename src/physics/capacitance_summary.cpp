@@ -45,7 +45,7 @@ std::string ErrorWarning(const CapacitanceFigures& f)
 std::string FingerText(const CapacitanceFigures& f)
 {
     char text[96];
-    switch (f.fingerModel.kind) {
+    switch (f.setting.fingerModel.kind) {
     case FingerModel::Kind::Grounded:
         std::snprintf(text, sizeof text, "grounded finger");
         break;
@@ -53,13 +53,14 @@ std::string FingerText(const CapacitanceFigures& f)
         std::snprintf(text, sizeof text, "floating finger");
         break;
     case FingerModel::Kind::Body:
-        std::snprintf(text, sizeof text, "finger on a body of %g pF", f.fingerModel.bodyPicofarads);
+        std::snprintf(
+            text, sizeof text, "finger on a body of %g pF", f.setting.fingerModel.bodyPicofarads);
         break;
     }
     std::string shape = ", the layout's Finger cells";
-    if (f.fingerDisc) {
+    if (f.setting.fingerDisc) {
         char round[48];
-        std::snprintf(round, sizeof round, ", round %g mm", f.fingerDisc->diameterMm);
+        std::snprintf(round, sizeof round, ", round %g mm", f.setting.fingerDisc->diameterMm);
         shape = round;
     }
     return text + shape;
@@ -71,7 +72,7 @@ namespace {
 // Finger cells, which the summary then names.
 bool NamesFinger(const CapacitanceFigures& f)
 {
-    return f.cm1 && (f.fingerModel != FingerModel {} || f.fingerDisc);
+    return f.cm1 && (f.setting.fingerModel != FingerModel {} || f.setting.fingerDisc);
 }
 
 std::string FingerTail(const CapacitanceFigures& f)

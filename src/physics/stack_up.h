@@ -13,6 +13,7 @@
 struct DielectricLayer {
     double thicknessMm = 0.0;
     double relativePermittivity = 1.0;
+    bool operator==(const DielectricLayer&) const = default;
 };
 
 struct StackUp {
@@ -21,6 +22,7 @@ struct StackUp {
     DielectricLayer cover { 1.0, 3.0 };
     double marginMm = 10.0;
     int refinement = 1;
+    bool operator==(const StackUp&) const = default;
 };
 
 inline constexpr int MinRefinement = 1;

@@ -24,17 +24,17 @@ MapQuantity MapQuantityOf(const ScanHeader& header)
     return { QStringLiteral("rate of change"), QStringLiteral("%") };
 }
 
-QString FieldSettingsText(const FieldScanSettings& settings)
+QString FieldSettingsText(const FieldSolveSetting& setting)
 {
-    const StackUp& s = settings.stackUp;
+    const StackUp& s = setting.stackUp;
     return QStringLiteral("cover %1 mm εr %2, substrate %3 mm εr %4, %5 finger, mesh level %6")
         .arg(QString::number(s.cover.thicknessMm), QString::number(s.cover.relativePermittivity),
             QString::number(s.substrate.thicknessMm),
             QString::number(s.substrate.relativePermittivity),
-            QString::fromStdString(FingerModelText(settings.fingerModel)
-                + (settings.fingerMm
-                        ? " round " + QString::number(*settings.fingerMm).toStdString() + " mm"
-                        : std::string())))
+            QString::fromStdString(FingerModelText(setting.fingerModel)
+                + (setting.fingerDisc ? " round "
+                            + QString::number(setting.fingerDisc->diameterMm).toStdString() + " mm"
+                                      : std::string())))
         .arg(s.refinement);
 }
 
@@ -60,7 +60,7 @@ double LargestChannelError(const std::vector<ScanRow>& rows)
 QString FieldSolveText(const ScanFieldHeader& field, const QString& quantity, double largestError)
 {
     return QStringLiteral("%1; %2 ± %3 % at most")
-        .arg(FieldSettingsText(field.settings), quantity)
+        .arg(FieldSettingsText(field.settings.setting), quantity)
         .arg(largestError * 100.0, 0, 'f', 1);
 }
 

@@ -26,7 +26,7 @@ MapQuantity MapQuantityOf(const ScanHeader& header);
 
 // The field solve's setting: "cover 1 mm εr 3, substrate 1.6 mm εr 4.4,
 // grounded finger, mesh level 2" (a round finger named with its diameter).
-QString FieldSettingsText(const FieldScanSettings& settings);
+QString FieldSettingsText(const FieldSolveSetting& setting);
 
 // The largest estimated error (relative) of the rows' ΔCm, what a map
 // shows; 0 without field solves.

@@ -8,15 +8,8 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
-#include <tuple>
 
 namespace {
-
-auto StackUpTie(const StackUp& s)
-{
-    return std::tie(s.pitchMm, s.substrate.thicknessMm, s.substrate.relativePermittivity,
-        s.cover.thicknessMm, s.cover.relativePermittivity, s.marginMm, s.refinement);
-}
 
 // One mesh's own charges, before extrapolation: without (0) and with (1)
 // the finger.
@@ -47,7 +40,7 @@ public:
         , settings_(settings)
         , withFinger_(withFinger)
     {
-        if (withFinger && settings.fingerModel.kind != FingerModel::Kind::Grounded)
+        if (withFinger && settings.setting.fingerModel.kind != FingerModel::Kind::Grounded)
             column_ = mesh.SolveDriven(true, FingerConductor);
     }
 
@@ -84,8 +77,9 @@ public:
 private:
     MeshCharges Modelled(MeshCharges grounded) const
     {
-        return column_ ? UnderFingerModel(settings_.fingerModel, std::move(grounded), *column_)
-                       : grounded;
+        return column_
+            ? UnderFingerModel(settings_.setting.fingerModel, std::move(grounded), *column_)
+            : grounded;
     }
 
     MeshSolve& mesh_;
@@ -140,8 +134,8 @@ LevelCharges SolveLevel(const FingerPlacement& placement, const ChannelMap& chan
     FingerFreeSolves& shared, const std::function<bool()>& stopRequested)
 {
     const int count = static_cast<int>(channels.channels.size());
-    MeshSolve mesh(placement, settings.stackUp, density, ChannelGrouping(channels, settings.self),
-        stopRequested);
+    MeshSolve mesh(placement, settings.setting.stackUp, density,
+        ChannelGrouping(channels, settings.self), stopRequested);
     LevelCharges level;
     level.nodes = mesh.NodeCount();
     // Both grids have the same mesh and so the same starts.
@@ -262,18 +256,13 @@ const FingerFreeSolves::Starts& FingerFreeSolves::StartsOf(std::size_t density) 
     return found->second;
 }
 
-bool FieldScanSettings::operator==(const FieldScanSettings& other) const
-{
-    return StackUpTie(stackUp) == StackUpTie(other.stackUp) && self == other.self
-        && fingerModel == other.fingerModel && fingerMm == other.fingerMm;
-}
-
 bool ScanFieldHeader::operator==(const ScanFieldHeader& other) const
 {
     return settings == other.settings && cm0 == other.cm0 && cm0Error == other.cm0Error
         && cp == other.cp && cpError == other.cpError && mesh.nodes == other.mesh.nodes
         && mesh.smallestStepMm == other.mesh.smallestStepMm
-        && mesh.largestStepMm == other.mesh.largestStepMm;
+        && mesh.largestStepMm == other.mesh.largestStepMm && sha256 == other.sha256
+        && version == other.version;
 }
 
 std::vector<PositionMeshes> MapPositionMeshes(const PatternGridData& base, const StackUp& stackUp,
@@ -304,7 +293,7 @@ std::vector<PositionMeshes> MapPositionMeshes(const PatternGridData& base, const
 ScanFieldHeader SolveScanBase(const PatternGridData& base, const ChannelMap& channels,
     const FieldScanSettings& settings, FingerFreeSolves& shared)
 {
-    const StackUp& s = settings.stackUp;
+    const StackUp& s = settings.setting.stackUp;
     if (const std::string problem = ValidateStackUp(s, SolveMemoryBudget(), base); !problem.empty())
         throw std::invalid_argument(problem);
     // The solves of a single run of the base layout on one solver per mesh,
@@ -350,13 +339,13 @@ PositionCapacitance SolvePositionCapacitance(const FingerPlacement& placement,
     FingerFreeSolves& shared, const std::atomic<bool>* stop)
 {
     if (const std::string problem = ValidateStackUp(
-            settings.stackUp, SolveMemoryBudget(), placement.layout, placement.fingerCells);
+            settings.setting.stackUp, SolveMemoryBudget(), placement.layout, placement.fingerCells);
         !problem.empty())
         throw std::invalid_argument(problem);
     std::function<bool()> stopRequested;
     if (stop)
         stopRequested = [stop] { return stop->load(); };
-    const std::vector<double> densities = MeshDensities(settings.stackUp);
+    const std::vector<double> densities = MeshDensities(settings.setting.stackUp);
     std::vector<LevelCharges> levels;
     for (std::size_t l = 0; l < densities.size(); ++l)
         levels.push_back(SolveLevel(

@@ -9,10 +9,10 @@
 // for self-capacitance each channel is driven on its own.
 
 #include "physics/capacitance_solve.h"
-#include "physics/finger_disc.h"
-#include "physics/finger_model.h"
+#include "physics/field_solve_setting.h"
 #include "physics/mesh_solve.h"
 #include "physics/potential_interpolation.h"
+#include "quorvane_version.h"
 #include "study/channels.h"
 
 #include <atomic>
@@ -26,14 +26,13 @@
 #include <vector>
 
 struct FieldScanSettings {
-    StackUp stackUp;
+    // A round finger (its disc without a centre) stands centred on each
+    // position's anchor cell and over electrodes too; without one the
+    // scan's stamp is painted on empty cells as a layout written out would
+    // hold it.
+    FieldSolveSetting setting {};
     bool self = false; // also each channel's Cp with and without the finger
-    FingerModel fingerModel;
-    // A round finger this many mm across, centred on each position's anchor
-    // cell and standing over electrodes too; absent: the scan's stamp,
-    // painted on empty cells as a layout written out would hold it.
-    std::optional<double> fingerMm;
-    bool operator==(const FieldScanSettings& other) const;
+    bool operator==(const FieldScanSettings&) const = default;
 };
 
 // Each channel's figures at one position, fF; errors relative, estimated
@@ -71,6 +70,12 @@ struct ScanFieldHeader {
     double cp = 0.0;
     double cpError = 0.0;
     MeshSummary mesh; // the base layout's mesh at the level
+    // Of what the header's "setting" records beside the rest
+    // (setting_json.h): the pattern file's checksum, when it was read from a
+    // file, and the version of the program that made the header. Neither
+    // tells scans apart.
+    std::optional<std::string> sha256 {};
+    std::string version { QUORVANE_VERSION };
     bool operator==(const ScanFieldHeader& other) const;
 };
 

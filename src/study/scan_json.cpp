@@ -30,15 +30,16 @@ Json OptionalNumber(const std::optional<double>& value)
 
 Json FieldHeaderJson(const ScanFieldHeader& field)
 {
-    const StackUp& s = field.settings.stackUp;
+    const FieldSolveSetting& setting = field.settings.setting;
+    const StackUp& s = setting.stackUp;
     return { { "unit", "fF" },
         { "stack_up",
             { { "pitch_mm", s.pitchMm },
                 { "substrate", { s.substrate.thicknessMm, s.substrate.relativePermittivity } },
                 { "cover", { s.cover.thicknessMm, s.cover.relativePermittivity } },
                 { "margin_mm", s.marginMm }, { "refine", s.refinement } } },
-        { "finger_model", FingerModelText(field.settings.fingerModel) },
-        { "finger_mm", field.settings.fingerMm ? Json(*field.settings.fingerMm) : Json(nullptr) },
+        { "finger_model", FingerModelText(setting.fingerModel) },
+        { "finger_mm", setting.fingerDisc ? Json(setting.fingerDisc->diameterMm) : Json(nullptr) },
         { "self", field.settings.self }, { "cm_ff", field.cm0 }, { "cp_ff", field.cp },
         { "error", { { "cm", field.cm0Error }, { "cp", field.cpError } } },
         { "mesh",
@@ -90,9 +91,23 @@ Json HeaderJson(const ScanHeader& header)
         { "shard", Json::array({ header.shard.k, header.shard.n }) }, { "step", header.area.step },
         { line ? "line" : "rect", CellsJson(header.area.cells) },
         { "layout", LayoutJson(header.layout) } });
-    if (header.capacitance)
+    if (header.capacitance) {
         json["capacitance"] = FieldHeaderJson(*header.capacitance);
+        json["setting"] = SettingJson(HeaderSetting(header));
+    }
     return json;
+}
+
+ResultSetting HeaderSetting(const ScanHeader& header)
+{
+    return { .file = header.file,
+        .sha256 = header.capacitance.value().sha256,
+        .solve = header.capacitance->settings.setting,
+        .fingerCells = header.capacitance->settings.setting.fingerDisc
+            ? 0
+            : static_cast<int>(header.stamp.size()),
+        .version = header.capacitance->version,
+        .solver = header.solver };
 }
 
 Json RowJson(const ScanRow& row)

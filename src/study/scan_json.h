@@ -6,6 +6,7 @@
 // file itself (written, read back, resumed, locked) is scan_rows_file.h.
 
 #include "study/scan_rows.h"
+#include "study/setting_json.h"
 
 #include <iosfwd>
 #include <nlohmann/json.hpp>
@@ -16,6 +17,9 @@
 
 nlohmann::ordered_json HeaderJson(const ScanHeader& header);
 nlohmann::ordered_json RowJson(const ScanRow& row);
+// What a scan with field solves was computed with, as its header's
+// "setting" records it (header.capacitance must hold its settings).
+ResultSetting HeaderSetting(const ScanHeader& header);
 // With a pitch (a scan with field solves) the errors in mm as well.
 nlohmann::ordered_json LinearityJson(
     const LinearitySummary& summary, std::optional<double> pitchMm = std::nullopt);

@@ -116,7 +116,7 @@ ScanFieldHeader ParseFieldHeader(const Json& json)
     const Json& stackUp = Field(json, "stack_up");
     if (!stackUp.is_object())
         throw BadField { "\"stack_up\" must be an object" };
-    StackUp& s = field.settings.stackUp;
+    StackUp& s = field.settings.setting.stackUp;
     s.pitchMm = NumberField(stackUp, "pitch_mm");
     std::tie(s.substrate.thicknessMm, s.substrate.relativePermittivity)
         = NumberPair(stackUp, "substrate");
@@ -129,8 +129,9 @@ ScanFieldHeader ParseFieldHeader(const Json& json)
     const ParsedFingerModel parsed = ParseFingerModel(model.get<std::string>());
     if (!parsed.problem.empty())
         throw BadField { "\"finger_model\": " + parsed.problem };
-    field.settings.fingerModel = parsed.model;
-    field.settings.fingerMm = OptionalNumberField(json, "finger_mm");
+    field.settings.setting.fingerModel = parsed.model;
+    if (const auto round = OptionalNumberField(json, "finger_mm"))
+        field.settings.setting.fingerDisc = FingerDisc { .diameterMm = *round, .centreMm = {} };
     field.settings.self = BoolField(json, "self");
     field.cm0 = NumberField(json, "cm_ff");
     field.cp = NumberField(json, "cp_ff");
@@ -177,6 +178,30 @@ PositionCapacitance ParsePosition(const Json& json, std::size_t channelCount, bo
     }
     c.nodes = static_cast<std::size_t>(IntegerField(json, "nodes", 0, Big));
     return c;
+}
+
+// The header's "setting" (from format 3 on): its checksum and version, and
+// the rest the same as the header's other keys say.
+void ReadHeaderSetting(const Json& json, ScanHeader& header)
+{
+    ScanFieldHeader& field = header.capacitance.value();
+    if (header.format < 3 && !json.contains("setting")) {
+        field.version.clear(); // an older build's, not recorded
+        return;
+    }
+    ResultSetting setting;
+    try {
+        setting = ReadSettingJson(Field(json, "setting"));
+    } catch (const std::runtime_error& error) {
+        throw BadField { std::string("\"setting\": ") + error.what() };
+    }
+    field.sha256 = setting.sha256;
+    field.version = setting.version;
+    // The header's own "solver" is the one a resume or a merge compares.
+    ResultSetting told = HeaderSetting(header);
+    told.solver = setting.solver;
+    if (setting != told)
+        throw BadField { "\"setting\" must say what the rest of the header says" };
 }
 
 ScanHeader ParseHeader(const Json& json)
@@ -237,8 +262,10 @@ ScanHeader ParseHeader(const Json& json)
             header.layout.At(c, r) = Integer(row[static_cast<std::size_t>(c)], "a layout cell",
                 std::numeric_limits<int>::min(), Big);
     }
-    if (json.contains("capacitance"))
+    if (json.contains("capacitance")) {
         header.capacitance = ParseFieldHeader(json["capacitance"]);
+        ReadHeaderSetting(json, header);
+    }
     return header;
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 PatternGridData PositionLayout(const ScanHeader& header, const ScanPosition& at, int& placed)
 {
@@ -18,9 +19,10 @@ PatternGridData PositionLayout(const ScanHeader& header, const ScanPosition& at,
 FingerPlacement PositionFingerPlacement(const ScanHeader& header, const ScanPosition& at)
 {
     const FieldScanSettings& settings = header.capacitance->settings;
-    if (settings.fingerMm)
+    if (settings.setting.fingerDisc)
         return { header.layout,
-            RoundFingerCells(at.column, at.row, *settings.fingerMm, settings.stackUp.pitchMm),
+            RoundFingerCells(at.column, at.row, settings.setting.fingerDisc->diameterMm,
+                settings.setting.stackUp.pitchMm),
             true };
     int placed = 0;
     PatternGridData layout = PositionLayout(header, at, placed);
@@ -47,7 +49,11 @@ std::variant<ScanPlan, ScanProblem> PlanScan(
 void SolvePlanBase(ScanPlan& plan)
 {
     ScanFieldHeader& field = *plan.header.capacitance;
-    field = SolveScanBase(plan.header.layout, plan.channels, field.settings, *plan.fingerFree);
+    ScanFieldHeader solved
+        = SolveScanBase(plan.header.layout, plan.channels, field.settings, *plan.fingerFree);
+    solved.sha256 = std::move(field.sha256);
+    solved.version = std::move(field.version);
+    field = std::move(solved);
 }
 
 std::variant<ScanPlan, ScanProblem> PlanScanBeforeSolves(
@@ -65,12 +71,14 @@ std::variant<ScanPlan, ScanProblem> PlanScanBeforeSolves(
     header.shard = request.shard;
     header.layout = BaseLayout(fileLayout);
     header.stamp = StampOfFingerCells(fileLayout);
-    if (request.field && request.field->fingerMm) {
+    if (request.field && request.field->setting.fingerDisc) {
         // The point charges' finger is the field solve's, painted on empty
         // cells.
-        if (std::string problem = FingerDiscProblem(*request.field->fingerMm); !problem.empty())
+        if (std::string problem = FingerDiscProblem(request.field->setting.fingerDisc->diameterMm);
+            !problem.empty())
             return ScanProblem { problem };
-        header.stamp = RoundFingerStamp(*request.field->fingerMm, request.field->stackUp.pitchMm);
+        header.stamp = RoundFingerStamp(
+            request.field->setting.fingerDisc->diameterMm, request.field->setting.stackUp.pitchMm);
     }
     if (header.stamp.empty()) {
         if (request.fingerSize < 1 || request.fingerSize > MaxFingerSize)
@@ -112,13 +120,13 @@ std::variant<ScanPlan, ScanProblem> PlanScanBeforeSolves(
                 + std::to_string(MaxSelfChannels) + " channels one by one, the layout has "
                 + std::to_string(header.channels.size()) };
         if (const std::string problem
-            = ValidateStackUp(request.field->stackUp, SolveMemoryBudget(), header.layout);
+            = ValidateStackUp(request.field->setting.stackUp, SolveMemoryBudget(), header.layout);
             !problem.empty())
             throw std::invalid_argument(problem);
         header.capacitance = ScanFieldHeader { *request.field, 0.0, 0.0, 0.0, 0.0, {} };
-        plan.meshes
-            = MapPositionMeshes(header.layout, request.field->stackUp, plan.positions.size(),
-                [&](std::size_t k) { return PositionFingerPlacement(header, plan.positions[k]); });
+        plan.meshes = MapPositionMeshes(header.layout, request.field->setting.stackUp,
+            plan.positions.size(),
+            [&](std::size_t k) { return PositionFingerPlacement(header, plan.positions[k]); });
     }
     return plan;
 }

@@ -25,7 +25,8 @@ struct Shard {
 
 // The version of the rows file's layout this build writes. A header
 // without one (0 when read) was written before rows files had versions.
-inline constexpr int RowsFormat = 2;
+// Format 3 added the header's "setting".
+inline constexpr int RowsFormat = 3;
 
 // Which of two headers' builds differ, and how: what a resume or a merge
 // across them says.
@@ -65,7 +66,8 @@ struct ScanHeader {
     // One cell's size in mm in a scan with field solves.
     std::optional<double> PitchMm() const
     {
-        return capacitance ? std::optional(capacitance->settings.stackUp.pitchMm) : std::nullopt;
+        return capacitance ? std::optional(capacitance->settings.setting.stackUp.pitchMm)
+                           : std::nullopt;
     }
     bool operator==(const ScanHeader&) const = default;
 };

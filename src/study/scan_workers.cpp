@@ -187,8 +187,9 @@ SolvingProcesses SolvingProcessesFor(const ScanPlan& plan, int jobs)
     // Each a solve of the base layout's mesh grown by the finger's planes (a
     // quarter more nodes is more than any position's mesh has had) and the
     // base layout's potentials, the solves' starts (up to a quarter more).
-    const double each
-        = 1.5 * EstimatedSolveBytes(plan.header.capacitance->settings.stackUp, plan.header.layout);
+    const double each = 1.5
+        * EstimatedSolveBytes(
+            plan.header.capacitance->settings.setting.stackUp, plan.header.layout);
     const double fitting
         = std::floor(static_cast<double>(SolveMemoryBudget()) / std::max(each, 1.0));
     if (fitting >= wanted)

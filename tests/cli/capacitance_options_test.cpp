@@ -16,13 +16,13 @@ TEST(CapacitanceOptions, ValuesReachTheStackUp)
     const CapacitanceOptions& c = std::get<CliOptions>(parsed).capacitance;
     EXPECT_TRUE(c.enabled);
     EXPECT_TRUE(c.matrix);
-    EXPECT_EQ(c.stackUp.pitchMm, 0.25);
-    EXPECT_EQ(c.stackUp.substrate.thicknessMm, 0.8);
-    EXPECT_EQ(c.stackUp.substrate.relativePermittivity, 3.5);
-    EXPECT_EQ(c.stackUp.cover.thicknessMm, 2.0);
-    EXPECT_EQ(c.stackUp.cover.relativePermittivity, 7.5);
-    EXPECT_EQ(c.stackUp.marginMm, 4.0);
-    EXPECT_EQ(c.stackUp.refinement, 2);
+    EXPECT_EQ(c.setting.stackUp.pitchMm, 0.25);
+    EXPECT_EQ(c.setting.stackUp.substrate.thicknessMm, 0.8);
+    EXPECT_EQ(c.setting.stackUp.substrate.relativePermittivity, 3.5);
+    EXPECT_EQ(c.setting.stackUp.cover.thicknessMm, 2.0);
+    EXPECT_EQ(c.setting.stackUp.cover.relativePermittivity, 7.5);
+    EXPECT_EQ(c.setting.stackUp.marginMm, 4.0);
+    EXPECT_EQ(c.setting.stackUp.refinement, 2);
 }
 
 TEST(CapacitanceOptions, FingerModelAndRoundFingerReachTheOptions)
@@ -31,8 +31,8 @@ TEST(CapacitanceOptions, FingerModelAndRoundFingerReachTheOptions)
         { "--capacitance", "--finger-model", "body:150", "--finger-mm", "8.5", "a.pat" });
     ASSERT_TRUE(std::holds_alternative<CliOptions>(parsed));
     const CapacitanceOptions& c = std::get<CliOptions>(parsed).capacitance;
-    EXPECT_EQ(c.fingerModel, (FingerModel { FingerModel::Kind::Body, 150.0 }));
-    EXPECT_EQ(c.fingerDisc, (FingerDisc { 8.5, std::nullopt }));
+    EXPECT_EQ(c.setting.fingerModel, (FingerModel { FingerModel::Kind::Body, 150.0 }));
+    EXPECT_EQ(c.setting.fingerDisc, (FingerDisc { 8.5, std::nullopt }));
 }
 
 TEST(CapacitanceOptions, OffByDefaultWithTheDefaultStackUp)
@@ -41,10 +41,10 @@ TEST(CapacitanceOptions, OffByDefaultWithTheDefaultStackUp)
     ASSERT_TRUE(std::holds_alternative<CliOptions>(parsed));
     const CapacitanceOptions& c = std::get<CliOptions>(parsed).capacitance;
     EXPECT_FALSE(c.enabled || c.matrix);
-    EXPECT_EQ(c.stackUp.pitchMm, StackUp {}.pitchMm);
-    EXPECT_EQ(c.stackUp.refinement, 1);
-    EXPECT_EQ(c.fingerModel, FingerModel {});
-    EXPECT_FALSE(c.fingerDisc);
+    EXPECT_EQ(c.setting.stackUp.pitchMm, StackUp {}.pitchMm);
+    EXPECT_EQ(c.setting.stackUp.refinement, 1);
+    EXPECT_EQ(c.setting.fingerModel, FingerModel {});
+    EXPECT_FALSE(c.setting.fingerDisc);
 }
 
 struct BadValue {

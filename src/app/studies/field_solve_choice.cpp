@@ -64,14 +64,15 @@ std::optional<FieldScanSettings> FieldSolveChoice::Settings() const
 
 FieldScanSettings FieldSolveChoice::SavedSettings() const
 {
-    return { saved_.stackUp, false, saved_.fingerModel,
-        saved_.fingerDisc ? std::optional(saved_.fingerDisc->diameterMm) : std::nullopt };
+    return { .setting = saved_, .self = false };
 }
 
 std::optional<double> FieldSolveChoice::RoundFingerMm() const
 {
     const auto settings = Settings();
-    return settings ? settings->fingerMm : std::nullopt;
+    return settings && settings->setting.fingerDisc
+        ? std::optional(settings->setting.fingerDisc->diameterMm)
+        : std::nullopt;
 }
 
 void FieldSolveChoice::Reload()
@@ -83,7 +84,7 @@ void FieldSolveChoice::Reload()
     if (usable) {
         summary_->setText(
             QStringLiteral("%1 mm cells; %2")
-                .arg(QString::number(saved_.stackUp.pitchMm), FieldSettingsText(SavedSettings())));
+                .arg(QString::number(saved_.stackUp.pitchMm), FieldSettingsText(saved_)));
         summary_->setStyleSheet(QString());
     } else {
         summary_->setText(QStringLiteral("The saved stack-up is refused: ") + saved_.problem);

@@ -4,6 +4,7 @@
 #include "app/shell/window_status.h"
 #include "app/studies/capacitance_study.h"
 #include "app/studies/finger_scan_studies.h"
+#include "app/studies/setting_lines.h"
 #include "base/shown_number.h"
 #include "physics/capacitance_summary.h"
 #include "render/map_painting.h"
@@ -44,6 +45,11 @@ QString FromStd(const std::string& text)
 ResultLine Note(const QString& text)
 {
     return ResultLine { QString(), text, QString(), QString() };
+}
+
+void AddLines(ResultSection& section, const std::vector<ResultLine>& lines)
+{
+    section.lines.insert(section.lines.end(), lines.begin(), lines.end());
 }
 
 ResultSection PointChargeSection(const std::optional<LastRunOfLayout>& run)
@@ -95,6 +101,8 @@ ResultSection FieldSolveSection(const std::optional<CapacitanceFigures>& figures
     const std::string warning = ErrorWarning(*figures);
     if (!warning.empty())
         section.lines.push_back(Note(QString::fromStdString(warning)));
+    AddLines(section,
+        SettingLines(figures->setting, QStringLiteral("centred on the layout's Finger cells")));
     return section;
 }
 
@@ -108,13 +116,15 @@ void AddScanLines(ResultSection& section, const FingerScanStudies::ScanStudy& st
         QStringLiteral("positions"), {} });
     if (!header.capacitance)
         return;
-    section.lines.push_back(
-        Note(QStringLiteral("field solve: ") + FieldSettingsText(header.capacitance->settings)));
+    section.lines.push_back(Note(
+        QStringLiteral("field solve: ") + FieldSettingsText(header.capacitance->settings.setting)));
     section.lines.push_back(
         { QStringLiteral("Cm without the finger"), Number(header.capacitance->cm0, 3),
             QStringLiteral("fF"), QString::fromStdString(ErrorText(header.capacitance->cm0Error)),
             Plain(header.capacitance->cm0), QStringLiteral("fF"),
             Plain(header.capacitance->cm0Error) });
+    AddLines(section,
+        SettingLines(header.capacitance->settings.setting, QStringLiteral("at each position")));
 }
 
 // The strongest and the weakest response a map shows (the whole Cin's ΔCm
@@ -124,7 +134,7 @@ void AddScanLines(ResultSection& section, const FingerScanStudies::ScanStudy& st
 void AddMapExtremes(ResultSection& section, const FingerScanStudies::ScanStudy& study)
 {
     const bool roundFinger
-        = study.header.capacitance && study.header.capacitance->settings.fingerMm;
+        = study.header.capacitance && study.header.capacitance->settings.setting.fingerDisc;
     std::vector<const ScanRow*> touched;
     for (const ScanRow& row : study.rows)
         if (row.placed > 0 || roundFinger)

@@ -3,7 +3,8 @@
 // each with its unit and, for the field solve, its estimated error: the
 // point-charge figures of "Start Cal", the field solve's capacitances and
 // the last slider linearity study's errors in mm (at the stack-up's pitch),
-// cells and scale units. The window stays open beside the form and follows
+// cells and scale units, each field solve beside the setting it was solved
+// with. The window stays open beside the form and follows
 // each run; after a load it says that nothing has run on the new layout.
 
 #include <QDialog>

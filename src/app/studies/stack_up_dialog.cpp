@@ -144,7 +144,7 @@ FieldSolveSetting StackUpDialog::Values() const
     if (setting.fingerModel.kind == FingerModel::Kind::Body)
         setting.fingerModel.bodyPicofarads = bodyPf_->value();
     if (roundMm_->value() > 0.0)
-        setting.fingerDisc = FingerDisc { roundMm_->value(), std::nullopt };
+        setting.fingerDisc = FingerDisc { .diameterMm = roundMm_->value(), .centreMm = {} };
     return setting;
 }
 

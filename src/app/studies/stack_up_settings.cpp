@@ -74,7 +74,7 @@ QString ReadFinger(const QSettings& settings, FieldSolveSetting& setting)
     if (const std::string refused = FingerDiscProblem(diameter); !refused.empty())
         return QStringLiteral("The saved finger is refused: %1.")
             .arg(QString::fromStdString(refused));
-    setting.fingerDisc = FingerDisc { diameter, std::nullopt };
+    setting.fingerDisc = FingerDisc { .diameterMm = diameter, .centreMm = {} };
     return {};
 }
 
@@ -101,7 +101,7 @@ SavedStackUp LoadStackUp()
     saved.problem = QString::fromStdString(problem);
     if (!problem.empty())
         return saved;
-    FieldSolveSetting setting { s, {}, std::nullopt };
+    FieldSolveSetting setting { .stackUp = s };
     saved.problem = ReadFinger(settings, setting);
     if (saved.problem.isEmpty())
         static_cast<FieldSolveSetting&>(saved) = setting;
@@ -141,6 +141,5 @@ QString SaveStackUp(const FieldSolveSetting& setting)
 CapacitanceRequest FieldSolveRequest(
     const FieldSolveSetting& setting, std::function<bool()> cancelled)
 {
-    return { setting.stackUp, false, std::move(cancelled), setting.fingerModel,
-        setting.fingerDisc };
+    return { .setting = setting, .cancelled = std::move(cancelled) };
 }

@@ -6,19 +6,11 @@
 // layout's grounded Finger cells, as they did).
 
 #include "physics/capacitance_solve.h"
-#include "physics/finger_disc.h"
-#include "physics/finger_model.h"
-#include "physics/stack_up.h"
+#include "physics/field_solve_setting.h"
 
 #include <QString>
 #include <functional>
 #include <optional>
-
-struct FieldSolveSetting {
-    StackUp stackUp;
-    FingerModel fingerModel;
-    std::optional<FingerDisc> fingerDisc; // centred on the layout's Finger cells
-};
 
 struct SavedStackUp : FieldSolveSetting {
     // Why the saved values are refused (a value that is not a number, or

@@ -27,9 +27,9 @@ PatternGridData SmallLayout()
 CapacitanceRequest SmallRequest(bool matrix, FingerModel::Kind finger = FingerModel::Kind::Grounded)
 {
     CapacitanceRequest request;
-    request.stackUp.marginMm = 2.0;
+    request.setting.stackUp.marginMm = 2.0;
     request.maxwellMatrix = matrix;
-    request.fingerModel.kind = finger;
+    request.setting.fingerModel.kind = finger;
     return request;
 }
 

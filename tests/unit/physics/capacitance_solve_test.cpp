@@ -21,7 +21,7 @@ PatternGridData Example(const std::string& name)
 CapacitanceRequest CoarseRequest(bool matrix = false)
 {
     CapacitanceRequest request;
-    request.stackUp.marginMm = 2.0;
+    request.setting.stackUp.marginMm = 2.0;
     request.maxwellMatrix = matrix;
     return request;
 }
@@ -62,7 +62,7 @@ TEST(CapacitanceSolveSlow, FingerFollowsTheCoverSmoothly)
     const double covers[4] = { 0.9, 1.0, 1.1, 1.2 };
     for (int n = 0; n < 4; ++n) {
         CapacitanceRequest request = CoarseRequest();
-        request.stackUp.cover.thicknessMm = covers[n];
+        request.setting.stackUp.cover.thicknessMm = covers[n];
         const auto figures = SolveCapacitance(pattern, request);
         ASSERT_TRUE(figures && figures->cm1);
         cm1[n] = *figures->levels.front().cm1;

@@ -108,8 +108,8 @@ TEST(CapacitanceFigureListTest, NamesAFingerOtherThanTheDefault)
     EXPECT_EQ(FingerText(figures), "grounded finger, the layout's Finger cells");
     EXPECT_EQ(CapacitanceSummary(figures).find("finger"), std::string::npos);
 
-    figures.fingerModel = { FingerModel::Kind::Body, 100.0 };
-    figures.fingerDisc = FingerDisc { 9.0, std::nullopt };
+    figures.setting.fingerModel = { FingerModel::Kind::Body, 100.0 };
+    figures.setting.fingerDisc = FingerDisc { 9.0, std::nullopt };
     EXPECT_EQ(CapacitanceSummary(figures),
         "Cm 0.412 → 0.298 pF ± 0.0 % (ΔC −0.114 pF ± 0.0 %, −27.7 %; finger on a body of 100 pF, "
         "round 9 mm)");
@@ -120,8 +120,8 @@ TEST(CapacitanceFigureListTest, NamesAFingerOtherThanTheDefault)
     EXPECT_EQ(
         list.back(), (NamedFigure { "finger", "finger on a body of 100 pF, round 9 mm", "", "" }));
 
-    figures.fingerModel = { FingerModel::Kind::Floating, 0.0 };
-    figures.fingerDisc.reset();
+    figures.setting.fingerModel = { FingerModel::Kind::Floating, 0.0 };
+    figures.setting.fingerDisc.reset();
     EXPECT_EQ(FingerText(figures), "floating finger, the layout's Finger cells");
 }
 

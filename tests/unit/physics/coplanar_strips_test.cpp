@@ -53,11 +53,11 @@ TEST_P(CoplanarStripsSlow, DefaultLevelIsWithinOnePercentOfTheClosedForm)
     const StripCase& c = GetParam();
     CapacitanceRequest request;
     request.maxwellMatrix = true;
-    request.stackUp.pitchMm = Pitch;
-    request.stackUp.marginMm = 20.0;
+    request.setting.stackUp.pitchMm = Pitch;
+    request.setting.stackUp.marginMm = 20.0;
     // Thick against the strips' few millimetres: a half-space below, air above.
-    request.stackUp.substrate = { 30.0, c.substratePermittivity };
-    request.stackUp.cover = { 0.5, 1.0 };
+    request.setting.stackUp.substrate = { 30.0, c.substratePermittivity };
+    request.setting.stackUp.cover = { 0.5, 1.0 };
     const int lengths[2] = { 20, 40 };
     double pair[2] = {};
     for (int n = 0; n < 2; ++n) {

@@ -148,26 +148,26 @@ TEST(LayoutGridFingerCells, MemoryIsJudgedWithTheRoundFingersMesh)
 TEST(RoundFingerSolveSlow, ADiscIsAFingerLikeTheLayoutsCells)
 {
     CapacitanceRequest request;
-    request.stackUp.marginMm = 2.0;
+    request.setting.stackUp.marginMm = 2.0;
     PatternGridData layout = PadsWithFingerBetween();
     for (CellKind& cell : layout.cells)
         if (cell == Finger)
             cell = Empty;
     const PlanePointMm centre { 9.75, 7.0 };
-    const PatternGridData disc = DiscFingerCells(centre, 1.5, request.stackUp.pitchMm);
+    const PatternGridData disc = DiscFingerCells(centre, 1.5, request.setting.stackUp.pitchMm);
     for (int column = 0; column < GridColumns; ++column)
         for (int row = 0; row < VisibleRows; ++row)
             if (disc.At(column, row) == Finger && layout.At(column, row) == Empty)
                 layout.At(column, row) = Finger;
     const auto own = SolveCapacitance(layout, request);
-    request.fingerDisc = FingerDisc { 1.5, std::nullopt };
+    request.setting.fingerDisc = FingerDisc { 1.5, std::nullopt };
     const auto round = SolveCapacitance(layout, request);
     ASSERT_TRUE(own && own->cm1 && round && round->cm1);
     EXPECT_EQ(*round->cm1, *own->cm1);
     EXPECT_EQ(round->cm0, own->cm0);
-    EXPECT_EQ(round->fingerDisc, request.fingerDisc);
+    EXPECT_EQ(round->setting.fingerDisc, request.setting.fingerDisc);
 
-    request.fingerDisc = FingerDisc { 6.0, std::nullopt };
+    request.setting.fingerDisc = FingerDisc { 6.0, std::nullopt };
     const auto larger = SolveCapacitance(layout, request);
     ASSERT_TRUE(larger && larger->delta);
     EXPECT_LT(*larger->delta, *own->delta);

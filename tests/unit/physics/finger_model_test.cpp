@@ -55,8 +55,8 @@ TEST(FingerModelText, OtherTextIsRefusedWithItsReason)
 CapacitanceRequest QuickRequest(FingerModel model)
 {
     CapacitanceRequest request;
-    request.stackUp.marginMm = 2.0;
-    request.fingerModel = model;
+    request.setting.stackUp.marginMm = 2.0;
+    request.setting.fingerModel = model;
     return request;
 }
 
@@ -92,10 +92,11 @@ TEST_P(FingerModelAgainstDirectSolveSlow, CmWithTheFingerMatchesAConstrainedSolv
     const CapacitanceRequest request = QuickRequest(model);
     const auto figures = SolveCapacitance(pattern, request);
     ASSERT_TRUE(figures && figures->cm1);
-    EXPECT_EQ(figures->fingerModel, model);
+    EXPECT_EQ(figures->setting.fingerModel, model);
     EXPECT_EQ(figures->iterations.size(), 3u) << "one extra solve: the finger at 1 V";
     for (const MeshLevelFigures& level : figures->levels) {
-        const FieldGrid grid = BuildLayoutGrid(pattern, request.stackUp, true, level.density);
+        const FieldGrid grid
+            = BuildLayoutGrid(pattern, request.setting.stackUp, true, level.density);
         const double va = -0.3, vb = 0.7;
         const double qa = DirectCharges(grid, va)[FingerConductor];
         const double qb = DirectCharges(grid, vb)[FingerConductor];

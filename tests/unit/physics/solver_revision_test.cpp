@@ -50,8 +50,8 @@ TEST(SolverRevision, FiguresMoveOnlyWithTheRevision)
     // Every setting spelled out: a change of a default is not a change of
     // the figures a rows file records with its settings.
     CapacitanceRequest request;
-    request.stackUp = StackUp { 0.5, { 1.6, 4.4 }, { 1.0, 3.0 }, 2.0, 1 };
-    request.fingerModel = FingerModel { FingerModel::Kind::Grounded, 0.0 };
+    request.setting.stackUp = StackUp { 0.5, { 1.6, 4.4 }, { 1.0, 3.0 }, 2.0, 1 };
+    request.setting.fingerModel = FingerModel { FingerModel::Kind::Grounded, 0.0 };
     const auto figures = SolveCapacitance(PadsWithFingerBetween(), request);
     ASSERT_TRUE(figures && figures->cm1);
 

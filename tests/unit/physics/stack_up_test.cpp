@@ -93,7 +93,7 @@ TEST_P(ValidateCases, SolveRefusesTheSameBeforeAnyGrid)
 {
     const std::string message = ValidateStackUp(GetParam().stackUp, SolveMemoryBudget());
     const PatternGridData empty {};
-    const CapacitanceRequest request { GetParam().stackUp, false, {} };
+    const CapacitanceRequest request { .setting = { .stackUp = GetParam().stackUp } };
     if (message.empty()) {
         EXPECT_FALSE(SolveCapacitance(empty, request).has_value());
         return;

@@ -38,7 +38,7 @@ PatternGridData TwoPads(bool rightPad = true)
 FieldScanSettings Settings(bool self = false)
 {
     FieldScanSettings settings;
-    settings.stackUp.marginMm = 4.0; // a small box keeps the test quick
+    settings.setting.stackUp.marginMm = 4.0; // a small box keeps the test quick
     settings.self = self;
     return settings;
 }
@@ -79,7 +79,7 @@ void ExpectNear(double value, double expected, double relative)
 void EachRowIsASingleRunOfItsLayoutWrittenOut()
 {
     const ScanPlan plan = LinePlan(TwoPads());
-    const CapacitanceRequest request { Settings().stackUp, false, {} };
+    const CapacitanceRequest request { .setting = Settings().setting };
     const auto base = SolveCapacitance(plan.header.layout, request);
     ASSERT_TRUE(base && plan.header.capacitance);
     ExpectNear(plan.header.capacitance->cm0, base->cm0, Identity);
@@ -194,7 +194,7 @@ void SelfCapacitanceDrivesEachChannelOnItsOwn()
 {
     // One channel: its Cp is the whole Cin's, as a single run gives it.
     const ScanPlan one = LinePlan(TwoPads(false), true);
-    const CapacitanceRequest request { Settings().stackUp, false, {} };
+    const CapacitanceRequest request { .setting = Settings().setting };
     for (const ScanRow& row : RunAllInOrder(one, 2)) {
         SCOPED_TRACE(row.column);
         int placed = 0;
@@ -242,18 +242,20 @@ TEST(FieldScanSlow, FingerModelsAndRoundFingersAreThoseOfASingleRun)
              Case { { FingerModel::Kind::Body, 100.0 }, std::nullopt }, Case { {}, 2.6 } }) {
         SCOPED_TRACE(FingerModelText(c.model) + (c.fingerMm ? " round" : ""));
         FieldScanSettings settings = Settings();
-        settings.fingerModel = c.model;
-        settings.fingerMm = c.fingerMm;
+        settings.setting.fingerModel = c.model;
+        if (c.fingerMm)
+            settings.setting.fingerDisc = FingerDisc { .diameterMm = *c.fingerMm, .centreMm = {} };
         const ScanPlan plan = LinePlan(TwoPads(), false, settings);
         const ScanRow row = RunPosition(plan, 1); // anchor 37: over the left pad's edge
-        CapacitanceRequest request { settings.stackUp, false, {}, c.model, {} };
+        CapacitanceRequest request { .setting
+            = { .stackUp = settings.setting.stackUp, .fingerModel = c.model } };
         int placed = 0;
         PatternGridData layout = PositionLayout(plan.header, { row.column, row.row }, placed);
         if (c.fingerMm) {
             // A single run centres the disc on the layout's Finger cells.
             layout = plan.header.layout;
             layout.At(row.column, row.row) = Finger;
-            request.fingerDisc = FingerDisc { *c.fingerMm, std::nullopt };
+            request.setting.fingerDisc = FingerDisc { .diameterMm = *c.fingerMm, .centreMm = {} };
             EXPECT_EQ(plan.header.stamp.size(), 21u) << "the disc's cells, 5 across";
         }
         const auto single = SolveCapacitance(layout, request);

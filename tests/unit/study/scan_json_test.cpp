@@ -76,10 +76,11 @@ TEST(ScanJsonTest, FieldSolvesReadBackToTheSameValues)
         SCOPED_TRACE(self);
         ScanHeader header = SmallHeader(ScanShape::Line);
         ScanFieldHeader field;
-        field.settings.stackUp = { 0.3, { 1.2, 4.1 }, { 0.7, 3.3 }, 12.5, 2 };
+        field.settings.setting.stackUp = { 0.3, { 1.2, 4.1 }, { 0.7, 3.3 }, 12.5, 2 };
         field.settings.self = self;
-        field.settings.fingerModel = { FingerModel::Kind::Body, 100.0 };
-        field.settings.fingerMm = self ? std::optional(8.5) : std::nullopt;
+        field.settings.setting.fingerModel = { FingerModel::Kind::Body, 100.0 };
+        if (self)
+            field.settings.setting.fingerDisc = FingerDisc { .diameterMm = 8.5, .centreMm = {} };
         field.cm0 = 234.02019547363628;
         field.cm0Error = 0.1 + 0.2;
         field.cp = 316.8;
@@ -101,7 +102,7 @@ TEST(ScanJsonTest, FieldSolvesReadBackToTheSameValues)
         }
         row.capacitance = c;
         const std::string text = Lines({ HeaderJson(header), RowJson(row),
-            LinearityJson({ 0.25, 0.125 }, field.settings.stackUp.pitchMm) });
+            LinearityJson({ 0.25, 0.125 }, field.settings.setting.stackUp.pitchMm) });
         const auto read = ReadScanRows(text);
         ASSERT_TRUE(std::holds_alternative<ScanRowsText>(read))
             << std::get<ScanRowsError>(read).message;
@@ -115,7 +116,7 @@ TEST(ScanJsonTest, FieldSolvesReadBackToTheSameValues)
         ScanHeader resumed = header;
         resumed.capacitance->cm0 += 1e-9;
         EXPECT_TRUE(header.SameScan(resumed));
-        resumed.capacitance->settings.stackUp.cover.thicknessMm = 0.8;
+        resumed.capacitance->settings.setting.stackUp.cover.thicknessMm = 0.8;
         EXPECT_FALSE(header.SameScan(resumed));
         EXPECT_FALSE(header.SameScan(SmallHeader(ScanShape::Line)));
 
@@ -262,6 +263,17 @@ std::string HeaderWith(const char* key, nlohmann::ordered_json value)
     return header.dump() + "\n";
 }
 
+// The header of a scan with field solves, its "setting" edited.
+std::string FieldHeaderWith(const std::function<void(nlohmann::ordered_json&)>& edit)
+{
+    ScanHeader header = SmallHeader(ScanShape::Rectangle);
+    header.capacitance = ScanFieldHeader {};
+    header.capacitance->sha256 = std::string(64, 'a');
+    auto json = HeaderJson(header);
+    edit(json["setting"]);
+    return json.dump() + "\n";
+}
+
 class ScanJsonBadInputTest : public testing::TestWithParam<BadCase> { };
 
 TEST_P(ScanJsonBadInputTest, NamesTheLineAndWhatIsWrong)
@@ -341,7 +353,31 @@ INSTANTIATE_TEST_SUITE_P(Texts, ScanJsonBadInputTest,
         BadCase { "SolverAsNumber", [] { return HeaderWith("solver", 7); }, 1,
             "\"solver\" must be a revision's name" },
         BadCase { "PlacedBeyondTheStamp", [] { return RowWith("placed", 4); }, 3,
-            "\"placed\" must be a whole number from 0 to 3" }),
+            "\"placed\" must be a whole number from 0 to 3" },
+        // A field-solve header says what it was solved with in "setting" too;
+        // the two must agree.
+        BadCase { "FieldSolvesWithoutSetting",
+            [] {
+                auto header = nlohmann::ordered_json::parse(FieldHeaderWith([](auto&) {}));
+                header.erase("setting");
+                return header.dump() + "\n";
+            },
+            1, "\"setting\" is missing" },
+        BadCase { "SettingOfAnotherCover",
+            [] { return FieldHeaderWith([](auto& s) { s["cover"][0]["thickness_mm"] = 2.5; }); }, 1,
+            "\"setting\" must say what the rest of the header says" },
+        BadCase { "SettingOfAnotherFile",
+            [] { return FieldHeaderWith([](auto& s) { s["file"] = "other.pat"; }); }, 1,
+            "\"setting\" must say what the rest of the header says" },
+        BadCase { "SettingWithoutFinger",
+            [] { return FieldHeaderWith([](auto& s) { s.erase("finger"); }); }, 1,
+            "\"setting\": \"finger\" is missing" },
+        BadCase { "SettingWithTwoCovers",
+            [] { return FieldHeaderWith([](auto& s) { s["cover"].push_back(s["cover"][0]); }); }, 1,
+            "\"cover\" must be a list of one layer" },
+        BadCase { "SettingWithAWordForThePitch",
+            [] { return FieldHeaderWith([](auto& s) { s["pitch_mm"] = "0.5"; }); }, 1,
+            "\"pitch_mm\" has the wrong type" }),
     [](const testing::TestParamInfo<BadCase>& test) { return test.param.name; });
 
 } // namespace

@@ -81,7 +81,7 @@ protected:
         PatternGrid = TwoPads();
     }
 
-    static FieldScanSettings Field() { return { SmallBox(), false, {}, std::nullopt }; }
+    static FieldScanSettings Field() { return { .setting = { .stackUp = SmallBox() } }; }
 
     static ScanRequest FieldRequest(ScanShape shape, const CellRect& cells, int step)
     {
@@ -266,9 +266,9 @@ TEST_F(FieldScanWindowTest, AFailedFieldScanLeavesNoProgressInTheStatusBar)
         statusAtTheBox = window->statusBar()->currentMessage();
     });
     ScanRequest request = FieldRequest(ScanShape::Rectangle, FingerRow, 4);
-    request.field->stackUp.pitchMm = 0.001;
-    request.field->stackUp.marginMm = 1000;
-    request.field->stackUp.refinement = 4;
+    request.field->setting.stackUp.pitchMm = 0.001;
+    request.field->setting.stackUp.marginMm = 1000;
+    request.field->setting.stackUp.refinement = 4;
     const WindowScanResult result = studies->Run(request, false);
     SetMessageBoxHandler(fixture);
 
@@ -340,10 +340,11 @@ class DialogFingerTest : public FieldScanWindowTest,
 TEST_P(DialogFingerTest, MapsAsTheCommandLineDoes)
 {
     const FingerCase& c = GetParam();
-    FieldSolveSetting setting { SmallBox(), { FingerModel::Kind::Floating, 0.0 }, std::nullopt };
+    FieldSolveSetting setting { .stackUp = SmallBox(),
+        .fingerModel = { FingerModel::Kind::Floating, 0.0 } };
     setting.stackUp.pitchMm = 0.8;
     if (c.stackUpRoundMm)
-        setting.fingerDisc = FingerDisc { *c.stackUpRoundMm, std::nullopt };
+        setting.fingerDisc = FingerDisc { .diameterMm = *c.stackUpRoundMm, .centreMm = {} };
     ASSERT_EQ(SaveStackUp(setting), QString());
     for (int c0 = 36; c0 < 38; ++c0)
         PatternGrid.At(c0, 22) = Finger;
@@ -385,8 +386,9 @@ INSTANTIATE_TEST_SUITE_P(Fingers, DialogFingerTest,
 // be solved leaves the point charges only, saying why.
 TEST_F(FieldScanWindowTest, TheDialogsSummaryFollowsTheStackUp)
 {
-    FieldSolveSetting setting { SmallBox(), { FingerModel::Kind::Floating, 0.0 },
-        FingerDisc { 9.0, std::nullopt } };
+    FieldSolveSetting setting { .stackUp = SmallBox(),
+        .fingerModel = { FingerModel::Kind::Floating, 0.0 },
+        .fingerDisc = FingerDisc { .diameterMm = 9.0, .centreMm = {} } };
     setting.stackUp.cover = { 2.0, 4.0 };
     ASSERT_EQ(SaveStackUp(setting), QString());
     StudyDialog dialog(window.get(), ScanShape::Line, PatternGrid);
@@ -406,7 +408,7 @@ TEST_F(FieldScanWindowTest, TheDialogsSummaryFollowsTheStackUp)
     Choose(dialog, "fieldSolve");
     const ScanRequest request = dialog.Request(useLayoutFinger);
     ASSERT_TRUE(request.field);
-    EXPECT_EQ(request.field->stackUp.pitchMm, 1.25);
+    EXPECT_EQ(request.field->setting.stackUp.pitchMm, 1.25);
     EXPECT_EQ(LoadStackUp().stackUp.pitchMm, 1.25) << "saved as by Study > Stack-up…";
 
     AppSettings().setValue(QStringLiteral("stackUp/coverMm"), QStringLiteral("thick"));

@@ -10,6 +10,7 @@
 #include "app/studies/results_window.h"
 #include "app/studies/stack_up_settings.h"
 #include "app/studies/studies.h"
+#include "physics/solver_revision.h"
 #include "study_action.h"
 #include "toolkit/message_box.h"
 
@@ -184,6 +185,16 @@ TEST_F(RunFiguresTest, ALoadClearsTheFiguresOfThePreviousLayout)
             1)
             << name.toStdString() << "\n"
             << solve.join(u'\n').toStdString();
+    // Beside them, the setting they were solved with.
+    const StackUp solved = LoadStackUp().stackUp;
+    for (const QString& line : { QStringLiteral("pitch|%1|mm|").arg(solved.pitchMm),
+             QStringLiteral("margin|%1|mm|").arg(solved.marginMm),
+             QStringLiteral("mesh level|%1||").arg(solved.refinement),
+             QStringLiteral("finger|grounded, the layout's Finger cells||"),
+             QStringLiteral("solver revision|%1||")
+                 .arg(QString::fromStdString(std::string(SolverRevision))) })
+        EXPECT_TRUE(solve.contains(line)) << line.toStdString() << "\n"
+                                          << solve.join(u'\n').toStdString();
     // The Results window shows them, as the menu opens it.
     QAction* show = window->findChild<QAction*>(QStringLiteral("showResults"));
     ASSERT_NE(show, nullptr);

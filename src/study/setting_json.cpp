@@ -1,0 +1,90 @@
+#include "study/setting_json.h"
+
+#include <stdexcept>
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+Json LayerJson(const DielectricLayer& layer)
+{
+    return { { "thickness_mm", layer.thicknessMm }, { "er", layer.relativePermittivity } };
+}
+
+Json FingerJson(const ResultSetting& setting)
+{
+    const FieldSolveSetting& solve = setting.solve;
+    Json finger { { "model", FingerModelText(solve.fingerModel) } };
+    if (solve.fingerDisc)
+        finger["diameter_mm"] = solve.fingerDisc->diameterMm;
+    else
+        finger["cells"] = setting.fingerCells;
+    return finger;
+}
+
+const Json& Member(const Json& object, const char* key)
+{
+    if (!object.is_object() || !object.contains(key))
+        throw std::runtime_error(std::string("\"") + key + "\" is missing");
+    return object[key];
+}
+
+template <class T> T Read(const Json& object, const char* key)
+{
+    const Json& value = Member(object, key);
+    const bool fits = std::is_same_v<T, std::string> ? value.is_string()
+        : std::is_integral_v<T>                      ? value.is_number_integer()
+                                                     : value.is_number();
+    if (!fits)
+        throw std::runtime_error(std::string("\"") + key + "\" has the wrong type");
+    return value.get<T>();
+}
+
+DielectricLayer ReadLayer(const Json& json)
+{
+    return { .thicknessMm = Read<double>(json, "thickness_mm"),
+        .relativePermittivity = Read<double>(json, "er") };
+}
+
+} // namespace
+
+Json SettingJson(const ResultSetting& setting)
+{
+    const StackUp& s = setting.solve.stackUp;
+    return { { "file", setting.file },
+        { "sha256", setting.sha256 ? Json(*setting.sha256) : Json(nullptr) },
+        { "pitch_mm", s.pitchMm }, { "margin_mm", s.marginMm },
+        { "substrate", LayerJson(s.substrate) }, { "cover", Json::array({ LayerJson(s.cover) }) },
+        { "finger", FingerJson(setting) }, { "mesh_level", s.refinement },
+        { "version", setting.version }, { "solver", setting.solver } };
+}
+
+ResultSetting ReadSettingJson(const Json& json)
+{
+    ResultSetting setting;
+    setting.file = Read<std::string>(json, "file");
+    if (!Member(json, "sha256").is_null())
+        setting.sha256 = Read<std::string>(json, "sha256");
+    StackUp& s = setting.solve.stackUp;
+    s.pitchMm = Read<double>(json, "pitch_mm");
+    s.marginMm = Read<double>(json, "margin_mm");
+    s.substrate = ReadLayer(Member(json, "substrate"));
+    const Json& cover = Member(json, "cover");
+    if (!cover.is_array() || cover.size() != 1)
+        throw std::runtime_error("\"cover\" must be a list of one layer");
+    s.cover = ReadLayer(cover[0]);
+    const Json& finger = Member(json, "finger");
+    const ParsedFingerModel model = ParseFingerModel(Read<std::string>(finger, "model"));
+    if (!model.problem.empty())
+        throw std::runtime_error("\"model\": " + model.problem);
+    setting.solve.fingerModel = model.model;
+    if (finger.contains("diameter_mm"))
+        setting.solve.fingerDisc
+            = FingerDisc { .diameterMm = Read<double>(finger, "diameter_mm"), .centreMm = {} };
+    else
+        setting.fingerCells = Read<int>(finger, "cells");
+    s.refinement = Read<int>(json, "mesh_level");
+    setting.version = Read<std::string>(json, "version");
+    setting.solver = Read<std::string>(json, "solver");
+    return setting;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The "setting" object of a result: everything a field solve's figures were
+// computed with, so that two results can be compared without the commands
+// that made them. Keys are the sensor file's where it has them
+// (sensor/sensor_file.h):
+//   {"file", "sha256", "pitch_mm", "margin_mm",
+//    "substrate": {"thickness_mm", "er"}, "cover": [{"thickness_mm", "er"}],
+//    "finger": {"model", "diameter_mm"} for a round finger,
+//              {"model", "cells"} for painted Finger cells,
+//    "mesh_level", "version", "solver"}
+// A single --capacitance run writes it beside its figures, a scan with field
+// solves in its rows header.
+
+#include "physics/field_solve_setting.h"
+#include "physics/solver_revision.h"
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+struct ResultSetting {
+    std::string file; // the input as it was named
+    std::optional<std::string> sha256; // of its bytes; absent for a stream
+    FieldSolveSetting solve;
+    // Without a round finger: how many Finger cells the finger stands over
+    // (a single run's layout's, a scan's stamp's).
+    int fingerCells = 0;
+    std::string version; // the program's
+    std::string solver { SolverRevision };
+    bool operator==(const ResultSetting&) const = default;
+};
+
+nlohmann::ordered_json SettingJson(const ResultSetting& setting);
+
+// The setting again from SettingJson's object, to the bit. Throws
+// std::runtime_error naming the key that is missing or wrong.
+ResultSetting ReadSettingJson(const nlohmann::ordered_json& json);
