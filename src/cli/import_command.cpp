@@ -1,7 +1,7 @@
 #include "import_command.h"
 
 #include "exit_status.h"
-#include "interop/gerber_import.h"
+#include "interop/pcb_import.h"
 #include "output/atomic_file.h"
 #include "output/same_file.h"
 #include "pcb_files_options.h"
@@ -19,7 +19,7 @@ int RunImportCommand(const std::vector<std::string>& args)
         if (IsSameFile(out, file))
             return UsageFailure(
                 out + ": is the input " + file + "; write the sensor elsewhere", "import");
-    const auto sensor = quorvane::interop::ImportGerbers({ files.begin(), files.end() });
+    const auto sensor = quorvane::interop::ImportPcbFiles({ files.begin(), files.end() });
     if (!sensor)
         return Fail(ExitUsage, sensor.Error().message);
     std::string header = "Imported by quorvane-calc from";

@@ -9,20 +9,23 @@
 namespace {
 
 constexpr const char* ImportDescription
-    = "Import: Gerber copper layers (RS-274X; top, then bottom) made into a sensor file of\n"
-      "electrodes in mm, one per net (X2 .N attributes) or per island. Roles follow the\n"
-      "nets' names (GND... ground, TX.../DRV... drive, the rest sense): edit the file to\n"
+    = "Import: Gerber copper layers (RS-274X; top, then bottom) or a KiCad footprint\n"
+      "(.kicad_mod) made into a sensor file of electrodes in mm, one per net (X2 .N\n"
+      "attributes) or per island, or one per pad number (or net). Roles follow the\n"
+      "names (GND... ground, TX.../DRV... drive, the rest sense): edit the file to\n"
       "set them, and the stack-up and finger.";
 
 constexpr const char* ExportDescription
     = "Export: a sensor file (.toml) or a .pat layout (at --pitch) as Gerber files a fab and\n"
-      "PCB tools read: one per copper layer, each electrode its net (X2 .N), and the board\n"
-      "outline.";
+      "PCB tools read (one per copper layer, each electrode its net (X2 .N), and the board\n"
+      "outline), or as a KiCad footprint with one custom pad per electrode. KiCad's y axis\n"
+      "points down: the footprint's y is the sensor's -y, so both look alike.";
 
 void DefineImportOptions(CLI::App& app, ImportCommand& command)
 {
     app.description(ImportDescription);
-    app.add_option("files", command.files, "Gerber files: the top copper, then the bottom")
+    app.add_option("files", command.files,
+           "Gerber files (the top copper, then the bottom) or one .kicad_mod")
         ->required();
     app.add_option("--out", command.out, "the sensor file to write (TOML)")->required();
 }
@@ -32,9 +35,10 @@ void DefineExportOptions(CLI::App& app, ExportCommand& command)
     app.description(ExportDescription);
     app.add_option("file", command.file, "the sensor file or .pat layout")->required();
     app.add_option("--gerber", command.gerberDir,
-           "the folder for the Gerber files NAME-F_Cu.gbr, NAME-B_Cu.gbr, NAME-Edge_Cuts.gbr "
-           "(made when missing)")
-        ->required();
+        "the folder for the Gerber files NAME-F_Cu.gbr, NAME-B_Cu.gbr, NAME-Edge_Cuts.gbr "
+        "(made when missing)");
+    app.add_option("--kicad", command.kicadFile,
+        "the KiCad footprint to write (.kicad_mod; its name the file's)");
     app.add_option("--pitch", command.pitchMm, "a .pat layout's cell size in mm (default 0.5)");
 }
 
@@ -60,6 +64,8 @@ std::variant<ExportCommand, CommandLineExit> ParseExportCommand(
     if (auto exit = ParseArguments(app, args))
         return *exit;
     command.pitchGiven = app.count("--pitch") > 0;
+    if (command.gerberDir.empty() && command.kicadFile.empty())
+        return CommandLineExit { false, "give --gerber DIR, --kicad FILE.kicad_mod or both" };
     if (const std::string problem = LengthProblem("--pitch", command.pitchMm); !problem.empty())
         return CommandLineExit { false, problem };
     if (command.pitchGiven && std::filesystem::path(command.file).extension() != ".pat")

@@ -1,7 +1,7 @@
 #pragma once
 // The command lines of quorvane-calc's PCB file commands: "import" (Gerber
-// copper layers into a sensor file) and "export" (a sensor file or a .pat
-// layout into Gerber files).
+// copper layers or a KiCad footprint into a sensor file) and "export" (a
+// sensor file or a .pat layout into Gerber files or a KiCad footprint).
 
 #include "scan_options.h"
 
@@ -16,7 +16,8 @@ struct ImportCommand {
 
 struct ExportCommand {
     std::string file; // a sensor file or a .pat layout
-    std::string gerberDir;
+    std::string gerberDir; // empty: no Gerber files
+    std::string kicadFile; // empty: no footprint
     double pitchMm = 0.5; // a .pat layout's cell size
     bool pitchGiven = false;
 };
