@@ -161,8 +161,15 @@ public:
             }
             if (points.size() < 3)
                 Fail(item, "(" + head + ") of fewer than 3 points");
-            if (Filled(item, fillByDefault))
-                shapes.push_back(sensor::PolygonShape { Placed(points, place, item), {} });
+            if (Filled(item, fillByDefault)) {
+                // An outline may touch itself, as one carrying holes by
+                // cut-ins does: its islands are what the sensor keeps.
+                sensor::Electrode filled;
+                filled.shapes.push_back(sensor::PolygonShape { Placed(points, place, item), {} });
+                for (Island& island : ElectrodeIslands(filled))
+                    shapes.push_back(sensor::PolygonShape {
+                        std::move(island.outline), std::move(island.holes) });
+            }
             Stroke(points, true, width, place, item, shapes);
         } else if (kind == "rect") {
             const Point a = Pair(Required(item, "start"));

@@ -4,6 +4,7 @@
 #include "interop/kicad_import.h"
 #include "interop/kicad_writer.h"
 #include "sensor/sensor_file.h"
+#include "sensor/sensor_file_write.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -207,6 +208,9 @@ subtract = [ { disc = { centre = [5, 5], diameter = 2 } } ]
     const auto back = ParseKicadFootprint(text, "back.kicad_mod");
     ASSERT_TRUE(back) << back.Error().message << "\n" << text;
     ASSERT_EQ(back->electrodes.size(), sensor->electrodes.size());
+    // The holes come back as holes, which a sensor file can hold.
+    const auto file = ParseSensor(SensorFileText(*back, "back"), "back.toml");
+    ASSERT_TRUE(file) << file.Error().message;
     for (std::size_t i = 0; i < sensor->electrodes.size(); ++i) {
         const Electrode& was = sensor->electrodes[i];
         const Electrode& is = back->electrodes[i];
