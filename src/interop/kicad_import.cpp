@@ -24,9 +24,11 @@ using sensor::Shape;
 constexpr std::size_t LargestFile = std::size_t { 16 } << 20;
 // Coordinates and sizes beyond a metre are no touch sensor's.
 constexpr double LargestMm = 1000.0;
-// Outline points over the whole footprint: a sensor of more is no layout a
-// solve can take, and a hostile file is refused before it costs time.
-constexpr std::size_t MostPoints = 1'000'000;
+// Outline points over the whole footprint: far more than a touch
+// footprint has, few enough that a hostile file is refused before it costs
+// time (the sensor file's reader checks each outline against itself, in
+// time growing with the square of its points).
+constexpr std::size_t MostPoints = 100'000;
 
 // A refusal inside the reader, carried to ParseKicadFootprint.
 struct Refusal {

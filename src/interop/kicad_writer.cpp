@@ -17,6 +17,8 @@ using sensor::Polygon;
 
 // The anchor's largest diameter (mm): small beside any electrode.
 constexpr double AnchorMm = 0.1;
+// Its smallest: a pad of no size is none to KiCad.
+constexpr double MinimumAnchorMm = 0.001;
 
 // Millimetres to the nanometre, as KiCad keeps them, without trailing zeros.
 std::string Mm(double value)
@@ -73,12 +75,14 @@ Anchor InsidePoint(const Island& island)
             widest = crossings[i + 1] - crossings[i];
             best = { (crossings[i] + crossings[i + 1]) / 2.0, y };
         }
+    // To the micrometre, so the pad sits at a plain place.
+    best = { std::round(best.x * 1e3) / 1e3, std::round(best.y * 1e3) / 1e3 };
     double clearance = 1e300;
     for (const Polygon& outline : outlines)
         for (std::size_t i = 0, n = outline.size(); i < n; ++i)
             clearance = std::min(
                 clearance, sensor::SegmentDistance(best, outline[i], outline[(i + 1) % n]));
-    return { best, std::min(AnchorMm, clearance) };
+    return { best, std::clamp(clearance, MinimumAnchorMm, AnchorMm) };
 }
 
 // A sensor point in the footprint's y-down frame, relative to `origin`.

@@ -234,3 +234,22 @@ subtract = [ { disc = { centre = [5, 5], diameter = 2 } } ]
     ASSERT_EQ(std::sscanf(text.c_str() + at, "(at %lf %lf)", &x, &y), 2);
     EXPECT_LT(std::hypot(x, y + 5.0), 5.0) << "inside the button";
 }
+
+TEST(KicadImport, HostileFootprintsAreRefusedBeforeTheyCostTime)
+{
+    // An outline of more points than any touch footprint has; lists nested
+    // deeper than any footprint's.
+    std::string many = "(footprint \"T\"\n  (fp_poly (pts";
+    for (int i = 0; i < 100'001; ++i)
+        many += " (xy " + std::to_string(i % 1000) + " " + std::to_string(i / 1000) + ")";
+    many += ") (layer \"F.Cu\")))";
+    const std::string deep = "(footprint \"T\"\n" + std::string(100'000, '(');
+    for (const auto& [text, message] : {
+             std::pair { many, "t.kicad_mod:2: more than 100000 outline points." },
+             std::pair { deep, "t.kicad_mod:2: lists nested more than 64 deep." },
+         }) {
+        const auto sensor = ParseKicadFootprint(text, "t.kicad_mod");
+        ASSERT_FALSE(sensor);
+        EXPECT_EQ(sensor.Error().message, message);
+    }
+}
