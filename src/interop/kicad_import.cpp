@@ -185,7 +185,8 @@ public:
             const Point end = Pair(Required(item, "end"));
             const double radius = std::hypot(end.x - centre.x, end.y - centre.y);
             Count(sensor::ChordsForCircle(radius + width / 2.0), item);
-            if (Filled(item, false))
+            // A stroke as wide as the circle leaves no hole: a disc.
+            if (Filled(item, false) || width >= 2.0 * radius)
                 shapes.push_back(sensor::DiscShape { place(centre), 2.0 * radius + width });
             else if (width > 0.0)
                 shapes.push_back(sensor::RingShape {

@@ -253,3 +253,28 @@ TEST(KicadImport, HostileFootprintsAreRefusedBeforeTheyCostTime)
         EXPECT_EQ(sensor.Error().message, message);
     }
 }
+
+TEST(KicadImport, CircleOutlinesAreRingsOrDiscsByTheirWidth)
+{
+    struct Case {
+        const char* circle;
+        double area; // with the pad's anchor (d 0.1) where a ring leaves it bare
+    };
+    for (const Case& c : {
+             Case { "(gr_circle (center 0 0) (end 2 0) (width 1) (fill none))",
+                 Pi * (6.25 - 2.25) + Pi * 0.0025 },
+             Case { "(gr_circle (center 0 0) (end 1 0) (width 2) (fill none))", Pi * 4.0 },
+             Case { "(gr_circle (center 0 0) (end 1 0) (width 3) (fill none))", Pi * 6.25 },
+             Case { "(gr_circle (center 0 0) (end 2 0) (width 1) (fill yes))", Pi * 6.25 },
+         }) {
+        const auto sensor = ParseKicadFootprint(
+            std::string("(footprint \"T\" (pad \"1\" smd custom (at 20 0) (size 0.1 0.1) (layers "
+                        "\"F.Cu\") (primitives ")
+                + c.circle + ")))",
+            "t.kicad_mod");
+        ASSERT_TRUE(sensor) << sensor.Error().message;
+        EXPECT_NEAR(CopperArea(sensor->electrodes.at(0)), c.area, c.area * 1e-4) << c.circle;
+        // As a sensor file writes and reads it.
+        EXPECT_TRUE(ParseSensor(SensorFileText(*sensor, "t"), "t.toml")) << c.circle;
+    }
+}
