@@ -155,8 +155,9 @@ public:
         const double width = Width(item);
         if (kind == "poly") {
             Polygon points;
-            for (std::size_t i = 1; i < Required(item, "pts").items.size(); ++i) {
-                const SexprNode& xy = Required(item, "pts").items[i];
+            const SexprNode& pts = Required(item, "pts");
+            for (std::size_t i = 1; i < pts.items.size(); ++i) {
+                const SexprNode& xy = pts.items[i];
                 if (xy.Head() != "xy")
                     Fail(xy, "(" + head + ") outlines of arcs are not read; only (xy x y) points");
                 points.push_back(Pair(xy));

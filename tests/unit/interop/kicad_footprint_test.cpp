@@ -278,3 +278,23 @@ TEST(KicadImport, CircleOutlinesAreRingsOrDiscsByTheirWidth)
         EXPECT_TRUE(ParseSensor(SensorFileText(*sensor, "t"), "t.toml")) << c.circle;
     }
 }
+
+TEST(KicadImport, OutlinesTouchingThemselvesComeInAsSimpleIslands)
+{
+    // A cut-in whose two sides are 7 nm apart at one end: the outline
+    // touches itself there, which no sensor polygon may.
+    const auto sensor = ParseKicadFootprint(R"((footprint "T"
+  (pad "GND" smd custom (at 8 -5) (size 0.1 0.1) (layers "B.Cu")
+    (primitives
+      (gr_poly (pts
+        (xy 2 -4.995679) (xy -8 -4.995679) (xy -8 5.004321) (xy 2 5.004321)
+        (xy 2 -0.995679) (xy -2 -0.995672) (xy -2 2.004321) (xy -5 2.004321)
+        (xy -5 -0.995679) (xy -2 -0.995679) (xy 2 -0.995679)
+        ) (width 0) (fill yes)))))
+)",
+        "t.kicad_mod");
+    ASSERT_TRUE(sensor) << sensor.Error().message;
+    const auto file = ParseSensor(SensorFileText(*sensor, "t"), "t.toml");
+    ASSERT_TRUE(file) << file.Error().message;
+    EXPECT_NEAR(CopperArea(file->electrodes.at(0)), 100.0 - 9.0, 1e-3);
+}
