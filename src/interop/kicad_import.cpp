@@ -4,6 +4,7 @@
 #include "interop/file_text.h"
 #include "interop/gerber_import.h"
 #include "interop/sexpr_reader.h"
+#include "sensor/lengths.h"
 #include "sensor/sensor_checks.h"
 
 #include <charconv>
@@ -125,21 +126,54 @@ public:
             Fail(where, "more than " + std::to_string(MostPoints) + " outline points");
     }
 
+    // A point placed, within the sensor's reach.
+    Point At(const Placement& place, Point local, const SexprNode& where) const
+    {
+        const Point p = place(local);
+        for (const double c : { p.x, p.y })
+            if (const std::string problem = sensor::CoordinateProblem(c); !problem.empty())
+                Fail(where, "copper " + problem);
+        return p;
+    }
+
     Polygon Placed(const Polygon& local, const Placement& place, const SexprNode& where)
     {
         Count(local.size(), where);
         Polygon placed;
         placed.reserve(local.size());
         for (const Point p : local)
-            placed.push_back(place(p));
+            placed.push_back(At(place, p, where));
         return placed;
+    }
+
+    // A length the sensor takes: false for one too small to be copper, a
+    // refusal for one too large.
+    bool Copper(double mm, const SexprNode& where) const
+    {
+        if (mm < sensor::ShortestLengthMm)
+            return false;
+        if (const std::string problem = ::LengthProblem("copper", mm); !problem.empty())
+            Fail(where, problem.substr(0, problem.size() - 1));
+        return true;
+    }
+
+    // A filled outline as the islands it makes: one may touch itself (as
+    // one carrying holes by cut-ins does), repeat points or enclose nothing.
+    void Fill(const Polygon& local, const Placement& place, const SexprNode& where,
+        std::vector<Shape>& shapes)
+    {
+        sensor::Electrode filled;
+        filled.shapes.push_back(sensor::PolygonShape { Placed(local, place, where), {} });
+        for (Island& island : ElectrodeIslands(filled))
+            shapes.push_back(
+                sensor::PolygonShape { std::move(island.outline), std::move(island.holes) });
     }
 
     // A stroke along the points (closed: back to the first) of the width.
     void Stroke(std::vector<Point> points, bool closed, double width, const Placement& place,
         const SexprNode& where, std::vector<Shape>& shapes)
     {
-        if (width <= 0.0)
+        if (!Copper(width, where))
             return;
         if (closed)
             points.push_back(points.front());
@@ -164,34 +198,30 @@ public:
             }
             if (points.size() < 3)
                 Fail(item, "(" + head + ") of fewer than 3 points");
-            if (Filled(item, fillByDefault)) {
-                // An outline may touch itself, as one carrying holes by
-                // cut-ins does: its islands are what the sensor keeps.
-                sensor::Electrode filled;
-                filled.shapes.push_back(sensor::PolygonShape { Placed(points, place, item), {} });
-                for (Island& island : ElectrodeIslands(filled))
-                    shapes.push_back(sensor::PolygonShape {
-                        std::move(island.outline), std::move(island.holes) });
-            }
+            if (Filled(item, fillByDefault))
+                Fill(points, place, item, shapes);
             Stroke(points, true, width, place, item, shapes);
         } else if (kind == "rect") {
             const Point a = Pair(Required(item, "start"));
             const Point b = Pair(Required(item, "end"));
             const Polygon corners { a, { b.x, a.y }, b, { a.x, b.y } };
             if (Filled(item, false))
-                shapes.push_back(sensor::PolygonShape { Placed(corners, place, item), {} });
+                Fill(corners, place, item, shapes);
             Stroke(corners, true, width, place, item, shapes);
         } else if (kind == "circle") {
             const Point centre = Pair(Required(item, "center"));
             const Point end = Pair(Required(item, "end"));
             const double radius = std::hypot(end.x - centre.x, end.y - centre.y);
             Count(sensor::ChordsForCircle(radius + width / 2.0), item);
+            const double outer = 2.0 * radius + width;
+            const double inner = 2.0 * radius - width;
+            if (!Copper(outer, item))
+                return;
             // A stroke as wide as the circle leaves no hole: a disc.
-            if (Filled(item, false) || width >= 2.0 * radius)
-                shapes.push_back(sensor::DiscShape { place(centre), 2.0 * radius + width });
-            else if (width > 0.0)
-                shapes.push_back(sensor::RingShape {
-                    place(centre), 2.0 * radius - width, 2.0 * radius + width });
+            if (Filled(item, false) || inner < sensor::ShortestLengthMm)
+                shapes.push_back(sensor::DiscShape { At(place, centre, item), outer });
+            else if (Copper(width, item))
+                shapes.push_back(sensor::RingShape { At(place, centre, item), inner, outer });
         } else if (kind == "line") {
             Stroke({ Pair(Required(item, "start")), Pair(Required(item, "end")) }, false, width,
                 place, item, shapes);
@@ -209,8 +239,8 @@ public:
     {
         const SexprNode& sizeNode = Required(pad, "size");
         const Point size = Pair(sizeNode);
-        if (size.x <= 0.0 || size.y <= 0.0)
-            Fail(sizeNode, "a pad's size is not positive");
+        if (!Copper(size.x, sizeNode) || !Copper(size.y, sizeNode))
+            Fail(sizeNode, "a pad's sides must be at least 1 µm");
         const double w = size.x / 2.0;
         const double h = size.y / 2.0;
         Count(sensor::ChordsForCircle(std::max(w, h)), pad);
@@ -221,24 +251,24 @@ public:
                 const sensor::Box box = sensor::BoundingBox(placed);
                 shapes.push_back(sensor::RectShape { box.lo, box.hi });
             } else {
-                shapes.push_back(sensor::PolygonShape { Placed(corners, place, pad), {} });
+                Fill(corners, place, pad, shapes);
             }
         };
         const auto oval = [&](Point half, std::vector<Shape>& into) {
-            if (half.x == half.y) {
-                into.push_back(sensor::DiscShape { place({ 0.0, 0.0 }), 2.0 * half.x });
+            if (std::abs(half.x - half.y) < sensor::ShortestLengthMm / 2.0) {
+                into.push_back(sensor::DiscShape { At(place, { 0.0, 0.0 }, pad), 2.0 * half.x });
                 return;
             }
             const double r = std::min(half.x, half.y);
             const Point along
                 = half.x > half.y ? Point { half.x - r, 0.0 } : Point { 0.0, half.y - r };
-            into.push_back(
-                sensor::TraceShape { { place({ -along.x, -along.y }), place(along) }, 2.0 * r });
+            into.push_back(sensor::TraceShape {
+                { At(place, { -along.x, -along.y }, pad), At(place, along, pad) }, 2.0 * r });
         };
         if (shape == "rect") {
             rectangle();
         } else if (shape == "circle") {
-            shapes.push_back(sensor::DiscShape { place({ 0.0, 0.0 }), size.x });
+            shapes.push_back(sensor::DiscShape { At(place, { 0.0, 0.0 }, pad), size.x });
         } else if (shape == "oval") {
             oval({ w, h }, shapes);
         } else if (shape == "roundrect") {
@@ -259,7 +289,7 @@ public:
                         = sensor::ArcPoints(corners[k], r, k * quarter, (k + 1) * quarter);
                     outline.insert(outline.end(), arc.begin(), arc.end());
                 }
-                shapes.push_back(sensor::PolygonShape { Placed(outline, place, pad), {} });
+                Fill(outline, place, pad, shapes);
             }
         } else if (shape == "custom") {
             const SexprNode* options = pad.Child("options");
@@ -267,7 +297,7 @@ public:
             if (anchor && anchor->items.size() > 1 && anchor->items[1].atom == "rect")
                 rectangle();
             else
-                shapes.push_back(sensor::DiscShape { place({ 0.0, 0.0 }), size.x });
+                shapes.push_back(sensor::DiscShape { At(place, { 0.0, 0.0 }, pad), size.x });
             if (const SexprNode* primitives = pad.Child("primitives"))
                 for (std::size_t i = 1; i < primitives->items.size(); ++i) {
                     const SexprNode& item = primitives->items[i];
@@ -289,7 +319,7 @@ public:
                     = isOval && drill->items.size() > first + 1 && !drill->items[first + 1].isList
                     ? Number(*drill, first + 1, "height")
                     : across;
-                if (across > 0.0 && other > 0.0)
+                if (Copper(across, *drill) && Copper(other, *drill))
                     oval({ across / 2.0, other / 2.0 }, holes);
             }
         }

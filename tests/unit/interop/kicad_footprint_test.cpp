@@ -141,7 +141,7 @@ TEST(KicadImport, MalformedFootprintsAreRefusedNamingTheLine)
             Case { head + "  (pad \"1\" smd rect (at 0) (size 1 1) (layers \"F.Cu\"))\n)",
                 "t.kicad_mod:2: (at) lacks its y." },
             Case { head + "  (pad \"1\" smd rect (at 0 0) (size 0 1) (layers \"F.Cu\"))\n)",
-                "t.kicad_mod:2: a pad's size is not positive." },
+                "t.kicad_mod:2: a pad's sides must be at least 1 µm." },
             Case { head
                     + "  (pad \"1\" smd rect (at 0 0) (size 1 1) (layers \"F.Cu\"))\n"
                       "  (pad \"2\" smd rect (at 1e9 0) (size 1 1) (layers \"F.Cu\"))\n)",
@@ -254,28 +254,54 @@ TEST(KicadImport, HostileFootprintsAreRefusedBeforeTheyCostTime)
     }
 }
 
-TEST(KicadImport, CircleOutlinesAreRingsOrDiscsByTheirWidth)
+TEST(KicadImport, ShapesAtTheirLimitsMakeASensorFile)
 {
+    // Each a custom pad's primitives at (20, 0) with its anchor (d 0.1) at
+    // the centre, or a pad of its own; the area includes the anchor where
+    // the copper leaves it bare.
     struct Case {
-        const char* circle;
-        double area; // with the pad's anchor (d 0.1) where a ring leaves it bare
+        std::string pad;
+        double area;
     };
-    for (const Case& c : {
-             Case { "(gr_circle (center 0 0) (end 2 0) (width 1) (fill none))",
-                 Pi * (6.25 - 2.25) + Pi * 0.0025 },
-             Case { "(gr_circle (center 0 0) (end 1 0) (width 2) (fill none))", Pi * 4.0 },
-             Case { "(gr_circle (center 0 0) (end 1 0) (width 3) (fill none))", Pi * 6.25 },
-             Case { "(gr_circle (center 0 0) (end 2 0) (width 1) (fill yes))", Pi * 6.25 },
-         }) {
-        const auto sensor = ParseKicadFootprint(
-            std::string("(footprint \"T\" (pad \"1\" smd custom (at 20 0) (size 0.1 0.1) (layers "
-                        "\"F.Cu\") (primitives ")
-                + c.circle + ")))",
-            "t.kicad_mod");
-        ASSERT_TRUE(sensor) << sensor.Error().message;
-        EXPECT_NEAR(CopperArea(sensor->electrodes.at(0)), c.area, c.area * 1e-4) << c.circle;
-        // As a sensor file writes and reads it.
-        EXPECT_TRUE(ParseSensor(SensorFileText(*sensor, "t"), "t.toml")) << c.circle;
+    const std::string custom
+        = "(pad \"1\" smd custom (at 20 0) (size 0.1 0.1) (layers \"F.Cu\") (primitives ";
+    for (const Case& c :
+        {
+            Case { custom + "(gr_circle (center 0 0) (end 2 0) (width 1) (fill none))))",
+                Pi * (6.25 - 2.25) + Pi * 0.0025 },
+            // A stroke as wide as the circle leaves no hole.
+            Case {
+                custom + "(gr_circle (center 0 0) (end 1 0) (width 2) (fill none))))", Pi * 4.0 },
+            Case {
+                custom + "(gr_circle (center 0 0) (end 1 0) (width 3) (fill none))))", Pi * 6.25 },
+            Case {
+                custom + "(gr_circle (center 0 0) (end 2 0) (width 1) (fill yes))))", Pi * 6.25 },
+            // A rectangle of no height and a stroke under 1 µm are no copper.
+            Case { custom + "(gr_rect (start 1 4) (end 3 4) (width 0) (fill yes))))", Pi * 0.0025 },
+            Case { custom + "(gr_line (start 1 4) (end 3 4) (width 0.0005))))", Pi * 0.0025 },
+            // An outline that repeats its points.
+            Case { custom + "(gr_poly (pts (xy 1 1) (xy 3 1) (xy 3 1) (xy 3 3) (xy 1 1)))))",
+                2.0 + Pi * 0.0025 },
+            // Fully rounded: the corner arcs meet, a stadium.
+            Case { "(pad \"1\" smd roundrect (at 0 0 45) (size 4 2) (layers \"F.Cu\") "
+                   "(roundrect_rratio 0.5))",
+                2.0 * 2.0 + Pi },
+            Case { "(pad \"1\" smd roundrect (at 0 0) (size 2 2) (layers \"F.Cu\") "
+                   "(roundrect_rratio 0.5))",
+                Pi },
+            Case { "(pad \"1\" thru_hole oval (at 0 0 30) (size 3 3.0000001) (drill oval 1 2) "
+                   "(layers *.Cu))",
+                Pi * 2.25 - (1.0 + Pi * 0.25) },
+        }) {
+        const auto sensor = ParseKicadFootprint("(footprint \"T\" " + c.pad + ")", "t.kicad_mod");
+        ASSERT_TRUE(sensor) << sensor.Error().message << "\n" << c.pad;
+        // Curves are flattened within 0.1 µm: a millimetre of them loses
+        // less than 1e-4 mm², and these are under 20 mm long (the anchor
+        // alone is 7.9e-3 mm²).
+        EXPECT_NEAR(CopperArea(sensor->electrodes.at(0)), c.area, 2e-3) << c.pad;
+        // As import writes the sensor file and reads it back.
+        const auto file = ParseSensor(SensorFileText(*sensor, "t"), "t.toml");
+        EXPECT_TRUE(file) << file.Error().message << "\n" << c.pad;
     }
 }
 
