@@ -55,6 +55,7 @@ int RunExportCommand(const std::vector<std::string>& args)
     };
     add(quorvane::interop::LayoutFormat::Gerber, command.gerberDir);
     add(quorvane::interop::LayoutFormat::Svg, command.svgFile);
+    add(quorvane::interop::LayoutFormat::Kicad, command.kicadFile);
     for (const auto& file : files)
         if (IsSameFile(file.path, input))
             return UsageFailure(file.path + ": is the input; export elsewhere", "export");

@@ -1,7 +1,7 @@
 #include "import_command.h"
 
 #include "exit_status.h"
-#include "interop/gerber_import.h"
+#include "interop/pcb_import.h"
 #include "output/atomic_file.h"
 #include "output/same_file.h"
 #include "pcb_files_options.h"
@@ -32,9 +32,11 @@ int RunImportCommand(const std::vector<std::string>& args)
         if (IsSameFile(out, file))
             return UsageFailure(
                 out + ": is the input " + file + "; write the sensor elsewhere", "import");
+    // A drawing goes through Qt SVG, in a module of its own; every other PCB
+    // file through the one pure entry that picks its reader by extension.
     const auto sensor = IsSvgImport(files)
         ? ImportSvgThroughModule(files.front())
-        : quorvane::interop::ImportGerbers({ files.begin(), files.end() });
+        : quorvane::interop::ImportPcbFiles({ files.begin(), files.end() });
     if (!sensor)
         return Fail(ExitUsage, sensor.Error().message);
     std::string header = "Imported by quorvane-calc from";

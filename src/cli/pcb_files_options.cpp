@@ -11,21 +11,24 @@ namespace {
 constexpr const char* ImportDescription
     = "Import: Gerber copper layers (RS-274X; top, then bottom) made into a sensor file of\n"
       "electrodes in mm, one per net (X2 .N attributes) or per island. Roles follow the\n"
-      "nets' names (GND... ground, TX.../DRV... drive, the rest sense): edit the file to\n"
-      "set them, and the stack-up and finger. Or one SVG drawing (.svg, sized in mm, cm, in,\n"
+      "names (GND... ground, TX.../DRV... drive, the rest sense): edit the file to set\n"
+      "them, and the stack-up and finger. Or one SVG drawing (.svg, sized in mm, cm, in,\n"
       "pt or px): each filled shape with an id an electrode of that name, the others named\n"
-      "by their fill colour; y turned upward, shapes in a group \"B_Cu\" on the bottom.";
+      "by their fill colour; y turned upward, shapes in a group \"B_Cu\" on the bottom. Or\n"
+      "one KiCad footprint (.kicad_mod): one electrode per pad number (or net).";
 
 constexpr const char* ExportDescription
     = "Export: a sensor file (.toml) or a .pat layout (at --pitch) as Gerber files a fab and\n"
-      "PCB tools read: one per copper layer, each electrode its net (X2 .N), and the board\n"
-      "outline; or as an SVG drawing in mm, a path per electrode named by its id.";
+      "PCB tools read (one per copper layer, each electrode its net (X2 .N), and the board\n"
+      "outline); as an SVG drawing in mm, a path per electrode named by its id; or as a\n"
+      "KiCad footprint with one custom pad per electrode. KiCad's y axis points down: the\n"
+      "footprint's y is the sensor's -y, so both look alike.";
 
 void DefineImportOptions(CLI::App& app, ImportCommand& command)
 {
     app.description(ImportDescription);
     app.add_option("files", command.files,
-           "Gerber files (the top copper, then the bottom) or one SVG drawing")
+           "Gerber files (the top copper, then the bottom), one SVG drawing or one .kicad_mod")
         ->required();
     app.add_option("--out", command.out, "the sensor file to write (TOML)")->required();
 }
@@ -39,6 +42,8 @@ void DefineExportOptions(CLI::App& app, ExportCommand& command)
         "(made when missing)");
     app.add_option("--svg", command.svgFile,
         "the SVG drawing to write: a path per electrode, its id the name, its fill the role");
+    app.add_option("--kicad", command.kicadFile,
+        "the KiCad footprint to write (.kicad_mod; its name the file's)");
     app.add_option("--pitch", command.pitchMm, "a .pat layout's cell size in mm (default 0.5)");
 }
 
@@ -63,8 +68,9 @@ std::variant<ExportCommand, CommandLineExit> ParseExportCommand(
     DefineExportOptions(app, command);
     if (auto exit = ParseArguments(app, args))
         return *exit;
-    if (command.gerberDir.empty() && command.svgFile.empty())
-        return CommandLineExit { false, "give --gerber DIR or --svg FILE (or both)" };
+    if (command.gerberDir.empty() && command.svgFile.empty() && command.kicadFile.empty())
+        return CommandLineExit { false,
+            "give --gerber DIR, --svg FILE or --kicad FILE.kicad_mod (or several)" };
     command.pitchGiven = app.count("--pitch") > 0;
     if (const std::string problem = LengthProblem("--pitch", command.pitchMm); !problem.empty())
         return CommandLineExit { false, problem };

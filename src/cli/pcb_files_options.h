@@ -1,7 +1,8 @@
 #pragma once
 // The command lines of quorvane-calc's PCB file commands: "import" (Gerber
-// copper layers into a sensor file) and "export" (a sensor file or a .pat
-// layout into Gerber files or an SVG drawing).
+// copper layers, one SVG drawing or a KiCad footprint into a sensor file) and
+// "export" (a sensor file or a .pat layout into Gerber files, an SVG drawing
+// or a KiCad footprint).
 
 #include "scan_options.h"
 
@@ -18,6 +19,7 @@ struct ExportCommand {
     std::string file; // a sensor file or a .pat layout
     std::string gerberDir; // each output empty when not asked for
     std::string svgFile;
+    std::string kicadFile;
     double pitchMm = 0.5; // a .pat layout's cell size
     bool pitchGiven = false;
 };

@@ -26,12 +26,14 @@ const char* const StudiesUsageText
       "  quorvane-calc map [--png MAP.png] [--out MERGED.jsonl] ROWS.jsonl...\n"
       "                   the map or plot of rows files (shards merged)\n"
       "PCB files (each with --help for its options):\n"
-      "  quorvane-calc import TOP.gbr [BOTTOM.gbr] --out SENSOR.toml\n"
-      "                   Gerber copper layers into a sensor file, one electrode\n"
-      "                   per net\n"
-      "  quorvane-calc export SENSOR.toml|LAYOUT.pat [--pitch MM] --gerber DIR\n"
-      "                   a sensor or a layout as Gerber files: each copper layer,\n"
-      "                   an X2 net per electrode, the board outline\n";
+      "  quorvane-calc import TOP.gbr [BOTTOM.gbr] | FOOTPRINT.kicad_mod --out SENSOR.toml\n"
+      "                   Gerber copper layers or a KiCad footprint into a sensor\n"
+      "                   file, one electrode per net or pad\n"
+      "  quorvane-calc export SENSOR.toml|LAYOUT.pat [--pitch MM] [--gerber DIR]\n"
+      "                   [--kicad FILE.kicad_mod]\n"
+      "                   a sensor or a layout as Gerber files (each copper layer,\n"
+      "                   an X2 net per electrode, the board outline) or a KiCad\n"
+      "                   footprint (a custom pad per electrode)\n";
 
 namespace {
 

@@ -92,6 +92,9 @@ ClipperLib::Paths ShapesCopper(const std::vector<sensor::Shape>& shapes)
 std::vector<Island> Islands(const ClipperLib::Paths& paths)
 {
     ClipperLib::Clipper clipper;
+    // Outlines that touch themselves at a point are split there: a sensor's
+    // polygon may not repeat a point.
+    clipper.StrictlySimple(true);
     clipper.AddPaths(paths, ClipperLib::ptSubject, true);
     ClipperLib::PolyTree tree;
     clipper.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);

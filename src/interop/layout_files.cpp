@@ -1,6 +1,7 @@
 #include "interop/layout_files.h"
 
 #include "interop/gerber_writer.h"
+#include "interop/kicad_writer.h"
 #include "interop/svg_writer.h"
 #include "output/atomic_file.h"
 
@@ -42,6 +43,7 @@ const std::vector<LayoutFormatInfo>& LayoutFormats()
     static const std::vector<LayoutFormatInfo> formats {
         { LayoutFormat::Gerber, "Gerber (a folder of RS-274X files)", "" },
         { LayoutFormat::Svg, "SVG drawing", ".svg" },
+        { LayoutFormat::Kicad, "KiCad footprint", ".kicad_mod" },
     };
     return formats;
 }
@@ -54,6 +56,9 @@ std::vector<LayoutFile> LayoutFiles(LayoutFormat format, const sensor::Sensor& s
         return GerberFiles(sensor, target, stem, comment);
     case LayoutFormat::Svg:
         return { { target, SvgLayoutText(sensor, comment) } };
+    case LayoutFormat::Kicad:
+        // The footprint is named after its file, as KiCad's libraries name it.
+        return { { target, KicadFootprintText(sensor, fs::path(target).stem().string(), comment) } };
     }
     return {};
 }

@@ -11,7 +11,7 @@
 
 namespace quorvane::interop {
 
-enum class LayoutFormat { Gerber, Svg };
+enum class LayoutFormat { Gerber, Svg, Kicad };
 
 struct LayoutFormatInfo {
     LayoutFormat format;

@@ -43,6 +43,9 @@ TEST(CliImport, BadInputIsRefusedAndNothingWritten)
 {
     const auto dir = ScratchDir("cli_import_bad");
     std::ofstream(dir / "cut.gbr") << "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,1*%\nD10*\n";
+    std::ofstream(dir / "bare.kicad_mod")
+        << "(footprint \"Bare\" (layer \"F.Cu\")\n  (fp_text value \"Bare\" (at 0 0) (layer "
+           "\"F.Fab\")))\n";
     const auto out = dir / "out.toml";
     struct Case {
         std::string arguments;
@@ -55,6 +58,11 @@ TEST(CliImport, BadInputIsRefusedAndNothingWritten)
              Case { "'" + (dir / "none.gbr").string() + "' --out '" + out.string() + "'", 2,
                  "none.gbr: the file cannot be read." },
              Case { "'" + (dir / "cut.gbr").string() + "'", 2, "--out is required" },
+             Case { "'" + (dir / "bare.kicad_mod").string() + "' --out '" + out.string() + "'", 2,
+                 "bare.kicad_mod:1: the footprint has no copper" },
+             Case { "'" + (dir / "bare.kicad_mod").string() + "' '" + (dir / "cut.gbr").string()
+                     + "' --out '" + out.string() + "'",
+                 2, "a footprint (.kicad_mod) is imported alone" },
              Case {
                  "'" + (dir / "cut.gbr").string() + "' --out '" + (dir / "cut.gbr").string() + "'",
                  2, "is the input" },
@@ -110,7 +118,7 @@ TEST(CliExport, BadCommandLinesAreRefused)
         std::string arguments;
         const char* message;
     };
-    for (const Case& c : { Case { "'" + layout + "'", "give --gerber DIR or --svg FILE" },
+    for (const Case& c : { Case { "'" + layout + "'", "give --gerber DIR, --svg FILE or --kicad" },
              Case { "'" + layout + "' --pitch 1e-9 --gerber out",
                  "--pitch must be at least 0.001 mm" },
              Case { "'" + (dir / "s.toml").string() + "' --pitch 1 --gerber out",
