@@ -1,8 +1,7 @@
-#include "scan_options.h"
-
 #include "calc/line_source.h"
 #include "capacitance_options.h"
 #include "cli_options.h"
+#include "scan_options.h"
 #include "study/finger_stamp.h"
 
 #include <CLI/CLI.hpp>
@@ -86,20 +85,6 @@ std::optional<CellRect> ParseCells(const std::string& text)
     return CellRect { v[0], v[1], v[2], v[3] };
 }
 
-// "K/N" with 0 <= K < N.
-std::optional<Shard> ParseShard(const std::string& text)
-{
-    Shard shard;
-    const char* end = text.data() + text.size();
-    const auto [slash, ec] = std::from_chars(text.data(), end, shard.k);
-    if (ec != std::errc() || slash == end || *slash != '/')
-        return std::nullopt;
-    const auto [last, ec2] = std::from_chars(slash + 1, end, shard.n);
-    if (ec2 != std::errc() || last != end || shard.n < 1 || shard.k < 0 || shard.k >= shard.n)
-        return std::nullopt;
-    return shard;
-}
-
 // The scan's option values as CLI11 splits them; checked by
 // ParseScanCommand.
 struct ScanRawValues {
@@ -152,6 +137,19 @@ void DefineMapOptions(CLI::App& app, MapCommand& command)
 }
 
 } // namespace
+
+std::optional<Shard> ParseShard(const std::string& text)
+{
+    Shard shard;
+    const char* end = text.data() + text.size();
+    const auto [slash, ec] = std::from_chars(text.data(), end, shard.k);
+    if (ec != std::errc() || slash == end || *slash != '/')
+        return std::nullopt;
+    const auto [last, ec2] = std::from_chars(slash + 1, end, shard.n);
+    if (ec2 != std::errc() || last != end || shard.n < 1 || shard.k < 0 || shard.k >= shard.n)
+        return std::nullopt;
+    return shard;
+}
 
 // Runs CLI11 over args; a CommandLineExit when it stops the command.
 std::optional<CommandLineExit> ParseArguments(CLI::App& app, const std::vector<std::string>& args)
