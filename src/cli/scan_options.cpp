@@ -1,7 +1,8 @@
+#include "scan_options.h"
+
 #include "calc/line_source.h"
 #include "capacitance_options.h"
 #include "cli_options.h"
-#include "scan_options.h"
 #include "study/finger_stamp.h"
 
 #include <CLI/CLI.hpp>
@@ -22,6 +23,11 @@ const char* const StudiesUsageText
       "                   and of each channel (with --self each channel's Cp)\n"
       "  quorvane-calc map [--png MAP.png] [--out MERGED.jsonl] ROWS.jsonl...\n"
       "                   the map or plot of rows files (shards merged)\n"
+      "  quorvane-calc sweep FILE.pat [stack-up options] [--jobs N] [--shard K/N]\n"
+      "      (--vary KEY=FROM:TO:STEP|KEY=V1,V2,... ... | --cases CASES.csv)\n"
+      "      [--out CASES.jsonl [--resume]]\n"
+      "                   settings varied over lists or ranges, each case a field\n"
+      "                   solve: its figures with their errors as JSON Lines\n"
       "PCB files (each with --help for its options):\n"
       "  quorvane-calc import TOP.gbr [BOTTOM.gbr] --out SENSOR.toml\n"
       "                   Gerber copper layers into a sensor file, one electrode\n"

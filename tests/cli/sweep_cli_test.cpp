@@ -1,0 +1,203 @@
+// quorvane-calc sweep as a user runs it: bad --vary and cases refused with
+// status 2 before any solve, each row the figures of a single --capacitance
+// run with its setting to the bit, and the same bytes whatever --jobs, after
+// a resume, from shards, or from a table of the same cases.
+
+#include "scratch_dir.h"
+#include "shell_run.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+fs::path Scratch(const std::string& name)
+{
+    return ScratchDir("sweep") / name;
+}
+
+const std::string Calc = std::string("'") + QUORVANE_CALC_BINARY + "'";
+const std::string Ring = std::string(" '") + QUORVANE_EXAMPLES_DIR + "/button_ring.pat'";
+
+// Runs a shell command line in the scratch directory; $Q stands for
+// quorvane-calc.
+ShellRun Shell(const std::string& line)
+{
+    const fs::path capture = Scratch("run");
+    return RunShell(
+        "cd '" + capture.parent_path().string() + "' && Q=" + Calc + "; " + line, capture);
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The row lines (all but the header), in the order of their cases.
+std::vector<std::string> RowLines(const std::string& text)
+{
+    std::vector<std::string> rows = Lines(text);
+    if (!rows.empty())
+        rows.erase(rows.begin());
+    std::stable_sort(rows.begin(), rows.end(), [](const std::string& a, const std::string& b) {
+        return Json::parse(a)["case"].get<int>() < Json::parse(b)["case"].get<int>();
+    });
+    return rows;
+}
+
+struct BadCase {
+    const char* name;
+    std::string line;
+    const char* says;
+};
+
+void PrintTo(const BadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SweepBadInputTest : public testing::TestWithParam<BadCase> { };
+
+TEST_P(SweepBadInputTest, ExitsWithStatusTwoAndSaysWhy)
+{
+    const ShellRun run = Shell(GetParam().line);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find(GetParam().says), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, SweepBadInputTest,
+    testing::Values(BadCase { "NothingVaried", "$Q sweep" + Ring, "needs --vary" },
+        BadCase {
+            "NoEquals", "$Q sweep --vary pitch_mm" + Ring, "--vary \"pitch_mm\" is not KEY=" },
+        BadCase { "UnknownKey", "$Q sweep --vary cover_mm=1,2" + Ring, "is not a setting" },
+        BadCase { "RangeWithoutStep", "$Q sweep --vary pitch_mm=0.5:1" + Ring, "FROM:TO:STEP" },
+        BadCase { "StepZero", "$Q sweep --vary pitch_mm=0.5:1:0" + Ring, "step must be above 0" },
+        BadCase {
+            "NotANumber", "$Q sweep --vary margin_mm=10,wide" + Ring, "\"wide\" is not a number" },
+        BadCase { "VariedTwice",
+            "$Q sweep --vary cover.thickness_mm=1 --vary cover.1.thickness_mm=2" + Ring,
+            "cover.1.thickness_mm is varied twice" },
+        BadCase { "CaseBelowVacuum", "$Q sweep --vary cover.er=3,0.5" + Ring, "case 1: " },
+        BadCase { "HalfALevel", "$Q sweep --vary mesh.level=1,2.5" + Ring, "case 1: mesh.level:" },
+        BadCase { "VaryAndCases",
+            "echo pitch_mm > c.csv; $Q sweep --vary pitch_mm=1 --cases c.csv" + Ring, "excludes" },
+        BadCase { "CasesOfWrongWidth",
+            "printf 'pitch_mm,margin_mm\\n1,10\\n2\\n' > w.csv; $Q sweep --cases w.csv" + Ring,
+            "w.csv:3: 1 values for 2 keys" },
+        BadCase { "MatrixInASweep", "$Q sweep --matrix --vary pitch_mm=1" + Ring,
+            "--matrix belongs to a single --capacitance run" },
+        BadCase { "BadStackUpOption", "$Q sweep --cover 0:3 --vary pitch_mm=1" + Ring, "cover" },
+        BadCase {
+            "ShardThreeOfTwo", "$Q sweep --shard 3/2 --vary pitch_mm=1" + Ring, "--shard 3/2" },
+        BadCase { "NoElectrodes", "$Q sweep --vary pitch_mm=1 /dev/null", "no Cin and Cdrv" }),
+    [](const testing::TestParamInfo<BadCase>& test) { return test.param.name; });
+
+// Two covers and two round fingers at a coarse pitch: four cases of about
+// half a second each.
+const std::string Sweep = "sweep --pitch 1 --vary cover.thickness_mm=1:1.5:0.5 --vary "
+                          "finger.diameter_mm=7,9"
+    + Ring;
+
+// The figures without the solves' times, which differ from run to run.
+Json WithoutTimes(Json figures)
+{
+    figures.erase("seconds");
+    for (Json& level : figures["levels"])
+        level.erase("seconds");
+    return figures;
+}
+
+TEST(SweepCliSlow, EachRowHoldsTheFiguresOfASingleRunToTheBit)
+{
+    const ShellRun sweep = Shell("$Q " + Sweep + " --jobs 2");
+    ASSERT_EQ(sweep.status, 0) << sweep.err;
+    const std::vector<std::string> lines = Lines(sweep.out);
+    ASSERT_EQ(lines.size(), 5u);
+    const Json header = Json::parse(lines[0]);
+    EXPECT_EQ(
+        header["sweep"]["keys"], Json::array({ "cover.1.thickness_mm", "finger.diameter_mm" }));
+    EXPECT_EQ(header["sweep"]["cases"], Json::parse("[[1, 7], [1, 9], [1.5, 7], [1.5, 9]]"));
+
+    const char* single[] = { "--cover 1:3 --finger-mm 7", "--cover 1:3 --finger-mm 9",
+        "--cover 1.5:3 --finger-mm 7", "--cover 1.5:3 --finger-mm 9" };
+    for (std::size_t k = 0; k < 4; ++k) {
+        const Json row = Json::parse(lines[k + 1]);
+        EXPECT_EQ(row["case"], k);
+        EXPECT_EQ(row["setting"]["cover"][0]["thickness_mm"], header["sweep"]["cases"][k][0]);
+        EXPECT_EQ(row["setting"]["finger"]["diameter_mm"], header["sweep"]["cases"][k][1]);
+        EXPECT_EQ(row["setting"]["pitch_mm"], 1);
+        const ShellRun run
+            = Shell(std::string("$Q --json --capacitance --pitch 1 ") + single[k] + Ring);
+        ASSERT_EQ(run.status, 0) << run.err;
+        // Doubles are written in their shortest round-trip form: equal
+        // text is equal bits.
+        EXPECT_EQ(
+            row["capacitance"].dump(), WithoutTimes(Json::parse(run.out)["capacitance"]).dump())
+            << single[k];
+    }
+}
+
+TEST(SweepCliSlow, JobsResumeShardsAndATableGiveTheSameBytes)
+{
+    const std::string whole = Scratch("whole.jsonl").string();
+    ASSERT_EQ(Shell("$Q " + Sweep + " --jobs 1 --out '" + whole + "'").status, 0);
+    const std::string wholeText = ReadAll(whole);
+    ASSERT_EQ(Lines(wholeText).size(), 5u);
+
+    const std::string three = Scratch("three.jsonl").string();
+    ASSERT_EQ(Shell("$Q " + Sweep + " --jobs 3 --out '" + three + "'").status, 0);
+    EXPECT_EQ(ReadAll(three), wholeText);
+
+    // As a killed sweep leaves it: the header, one row and half of the next.
+    const std::size_t cut = wholeText.find('\n', wholeText.find('\n') + 1) + 1;
+    const fs::path partial = Scratch("partial.jsonl");
+    std::ofstream(partial, std::ios::binary) << wholeText.substr(0, cut + 40);
+    const ShellRun resumed
+        = Shell("$Q " + Sweep + " --jobs 2 --resume --out '" + partial.string() + "'");
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(ReadAll(partial), wholeText);
+
+    std::vector<std::string> shardRows;
+    for (const char* k : { "0", "1" }) {
+        const std::string shard = Scratch(std::string("shard") + k + ".jsonl").string();
+        ASSERT_EQ(Shell("$Q " + Sweep + " --shard " + k + "/2 --out '" + shard + "'").status, 0);
+        const std::vector<std::string> rows = RowLines(ReadAll(shard));
+        EXPECT_EQ(rows.size(), 2u);
+        shardRows.insert(shardRows.end(), rows.begin(), rows.end());
+    }
+    std::sort(shardRows.begin(), shardRows.end(), [](const std::string& a, const std::string& b) {
+        return Json::parse(a)["case"].get<int>() < Json::parse(b)["case"].get<int>();
+    });
+    EXPECT_EQ(shardRows, RowLines(wholeText));
+
+    // The same cases from a table: the same file, header included.
+    const ShellRun table
+        = Shell("printf 'cover.1.thickness_mm,finger.diameter_mm\\n1,7\\n1,9\\n"
+                "1.5,7\\n1.5,9\\n' > cases.csv && $Q sweep --pitch 1 --cases cases.csv"
+            + Ring);
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_EQ(table.out, wholeText);
+
+    // A resume over another sweep's rows is refused and leaves them.
+    const ShellRun other
+        = Shell("$Q sweep --pitch 1 --vary cover.er=3 --resume --out '" + whole + "'" + Ring);
+    EXPECT_EQ(other.status, 2) << other.err;
+    EXPECT_NE(other.err.find("another sweep"), std::string::npos) << other.err;
+    EXPECT_EQ(ReadAll(whole), wholeText);
+}
+
+} // namespace
