@@ -13,6 +13,7 @@
 #include "study/scan_runner.h"
 #include "study/scan_workers.h"
 #include "study_picture_loader.h"
+#include "sweep_merge.h"
 
 #include <algorithm>
 #include <atomic>
@@ -252,6 +253,8 @@ int RunMapCommand(const std::vector<std::string>& args)
             outputs.push_back(*output);
     if (const auto clash = OutputOverInput(command.rowsFiles, outputs))
         return UsageFailure(*clash, "map");
+    if (IsSweepRowsFile(command.rowsFiles.front()))
+        return MapSweepRows(command);
 
     std::optional<ScanHeader> header;
     std::vector<ScanRow> rows;

@@ -1,7 +1,7 @@
 // quorvane-calc sweep as a user runs it: bad --vary and cases refused with
 // status 2 before any solve, each row the figures of a single --capacitance
 // run with its setting to the bit, and the same bytes whatever --jobs, after
-// a resume, from shards, or from a table of the same cases.
+// a resume, from shards merged by map, or from a table of the same cases.
 
 #include "scratch_dir.h"
 #include "shell_run.h"
@@ -183,6 +183,18 @@ TEST(SweepCliSlow, JobsResumeShardsAndATableGiveTheSameBytes)
         return Json::parse(a)["case"].get<int>() < Json::parse(b)["case"].get<int>();
     });
     EXPECT_EQ(shardRows, RowLines(wholeText));
+    // map merges them, in either order, to the bytes of the whole sweep;
+    // with a shard missing it writes nothing.
+    const std::string merged = Scratch("merged.jsonl").string();
+    const ShellRun map = Shell("$Q map --out '" + merged + "' shard1.jsonl shard0.jsonl");
+    ASSERT_EQ(map.status, 0) << map.err;
+    EXPECT_NE(map.out.find(": 4 of 4 cases"), std::string::npos) << map.out;
+    EXPECT_EQ(ReadAll(merged), wholeText);
+    const ShellRun half = Shell("$Q map --out half.jsonl shard1.jsonl");
+    EXPECT_EQ(half.status, 1);
+    EXPECT_NE(half.err.find("2 cases missing: 0 2"), std::string::npos) << half.err;
+    EXPECT_FALSE(fs::exists(Scratch("half.jsonl")));
+    EXPECT_EQ(Shell("$Q map shard1.jsonl").status, 3);
 
     // The same cases from a table: the same file, header included.
     const ShellRun table
