@@ -19,6 +19,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <system_error>
 
 namespace {
@@ -39,6 +40,21 @@ std::string SolveCase(const SweepPlan& plan, std::size_t k)
     const CapacitanceRequest request { setting.stackUp, false, {}, setting.fingerModel,
         setting.fingerDisc };
     return SweepRowLine(k, setting, SolveCapacitance(plan.layout, request));
+}
+
+// What the solve of case k takes: its mesh with the finger's planes (a
+// round finger's edges are mesh planes too).
+double SolveBytes(const SweepPlan& plan, std::size_t k)
+{
+    const SweepSetting& setting = plan.settings[k];
+    try {
+        const FingerPlacement placement
+            = PlaceFinger(plan.layout, setting.fingerDisc, setting.stackUp.pitchMm);
+        return EstimatedSolveBytes(setting.stackUp, placement.layout, placement.fingerCells);
+    } catch (const std::invalid_argument&) {
+        // A finger the solve refuses: it fails at once, whatever its size.
+        return EstimatedSolveBytes(setting.stackUp, plan.layout);
+    }
 }
 
 std::variant<SweepCases, std::string> CasesOf(const SweepCommand& command)
@@ -125,19 +141,25 @@ int RunSweepCommand(const std::vector<std::string>& args)
         file = std::get<std::unique_ptr<ScanRowsFile>>(std::move(opened));
     }
     std::vector<int> pending;
-    double largest = 0.0;
+    std::vector<double> bytes(all.values.size(), 0.0);
     for (int k = 0; k < static_cast<int>(all.values.size()); ++k)
         if (command.shard.Holds(k) && content.kept.count(k) == 0) {
             pending.push_back(k);
-            largest = std::max(largest,
-                EstimatedSolveBytes(
-                    plan.settings[static_cast<std::size_t>(k)].stackUp, plan.layout));
+            bytes[static_cast<std::size_t>(k)] = SolveBytes(plan, static_cast<std::size_t>(k));
         }
+    const double largest = *std::max_element(bytes.begin(), bytes.end());
+    // The largest cases first, so that the last to finish is not a large one
+    // started when the others are done (the rows still go out in the order of
+    // the cases).
+    std::vector<int> handedOut = pending;
+    std::stable_sort(handedOut.begin(), handedOut.end(), [&](int a, int b) {
+        return bytes[static_cast<std::size_t>(a)] > bytes[static_cast<std::size_t>(b)];
+    });
 
     // The workers are forked before anything here could start a solver.
     std::unique_ptr<WorkerPool> pool;
-    // A case's solves and the grown mesh of its finger's planes (a quarter
-    // more nodes), as for a scan's positions.
+    // The largest case's solve and its potentials, the starts of its
+    // solves, as for a scan's positions.
     const SolvingProcesses processes
         = SolvingProcessesFor(static_cast<int>(pending.size()), command.jobs, 1.5 * largest);
     if (processes.memoryEach > 0.0)
@@ -171,7 +193,7 @@ int RunSweepCommand(const std::vector<std::string>& args)
                 std::vector<std::string> said;
                 for (const WorkerStall& stall : stalls)
                     said.push_back(
-                        (stall.task ? "case " + std::to_string(pending[*stall.task]) + ": "
+                        (stall.task ? "case " + std::to_string(handedOut[*stall.task]) + ": "
                                     : std::string())
                         + "the worker process " + std::to_string(stall.pid)
                         + " has made no progress for " + DurationText(StallTime())
@@ -180,15 +202,15 @@ int RunSweepCommand(const std::vector<std::string>& args)
             });
             try {
                 pool->Run(
-                    pending.size(), [&](std::size_t k) { return std::to_string(pending[k]); },
+                    handedOut.size(), [&](std::size_t k) { return std::to_string(handedOut[k]); },
                     [&](std::size_t k, const std::string& line) {
                         progress.Step();
-                        inOrder.Add(pending[k], line);
+                        inOrder.Add(handedOut[k], line);
                     },
                     &failed);
             } catch (const WorkerFailure& failure) {
                 throw std::runtime_error(
-                    (failure.Task() ? "case " + std::to_string(pending[*failure.Task()]) + ": "
+                    (failure.Task() ? "case " + std::to_string(handedOut[*failure.Task()]) + ": "
                                     : std::string())
                     + failure.what());
             }
