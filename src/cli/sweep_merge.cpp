@@ -44,6 +44,7 @@ public:
     explicit MergedContent(std::string line)
         : line_(std::move(line))
     { }
+    std::string Study() const override { return "sweep"; }
     std::string HeaderLine() const override { return line_; }
     Earlier ReadEarlier(std::istream&, const std::string& path) override
     {

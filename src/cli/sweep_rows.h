@@ -41,6 +41,7 @@ std::string SweepRowLine(
 class SweepRowsContent : public RowsFileContent {
 public:
     explicit SweepRowsContent(const SweepHeader& header);
+    std::string Study() const override { return "sweep"; }
     std::string HeaderLine() const override { return line_; }
     Earlier ReadEarlier(std::istream& in, const std::string& path) override;
     std::vector<std::string_view> LineStarts() const override { return { "{\"case\": " }; }

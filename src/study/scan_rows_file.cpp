@@ -267,12 +267,13 @@ std::variant<std::unique_ptr<ScanRowsFile>, ScanRowsFileProblem> ScanRowsFile::O
         if (flock(file->lockFd_, LOCK_EX | LOCK_NB) != 0)
             return Problem(errno == EWOULDBLOCK ? Kind::Locked : Kind::CannotWrite,
                 path + ": "
-                    + (errno == EWOULDBLOCK ? std::string("another scan is writing this file")
+                    + (errno == EWOULDBLOCK ? "another " + content.Study() + " is writing this file"
                                             : std::strerror(errno)));
         if (Same(file->lockFd_, written))
             break;
         if (attempt == 3)
-            return Problem(Kind::Locked, path + ": another scan keeps replacing this file");
+            return Problem(
+                Kind::Locked, path + ": another " + content.Study() + " keeps replacing this file");
     }
     // A signal that ends the scan removes the file it made, while empty.
     if (file->created_)
@@ -313,7 +314,8 @@ std::optional<ScanRowsFileProblem> ScanRowsFile::CheckEarlier(RowsFileContent& c
         const std::string line = content.HeaderLine();
         if (!IsStartOf(line, content.KnownBeforeSolves(line)))
             return Problem(Kind::NotRows,
-                path_ + ": is not a rows file (it holds no scan header); it is left as it is");
+                path_ + ": is not a rows file (it holds no " + content.Study()
+                    + " header); it is left as it is");
         return std::nullopt;
     }
     const EarlierRows& earlier = std::get<EarlierRows>(read);
@@ -352,7 +354,8 @@ std::optional<ScanRowsFileProblem> ScanRowsFile::Start(const RowsFileContent& co
     }
     if (!rowsEnd_ && !IsStartOf(line, line.size()))
         return Problem(Kind::NotRows,
-            path_ + ": holds the start of another scan's header; it is left as it is");
+            path_ + ": holds the start of another " + content.Study()
+                + "'s header; it is left as it is");
     // Resumed: cut whatever follows the last complete row, or everything when
     // no header was complete.
     const std::size_t keep = rowsEnd_.value_or(0);

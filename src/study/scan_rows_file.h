@@ -69,6 +69,8 @@ struct EarlierRows {
 class RowsFileContent {
 public:
     virtual ~RowsFileContent() = default;
+    // The study in messages: "another scan is writing this file".
+    virtual std::string Study() const { return "scan"; }
     // The header line of this run, '\n' included.
     virtual std::string HeaderLine() const = 0;
     // How many bytes of that line are known before the study's solves.

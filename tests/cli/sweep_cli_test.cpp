@@ -106,6 +106,18 @@ INSTANTIATE_TEST_SUITE_P(Lines, SweepBadInputTest,
         BadCase { "NoElectrodes", "$Q sweep --vary pitch_mm=1 /dev/null", "no Cin and Cdrv" }),
     [](const testing::TestParamInfo<BadCase>& test) { return test.param.name; });
 
+// A rows file another run holds locked is refused before any solve (the
+// outputs that cannot be written: output_fault_test).
+TEST(SweepCliTest, ALockedRowsFileIsRefusedAtOnce)
+{
+    const ShellRun locked
+        = Shell("exec 9>>locked.jsonl && flock -n 9 && $Q sweep --pitch 1 --vary margin_mm=10 "
+                "--out locked.jsonl"
+            + Ring);
+    EXPECT_EQ(locked.status, 1);
+    EXPECT_EQ(locked.err, "quorvane-calc: locked.jsonl: another sweep is writing this file\n");
+}
+
 // Two covers and two round fingers at a coarse pitch: four cases of about
 // half a second each.
 const std::string Sweep = "sweep --pitch 1 --vary cover.thickness_mm=1:1.5:0.5 --vary "
