@@ -10,6 +10,7 @@
 #include "standard_output.h"
 #include "study/scan_workers.h"
 #include "study/worker_pool.h"
+#include "study_picture_loader.h"
 #include "sweep_options.h"
 #include "sweep_rows.h"
 
@@ -88,6 +89,25 @@ std::unique_ptr<WorkerPool> StartWorkers(const SweepPlan& plan, int count)
     return pool;
 }
 
+// The plot of every row: this run's, and for a resumed sweep those of the
+// file it went on from, read back from it.
+int WritePlot(const SweepHeader& header, std::vector<std::string> rows, const SweepCommand& command,
+    const std::string& path)
+{
+    if (command.resume && command.out) {
+        rows.clear();
+        std::ifstream in(*command.out, std::ios::binary);
+        for (std::string line; std::getline(in, line);)
+            rows.push_back(line);
+        if (in.bad())
+            return Fail(ExitFailed, *command.out + ": cannot be read back for the plot");
+    }
+    std::string error;
+    if (!WriteSweepPlotThroughModule(SweepPlotOfRows(header, rows), path, error))
+        return Fail(ExitFailed, path + ": " + error);
+    return ExitOk;
+}
+
 int RowsFileFailure(const ScanRowsFileProblem& problem)
 {
     return Fail(problem.Usage() ? ExitUsage : ExitFailed, problem.message);
@@ -101,12 +121,19 @@ int RunSweepCommand(const std::vector<std::string>& args)
     if (const auto* exit = std::get_if<CommandLineExit>(&parsed))
         return CommandLineFailure(*exit, "sweep");
     const SweepCommand& command = std::get<SweepCommand>(parsed);
-    if (command.out)
+    std::vector<std::string> outputs;
+    for (const auto& output : { command.out, command.png })
+        if (output)
+            outputs.push_back(*output);
+    for (std::size_t k = 0; k < outputs.size(); ++k) {
         for (const auto& input : { std::optional(command.file), command.casesFile })
-            if (input && IsSameFile(*command.out, *input))
+            if (input && IsSameFile(outputs[k], *input))
                 return UsageFailure(
-                    *command.out + ": is the input " + *input + "; write the output elsewhere",
+                    outputs[k] + ": is the input " + *input + "; write the output elsewhere",
                     "sweep");
+        if (k > 0 && IsSameFile(outputs[k], outputs[0]))
+            return UsageFailure(outputs[k] + ": is written twice, by --out and by --png", "sweep");
+    }
 
     SweepPlan plan;
     if (!LoadPatternFile(command.file, plan.layout, PatternReader::Sources::StreamsToo))
@@ -181,12 +208,15 @@ int RunSweepCommand(const std::vector<std::string>& args)
     // A row that cannot be written stops the sweep: no case is started
     // after it.
     std::atomic<bool> failed = false;
+    std::vector<std::string> written; // this run's rows, for the plot
     try {
         const std::size_t shardCases = pending.size() + content.kept.size();
         ProgressLine progress(shardCases, content.kept.size(), "cases");
         InIndexOrder<std::string> inOrder(pending, [&](const std::string& line) {
             if (failed || !write(line))
                 failed = true;
+            else if (command.png)
+                written.push_back(line);
         });
         if (pool) {
             pool->WatchStalls(StallTime(), [&](const std::vector<WorkerStall>& stalls) {
@@ -235,5 +265,5 @@ int RunSweepCommand(const std::vector<std::string>& args)
         return file ? Fail(ExitFailed, file->Error()) : ExitFailed;
     if (file && !file->Finish())
         return Fail(ExitFailed, file->Error());
-    return ExitOk;
+    return command.png ? WritePlot(plan.header, written, command, *command.png) : ExitOk;
 }

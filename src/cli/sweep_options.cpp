@@ -49,6 +49,9 @@ void DefineSweepOptions(CLI::App& app, SweepCommand& command, SweepRawValues& ra
     auto* outOption = app.add_option("--out", command.out, "write the rows to this file");
     app.add_flag("--resume", command.resume, "keep the complete rows of --out, compute the rest")
         ->needs(outOption);
+    app.add_option("--png", command.png,
+        "PLOT.png (or .svg): each figure against the first varied setting, a curve per value of "
+        "the others, error bars from the ±");
     app.add_option("--jobs", raw.jobs,
         "processes solving cases side by side, 1 to 1024 (default: one per core, as many as fit "
         "in memory)");

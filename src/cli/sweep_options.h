@@ -2,7 +2,7 @@
 // The command line of a sweep:
 //   quorvane-calc sweep FILE.pat [stack-up options]
 //       (--vary KEY=FROM:TO:STEP|KEY=V1,V2,... ... | --cases CASES.csv)
-//       [--jobs N] [--shard K/N] [--out CASES.jsonl [--resume]]
+//       [--jobs N] [--shard K/N] [--out CASES.jsonl [--resume]] [--png PLOT.png]
 
 #include "scan_options.h"
 #include "study/scan_rows.h"
@@ -20,6 +20,7 @@ struct SweepCommand {
     std::optional<std::string> casesFile; // --cases instead of --vary
     std::optional<std::string> out;
     bool resume = false;
+    std::optional<std::string> png; // the plot
     Shard shard;
     int jobs = 1; // processes solving cases side by side
 };

@@ -4,7 +4,10 @@
 #include "output/json_line.h"
 #include "physics/solver_revision.h"
 
+#include <algorithm>
+#include <cmath>
 #include <istream>
+#include <map>
 
 namespace {
 
@@ -116,4 +119,85 @@ RowsFileContent::Earlier SweepRowsContent::ReadEarlier(std::istream& in, const s
     if (!headerRead)
         return ScanRowsError { 1, "no sweep header", true };
     return earlier;
+}
+
+namespace {
+
+// A figure of a row's capacitance with its ±, or nothing where it is null.
+struct FigureRule {
+    const char* name;
+    Json (*value)(const Json& capacitance);
+    Json (*relative)(const Json& error);
+};
+
+const FigureRule PlottedFigures[] = {
+    { "ΔCm (fF)", [](const Json& c) { return c["delta_ff"]; },
+        [](const Json& e) { return e["delta"].is_object() ? e["delta"]["relative"] : Json(); } },
+    { "Cm without the finger (fF)", [](const Json& c) { return c["cm_ff"][0]; },
+        [](const Json& e) { return e["cm"][0]["relative"]; } },
+    { "Cm with the finger (fF)", [](const Json& c) { return c["cm_ff"][1]; },
+        [](const Json& e) { return e["cm"][1].is_object() ? e["cm"][1]["relative"] : Json(); } },
+    { "Cp (fF)", [](const Json& c) { return c["cp_ff"]; },
+        [](const Json& e) { return e["cp"]["relative"]; } },
+};
+
+std::string ValueText(double value)
+{
+    return JsonLine(Json(value));
+}
+
+} // namespace
+
+SweepPlot SweepPlotOfRows(const SweepHeader& header, const std::vector<std::string>& lines)
+{
+    const SweepCases& cases = header.cases;
+    SweepPlot plot { header.file, cases.keys.empty() ? std::string() : cases.keys[0], {} };
+    for (const FigureRule& rule : PlottedFigures)
+        plot.figures.push_back(SweepPlotFigure { rule.name, {} });
+    std::vector<std::map<std::string, SweepPlotCurve>> curves(plot.figures.size());
+    std::vector<std::vector<std::string>> order(plot.figures.size());
+    for (const std::string& line : lines) {
+        const Json row = Json::parse(line, nullptr, false);
+        if (row.is_discarded() || !row.contains("case") || !row["case"].is_number_unsigned())
+            continue;
+        const auto k = row["case"].get<std::size_t>();
+        const Json& capacitance = row["capacitance"];
+        if (k >= cases.values.size() || !capacitance.is_object())
+            continue;
+        std::string label;
+        for (std::size_t a = 1; a < cases.keys.size(); ++a)
+            label += (label.empty() ? "" : ", ") + cases.keys[a] + "="
+                + ValueText(cases.values[k][a]);
+        for (std::size_t f = 0; f < plot.figures.size(); ++f) {
+            const Json value = PlottedFigures[f].value(capacitance);
+            const Json relative = PlottedFigures[f].relative(capacitance["error"]);
+            if (!value.is_number() || !relative.is_number())
+                continue;
+            auto [at, added] = curves[f].try_emplace(label);
+            if (added)
+                order[f].push_back(label);
+            at->second.label = label;
+            at->second.x.push_back(cases.values[k][0]);
+            at->second.y.push_back(value.get<double>());
+            at->second.error.push_back(relative.get<double>() * std::abs(value.get<double>()));
+        }
+    }
+    for (std::size_t f = 0; f < plot.figures.size(); ++f)
+        for (const std::string& label : order[f]) {
+            // Along x, as a table of cases may list them in any order.
+            SweepPlotCurve& curve = curves[f][label];
+            std::vector<std::size_t> byX(curve.x.size());
+            for (std::size_t k = 0; k < byX.size(); ++k)
+                byX[k] = k;
+            std::stable_sort(byX.begin(), byX.end(),
+                [&](std::size_t a, std::size_t b) { return curve.x[a] < curve.x[b]; });
+            SweepPlotCurve sorted { curve.label, {}, {}, {} };
+            for (const std::size_t k : byX) {
+                sorted.x.push_back(curve.x[k]);
+                sorted.y.push_back(curve.y[k]);
+                sorted.error.push_back(curve.error[k]);
+            }
+            plot.figures[f].curves.push_back(std::move(sorted));
+        }
+    return plot;
 }

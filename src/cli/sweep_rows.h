@@ -16,6 +16,7 @@
 #include "study/scan_rows.h"
 #include "study/scan_rows_file.h"
 #include "study/sweep_plan.h"
+#include "study/sweep_plot_data.h"
 
 #include <set>
 #include <string>
@@ -34,6 +35,12 @@ std::string SweepHeaderLine(const SweepHeader& header);
 // The row of case k, '\n' included.
 std::string SweepRowLine(
     std::size_t k, const SweepSetting& setting, const std::optional<CapacitanceFigures>& figures);
+
+// The plot of a sweep's row lines: ΔCm, Cm without and with the finger and
+// Cp against the first key's values, a curve per value of the other keys,
+// error bars of the estimated relative error times the figure. Lines that
+// are not rows of the header's cases are left out.
+SweepPlot SweepPlotOfRows(const SweepHeader& header, const std::vector<std::string>& lines);
 
 // The rows file's content for ScanRowsFile: an earlier file resumes when it
 // holds this sweep (whatever the file's name was spelt) and shard, written

@@ -3,6 +3,7 @@
 // run with its setting to the bit, and the same bytes whatever --jobs, after
 // a resume, from shards merged by map, or from a table of the same cases.
 
+#include "cli/sweep_rows.h"
 #include "scratch_dir.h"
 #include "shell_run.h"
 
@@ -103,6 +104,10 @@ INSTANTIATE_TEST_SUITE_P(Lines, SweepBadInputTest,
         BadCase { "BadStackUpOption", "$Q sweep --cover 0:3 --vary pitch_mm=1" + Ring, "cover" },
         BadCase {
             "ShardThreeOfTwo", "$Q sweep --shard 3/2 --vary pitch_mm=1" + Ring, "--shard 3/2" },
+        BadCase { "PlotOverRows",
+            "touch same.jsonl && $Q sweep --vary pitch_mm=1 --out same.jsonl --png same.jsonl"
+                + Ring,
+            "written twice" },
         BadCase { "NoElectrodes", "$Q sweep --vary pitch_mm=1 /dev/null", "no Cin and Cdrv" }),
     [](const testing::TestParamInfo<BadCase>& test) { return test.param.name; });
 
@@ -116,6 +121,41 @@ TEST(SweepCliTest, ALockedRowsFileIsRefusedAtOnce)
             + Ring);
     EXPECT_EQ(locked.status, 1);
     EXPECT_EQ(locked.err, "quorvane-calc: locked.jsonl: another sweep is writing this file\n");
+}
+
+// The plot's curves from rows: one per value of the second key, along the
+// first key's values whatever the rows' order, each error bar the relative
+// error times the figure; a figure a row has not (no finger) is left out.
+TEST(SweepPlotTest, MakesACurvePerValueOfTheOtherKeys)
+{
+    SweepHeader header;
+    header.file = "button.pat";
+    header.cases = SweepCases { { "cover.1.thickness_mm", "finger.diameter_mm" },
+        { { 1, 7 }, { 1, 9 }, { 2, 7 }, { 2, 9 } } };
+    const auto row = [](int k, const char* delta, const char* cm1) {
+        return std::string(R"({"case": )") + std::to_string(k)
+            + R"(, "capacitance": {"cm_ff": [100, )" + cm1 + R"(], "delta_ff": )" + delta
+            + R"(, "cp_ff": 50, "error": {"cm": [{"relative": 0.1}, )"
+            + (std::string(cm1) == "null" ? "null" : R"({"relative": 0.2})")
+            + R"(], "delta": {"relative": 0.5}, "cp": {"relative": 0.01}}}})";
+    };
+    const SweepPlot plot = SweepPlotOfRows(header,
+        { row(3, "-4", "96"), row(0, "-10", "90"), row(2, "-8", "92"), row(1, "-12", "null") });
+    EXPECT_EQ(plot.xKey, "cover.1.thickness_mm");
+    ASSERT_EQ(plot.figures.size(), 4u);
+    const SweepPlotFigure& delta = plot.figures[0];
+    ASSERT_EQ(delta.curves.size(), 2u);
+    EXPECT_EQ(delta.curves[0].label, "finger.diameter_mm=9");
+    EXPECT_EQ(delta.curves[0].x, (std::vector<double> { 1, 2 }));
+    EXPECT_EQ(delta.curves[0].y, (std::vector<double> { -12, -4 }));
+    EXPECT_EQ(delta.curves[0].error, (std::vector<double> { 6, 2 }));
+    EXPECT_EQ(delta.curves[1].label, "finger.diameter_mm=7");
+    EXPECT_EQ(delta.curves[1].y, (std::vector<double> { -10, -8 }));
+    // Case 1 has no Cm with the finger.
+    const SweepPlotFigure& withFinger = plot.figures[2];
+    ASSERT_EQ(withFinger.curves.size(), 2u);
+    EXPECT_EQ(withFinger.curves[0].x, (std::vector<double> { 2 }));
+    EXPECT_DOUBLE_EQ(withFinger.curves[0].error[0], 0.2 * 96);
 }
 
 // Two covers and two round fingers at a coarse pitch: four cases of about
@@ -135,8 +175,13 @@ Json WithoutTimes(Json figures)
 
 TEST(SweepCliSlow, EachRowHoldsTheFiguresOfASingleRunToTheBit)
 {
-    const ShellRun sweep = Shell("$Q " + Sweep + " --jobs 2");
+    const ShellRun sweep = Shell("$Q " + Sweep + " --jobs 2 --png plot.png");
     ASSERT_EQ(sweep.status, 0) << sweep.err;
+    // A PNG of the plot's size: the signature, then IHDR's width and height.
+    const std::string png = ReadAll(Scratch("plot.png"));
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x04\xb0\0\0\x03\x84", 8)); // 1200 x 900
     const std::vector<std::string> lines = Lines(sweep.out);
     ASSERT_EQ(lines.size(), 5u);
     const Json header = Json::parse(lines[0]);
