@@ -24,6 +24,7 @@
 #include "scan_options.h"
 #include "solve_ranks.h"
 #include "standard_output.h"
+#include "sweep_command.h"
 
 #include <chrono>
 #include <cstdio>
@@ -215,13 +216,17 @@ int TakePartInSolves(const CliOptions& options, int rank)
     }
 }
 
-// A scan's positions are solved side by side already, by its own worker
-// processes (--jobs) and by shards; under a launcher every rank would run
-// the whole scan (README, "Beyond one machine").
-constexpr const char* ScanUnderLauncher
-    = "scan does not run under mpirun or srun, whose ranks would each run the whole scan: it "
-      "solves its positions side by side itself. Use --jobs N on one machine, or slurm-scan "
-      "(/usr/share/quorvane/slurm-scan) to spread its shards over a cluster.";
+// A scan's positions (a sweep's cases) are solved side by side already, by
+// its own worker processes (--jobs) and by shards; under a launcher every
+// rank would run the whole study (README, "Beyond one machine").
+std::string UnderLauncher(const std::string& command)
+{
+    const std::string items = command == "scan" ? "positions" : "cases";
+    return command + " does not run under mpirun or srun, whose ranks would each run the whole "
+        + command + ": it solves its " + items
+        + " side by side itself. Use --jobs N on one machine, or slurm-scan "
+          "(/usr/share/quorvane/slurm-scan) to spread its shards over a cluster.";
+}
 
 int Run(const std::vector<std::string>& args)
 {
@@ -233,12 +238,15 @@ int Run(const std::vector<std::string>& args)
     const std::optional<int> rank = LauncherRank();
     const bool firstRank = rank.value_or(0) == 0;
     if (!args.empty()
-        && (args[0] == "scan" || args[0] == "map" || args[0] == "import" || args[0] == "export")) {
+        && (args[0] == "scan" || args[0] == "sweep" || args[0] == "map" || args[0] == "import"
+            || args[0] == "export")) {
         if (!firstRank)
             return ExitOk;
-        if (rank && args[0] == "scan")
-            return Fail(ExitUsage, ScanUnderLauncher);
+        if (rank && (args[0] == "scan" || args[0] == "sweep"))
+            return Fail(ExitUsage, UnderLauncher(args[0]));
         const std::vector<std::string> rest(args.begin() + 1, args.end());
+        if (args[0] == "sweep")
+            return RunSweepCommand(rest);
         if (args[0] == "import")
             return RunImportCommand(rest);
         if (args[0] == "export")

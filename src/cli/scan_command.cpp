@@ -3,9 +3,11 @@
 #include "base/failure_text.h"
 #include "exit_status.h"
 #include "headless_host.h"
+#include "in_index_order.h"
 #include "output/file_checksum.h"
 #include "output/same_file.h"
 #include "pattern/pattern_file.h"
+#include "progress_line.h"
 #include "scan_decisions.h"
 #include "scan_options.h"
 #include "standard_output.h"
@@ -13,6 +15,7 @@
 #include "study/scan_runner.h"
 #include "study/scan_workers.h"
 #include "study_picture_loader.h"
+#include "sweep_merge.h"
 
 #include <algorithm>
 #include <atomic>
@@ -53,93 +56,6 @@ std::optional<std::string> OutputOverInput(
     }
     return std::nullopt;
 }
-
-// How long a worker process may make no progress before the scan says so:
-// two minutes, or QUORVANE_STALL_SECONDS (a whole number of at least 1).
-std::chrono::seconds StallTime()
-{
-    constexpr std::chrono::seconds Default { 120 };
-    const char* text = std::getenv("QUORVANE_STALL_SECONDS");
-    if (text == nullptr)
-        return Default;
-    long long seconds = 0;
-    const char* end = text + std::strlen(text);
-    const auto [stop, error] = std::from_chars(text, end, seconds);
-    if (error != std::errc {} || stop != end || seconds < 1)
-        return Default;
-    return std::chrono::seconds { seconds };
-}
-
-// "[#####     ] 123/1280 positions, ETA 4 min 10 s" on one terminal line:
-// the time still to go at the pace of the positions finished by this run.
-class ScanProgress {
-public:
-    ScanProgress(std::size_t total, std::size_t done)
-        : total_(total)
-        , done_(done)
-        , startedWith_(done)
-        , shown_(StderrIsTerminal())
-        , start_(std::chrono::steady_clock::now())
-    {
-        Show();
-    }
-    void Step()
-    {
-        ++done_;
-        Show();
-    }
-    // Workers making no progress (ScanWorkers::WatchStalls): in the
-    // progress line on a terminal; elsewhere (a log) each stall once, as a
-    // line of its own.
-    void SayStalls(const std::vector<std::string>& stalls)
-    {
-        stalls_ = stalls;
-        if (shown_) {
-            Show();
-            return;
-        }
-        for (const std::string& stall : stalls)
-            if (said_.insert(stall).second)
-                std::fprintf(stderr, "quorvane-calc: %s\n", stall.c_str());
-    }
-    ~ScanProgress()
-    {
-        if (shown_)
-            std::fputs("\r\033[K", stderr);
-    }
-
-private:
-    void Show() const
-    {
-        if (!shown_)
-            return;
-        constexpr std::size_t Width = 24;
-        const std::size_t filled = total_ == 0 ? Width : Width * done_ / total_;
-        const std::string bar = std::string(filled, '#') + std::string(Width - filled, ' ');
-        std::string eta = ", ETA --";
-        if (const std::size_t finished = done_ - startedWith_; finished > 0) {
-            const double elapsed
-                = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-            const auto left = static_cast<long>(
-                std::lround(elapsed / static_cast<double>(finished) * (total_ - done_)));
-            eta = ", ETA " + (left >= 60 ? std::to_string(left / 60) + " min " : std::string())
-                + std::to_string(left % 60) + " s";
-        }
-        std::string stalls;
-        for (const std::string& stall : stalls_)
-            stalls += "; " + stall;
-        std::fprintf(stderr, "\r[%s] %zu/%zu positions%s%s\033[K", bar.c_str(), done_, total_,
-            eta.c_str(), stalls.c_str());
-    }
-
-    std::vector<std::string> stalls_;
-    std::set<std::string> said_;
-    std::size_t total_;
-    std::size_t done_;
-    std::size_t startedWith_;
-    bool shown_;
-    std::chrono::steady_clock::time_point start_;
-};
 
 int WritePicture(
     const ScanHeader& header, const std::vector<ScanRow>& rows, const std::string& path)
@@ -198,35 +114,6 @@ int WriteMergedRows(const std::string& path, ScanHeader header, std::vector<Scan
         written = file.Write(LinearityLine(*summary, header.PitchMm()));
     return written && file.Finish() ? ExitOk : Fail(ExitFailed, file.Error());
 }
-
-// Rows as they finish, handed on in the order of the positions (rows ahead
-// of one still under way wait for it): the rows file is the same bytes
-// however many positions ran side by side.
-class InPositionOrder {
-public:
-    InPositionOrder(const std::vector<int>& order, std::function<void(const ScanRow&)> next)
-        : order_(order)
-        , next_(std::move(next))
-    { }
-    void Add(const ScanRow& row)
-    {
-        waiting_.emplace(row.index, row);
-        while (done_ < order_.size()) {
-            const auto next = waiting_.find(order_[done_]);
-            if (next == waiting_.end())
-                return;
-            next_(next->second);
-            waiting_.erase(next);
-            ++done_;
-        }
-    }
-
-private:
-    const std::vector<int>& order_;
-    std::function<void(const ScanRow&)> next_;
-    std::map<int, ScanRow> waiting_;
-    std::size_t done_ = 0;
-};
 
 // Up to count worker processes for a scan's positions. Fewer when the system
 // gives fewer (a process or memory limit), and none when it gives none: the
@@ -328,8 +215,8 @@ int RunScanCommand(const std::vector<std::string>& args)
     std::atomic<bool> failed = false;
     const std::vector<int> pending = PendingIndices(plan, rows);
     try {
-        ScanProgress progress(rows.size() + pending.size(), rows.size());
-        InPositionOrder inOrder(pending, [&](const ScanRow& row) {
+        ProgressLine progress(rows.size() + pending.size(), rows.size(), "positions");
+        InIndexOrder<ScanRow> inOrder(pending, [&](const ScanRow& row) {
             if (failed || !sink.Write(RowLine(row))) {
                 failed = true;
                 return;
@@ -338,7 +225,7 @@ int RunScanCommand(const std::vector<std::string>& args)
         });
         const auto finished = [&](const ScanRow& row) {
             progress.Step();
-            inOrder.Add(row);
+            inOrder.Add(row.index, row);
         };
         if (workers) {
             workers->WatchStalls(StallTime(),
@@ -373,6 +260,8 @@ int RunMapCommand(const std::vector<std::string>& args)
             outputs.push_back(*output);
     if (const auto clash = OutputOverInput(command.rowsFiles, outputs))
         return UsageFailure(*clash, "map");
+    if (IsSweepRowsFile(command.rowsFiles.front()))
+        return MapSweepRows(command);
 
     std::optional<ScanHeader> header;
     std::vector<ScanRow> rows;

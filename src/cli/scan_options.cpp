@@ -25,6 +25,12 @@ const char* const StudiesUsageText
       "                   --require judges every position, --csv one row each\n"
       "  quorvane-calc map [--png MAP.png] [--out MERGED.jsonl] ROWS.jsonl...\n"
       "                   the map or plot of rows files (shards merged)\n"
+      "  quorvane-calc sweep FILE.pat [stack-up options] [--jobs N] [--shard K/N]\n"
+      "      (--vary KEY=FROM:TO:STEP|KEY=V1,V2,... ... | --cases CASES.csv)\n"
+      "      [--out CASES.jsonl [--resume]] [--png PLOT.png]\n"
+      "                   settings varied over lists or ranges, each case a field\n"
+      "                   solve: its figures with their errors as JSON Lines, and\n"
+      "                   their plot\n"
       "PCB files (each with --help for its options):\n"
       "  quorvane-calc import TOP.gbr [BOTTOM.gbr] | FOOTPRINT.kicad_mod --out SENSOR.toml\n"
       "                   Gerber copper layers or a KiCad footprint into a sensor\n"
@@ -99,20 +105,6 @@ std::optional<CellRect> ParseCells(const std::string& text)
     return CellRect { v[0], v[1], v[2], v[3] };
 }
 
-// "K/N" with 0 <= K < N.
-std::optional<Shard> ParseShard(const std::string& text)
-{
-    Shard shard;
-    const char* end = text.data() + text.size();
-    const auto [slash, ec] = std::from_chars(text.data(), end, shard.k);
-    if (ec != std::errc() || slash == end || *slash != '/')
-        return std::nullopt;
-    const auto [last, ec2] = std::from_chars(slash + 1, end, shard.n);
-    if (ec2 != std::errc() || last != end || shard.n < 1 || shard.k < 0 || shard.k >= shard.n)
-        return std::nullopt;
-    return shard;
-}
-
 // The scan's option values as CLI11 splits them; checked by
 // ParseScanCommand.
 struct ScanRawValues {
@@ -167,6 +159,19 @@ void DefineMapOptions(CLI::App& app, MapCommand& command)
 }
 
 } // namespace
+
+std::optional<Shard> ParseShard(const std::string& text)
+{
+    Shard shard;
+    const char* end = text.data() + text.size();
+    const auto [slash, ec] = std::from_chars(text.data(), end, shard.k);
+    if (ec != std::errc() || slash == end || *slash != '/')
+        return std::nullopt;
+    const auto [last, ec2] = std::from_chars(slash + 1, end, shard.n);
+    if (ec2 != std::errc() || last != end || shard.n < 1 || shard.k < 0 || shard.k >= shard.n)
+        return std::nullopt;
+    return shard;
+}
 
 // Runs CLI11 over args; a CommandLineExit when it stops the command.
 std::optional<CommandLineExit> ParseArguments(CLI::App& app, const std::vector<std::string>& args)

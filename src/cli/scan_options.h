@@ -49,6 +49,9 @@ struct CommandLineExit {
 // the command (help asked for, a usage error).
 std::optional<CommandLineExit> ParseArguments(CLI::App& app, const std::vector<std::string>& args);
 
+// "K/N" with 0 <= K < N, as --shard takes it.
+std::optional<Shard> ParseShard(const std::string& text);
+
 std::variant<ScanCommand, CommandLineExit> ParseScanCommand(const std::vector<std::string>& args);
 std::variant<MapCommand, CommandLineExit> ParseMapCommand(const std::vector<std::string>& args);
 

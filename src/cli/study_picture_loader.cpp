@@ -13,3 +13,10 @@ bool WriteStudyPictureThroughModule(const ScanHeader& header, const std::vector<
         QUORVANE_RENDER_MODULE_NAME, StudyPictureEntryName, error);
     return entry != nullptr && entry(header, rows, path, error);
 }
+
+bool WriteSweepPlotThroughModule(const SweepPlot& plot, const std::string& path, std::string& error)
+{
+    const auto entry = OnDemandModuleFunction<SweepPlotEntry>(
+        QUORVANE_RENDER_MODULE_NAME, SweepPlotEntryName, error);
+    return entry != nullptr && entry(plot, path, error);
+}

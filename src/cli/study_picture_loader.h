@@ -3,6 +3,7 @@
 // first use, so runs that draw nothing never load Qt.
 
 #include "study/scan_rows.h"
+#include "study/sweep_plot_data.h"
 
 #include <string>
 #include <vector>
@@ -11,3 +12,7 @@
 // written.
 bool WriteStudyPictureThroughModule(const ScanHeader& header, const std::vector<ScanRow>& rows,
     const std::string& path, std::string& error);
+
+// The same for a sweep's plot.
+bool WriteSweepPlotThroughModule(
+    const SweepPlot& plot, const std::string& path, std::string& error);

@@ -5,6 +5,7 @@
 // plain C++ types cross the boundary unchanged.
 
 #include "study/scan_rows.h"
+#include "study/sweep_plot_data.h"
 
 #include <string>
 #include <vector>
@@ -13,3 +14,8 @@ inline constexpr const char* StudyPictureEntryName = "quorvane_write_study_pictu
 
 using StudyPictureEntry = bool (*)(const ScanHeader& header, const std::vector<ScanRow>& rows,
     const std::string& path, std::string& error);
+
+// A sweep's plot, the module's second entry point.
+inline constexpr const char* SweepPlotEntryName = "quorvane_write_sweep_plot";
+
+using SweepPlotEntry = bool (*)(const SweepPlot& plot, const std::string& path, std::string& error);

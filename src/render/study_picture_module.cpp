@@ -1,9 +1,10 @@
-// The study-picture module's entry point: WriteStudyPicture under a name
-// that dlsym can find.
+// The study-picture module's entry points: WriteStudyPicture and
+// WriteSweepPlot under names that dlsym can find.
 
 #include "modules/on_demand_module.h"
 #include "study_picture_entry.h"
 #include "study_pictures.h"
+#include "sweep_plot.h"
 
 #include <type_traits>
 
@@ -15,3 +16,11 @@ QUORVANE_MODULE_ENTRY bool quorvane_write_study_picture(const ScanHeader& header
 
 // The signature the loader casts to must stay the one defined here.
 static_assert(std::is_same_v<decltype(&quorvane_write_study_picture), StudyPictureEntry>);
+
+QUORVANE_MODULE_ENTRY bool quorvane_write_sweep_plot(
+    const SweepPlot& plot, const std::string& path, std::string& error)
+{
+    return WriteSweepPlot(plot, path, error);
+}
+
+static_assert(std::is_same_v<decltype(&quorvane_write_sweep_plot), SweepPlotEntry>);

@@ -109,12 +109,12 @@ std::size_t KnownBeforeSolves(const ScanHeader& header, const std::string& line)
 }
 
 // Whether a line cut off at the end of a rows file is the start of a line
-// a scan writes (a row, or a line study's last line): what a scan killed
+// its study writes (a row, or a line study's last line): what a study killed
 // while writing it leaves. Text added to the file by other hands is not,
 // and a resume would cut it away.
-bool IsStartOfALine(const std::string& start)
+bool IsStartOfALine(const std::string& start, const std::vector<std::string_view>& lines)
 {
-    for (const std::string_view line : { "{\"index\": ", "{\"linearity\": " }) {
+    for (const std::string_view line : lines) {
         const std::size_t compared = std::min(start.size(), line.size());
         if (start.compare(0, compared, line.substr(0, compared)) == 0)
             return true;
@@ -152,6 +152,44 @@ ScanRowsFileProblem Problem(ScanRowsFileProblem::Kind kind, const std::string& m
     return { kind, message };
 }
 
+// A scan's rows as ScanRowsFile reads and writes them.
+class ScanRowsContent : public RowsFileContent {
+public:
+    explicit ScanRowsContent(const ScanHeader& header)
+        : header_(header)
+    { }
+    std::string HeaderLine() const override { return ::HeaderLine(header_); }
+    std::size_t KnownBeforeSolves(const std::string& line) const override
+    {
+        return ::KnownBeforeSolves(header_, line);
+    }
+    Earlier ReadEarlier(std::istream& in, const std::string& path) override
+    {
+        using Kind = ScanRowsFileProblem::Kind;
+        auto read = ReadScanRows(in);
+        if (auto* error = std::get_if<ScanRowsError>(&read))
+            return std::move(*error);
+        ScanRowsText& earlier = std::get<ScanRowsText>(read);
+        if (const auto difference = header_.OtherBuild(earlier.header))
+            return ScanRowsFileProblem { Kind::AnotherBuild,
+                path + ": " + AnotherBuildMessage(*difference, "the file", "this build") };
+        if (!earlier.header.SameShardOf(header_))
+            return ScanRowsFileProblem { Kind::AnotherScan,
+                path + ": holds the rows of another scan" };
+        kept = std::move(earlier.rows);
+        return EarlierRows { earlier.rowsEnd, earlier.cutOffLine, earlier.cutOffStart };
+    }
+    std::vector<std::string_view> LineStarts() const override
+    {
+        return { "{\"index\": ", "{\"linearity\": " };
+    }
+
+    std::vector<ScanRow> kept;
+
+private:
+    const ScanHeader& header_;
+};
+
 } // namespace
 
 std::string AnotherBuildMessage(
@@ -174,6 +212,16 @@ std::variant<ScanRowsText, std::string> ReadScanRowsFile(const std::string& path
 
 std::variant<std::unique_ptr<ScanRowsFile>, ScanRowsFileProblem> ScanRowsFile::Open(
     const std::string& path, const ScanHeader& header, bool resume)
+{
+    ScanRowsContent content(header);
+    auto opened = Open(path, content, resume);
+    if (auto* file = std::get_if<std::unique_ptr<ScanRowsFile>>(&opened))
+        (*file)->kept_ = std::move(content.kept);
+    return opened;
+}
+
+std::variant<std::unique_ptr<ScanRowsFile>, ScanRowsFileProblem> ScanRowsFile::Open(
+    const std::string& path, RowsFileContent& content, bool resume)
 {
     using Kind = ScanRowsFileProblem::Kind;
     std::unique_ptr<ScanRowsFile> file(new ScanRowsFile);
@@ -219,19 +267,20 @@ std::variant<std::unique_ptr<ScanRowsFile>, ScanRowsFileProblem> ScanRowsFile::O
         if (flock(file->lockFd_, LOCK_EX | LOCK_NB) != 0)
             return Problem(errno == EWOULDBLOCK ? Kind::Locked : Kind::CannotWrite,
                 path + ": "
-                    + (errno == EWOULDBLOCK ? std::string("another scan is writing this file")
+                    + (errno == EWOULDBLOCK ? "another " + content.Study() + " is writing this file"
                                             : std::strerror(errno)));
         if (Same(file->lockFd_, written))
             break;
         if (attempt == 3)
-            return Problem(Kind::Locked, path + ": another scan keeps replacing this file");
+            return Problem(
+                Kind::Locked, path + ": another " + content.Study() + " keeps replacing this file");
     }
     // A signal that ends the scan removes the file it made, while empty.
     if (file->created_)
         RemoveOnSignalIfEmpty(written.c_str(), file->lockFd_);
 
     if (resume) {
-        if (const auto problem = file->CheckEarlier(header))
+        if (const auto problem = file->CheckEarlier(content))
             return *problem;
         return file;
     }
@@ -241,18 +290,20 @@ std::variant<std::unique_ptr<ScanRowsFile>, ScanRowsFileProblem> ScanRowsFile::O
     return file;
 }
 
-std::optional<ScanRowsFileProblem> ScanRowsFile::CheckEarlier(const ScanHeader& header)
+std::optional<ScanRowsFileProblem> ScanRowsFile::CheckEarlier(RowsFileContent& content)
 {
     using Kind = ScanRowsFileProblem::Kind;
     OpenFileReader reader(lockFd_);
     std::istream in(&reader);
-    auto read = ReadScanRows(in);
+    auto read = content.ReadEarlier(in, path_);
     if (reader.Error() != 0)
         return Problem(Kind::CannotRead, path_ + ": " + std::strerror(reader.Error()));
+    if (auto* problem = std::get_if<ScanRowsFileProblem>(&read))
+        return std::move(*problem);
     if (const auto* error = std::get_if<ScanRowsError>(&read)) {
         if (!error->noHeader)
             return Problem(Kind::CannotRead, Located(path_, *error));
-        // No complete header: the start of this scan's header, as a scan
+        // No complete header: the start of this study's header, as a study
         // killed while writing it leaves it, or nothing, is started afresh;
         // anything else is not a rows file and stays as it is. The part of
         // the header that only the solves tell is checked by Start.
@@ -260,24 +311,20 @@ std::optional<ScanRowsFileProblem> ScanRowsFile::CheckEarlier(const ScanHeader& 
         if (fstat(lockFd_, &opened) != 0)
             return Problem(Kind::CannotRead, path_ + ": " + std::strerror(errno));
         headerStart_ = static_cast<std::size_t>(opened.st_size);
-        const std::string line = HeaderLine(header);
-        if (!IsStartOf(line, KnownBeforeSolves(header, line)))
+        const std::string line = content.HeaderLine();
+        if (!IsStartOf(line, content.KnownBeforeSolves(line)))
             return Problem(Kind::NotRows,
-                path_ + ": is not a rows file (it holds no scan header); it is left as it is");
+                path_ + ": is not a rows file (it holds no " + content.Study()
+                    + " header); it is left as it is");
         return std::nullopt;
     }
-    ScanRowsText& earlier = std::get<ScanRowsText>(read);
-    if (earlier.cutOffLine && !IsStartOfALine(Bytes(lockFd_, 16, earlier.cutOffStart)))
+    const EarlierRows& earlier = std::get<EarlierRows>(read);
+    if (earlier.cutOffLine
+        && !IsStartOfALine(Bytes(lockFd_, 16, earlier.cutOffStart), content.LineStarts()))
         return Problem(Kind::NotRows,
             path_ + ":" + std::to_string(*earlier.cutOffLine)
                 + ": ends in text that is not a row; it is left as it is");
-    if (const auto difference = header.OtherBuild(earlier.header))
-        return Problem(Kind::AnotherBuild,
-            path_ + ": " + AnotherBuildMessage(*difference, "the file", "this build"));
-    if (!earlier.header.SameShardOf(header))
-        return Problem(Kind::AnotherScan, path_ + ": holds the rows of another scan");
     rowsEnd_ = earlier.rowsEnd;
-    kept_ = std::move(earlier.rows);
     return std::nullopt;
 }
 
@@ -293,8 +340,13 @@ bool ScanRowsFile::IsStartOf(const std::string& headerLine, std::size_t known) c
 
 std::optional<ScanRowsFileProblem> ScanRowsFile::Start(const ScanHeader& header)
 {
+    return Start(ScanRowsContent(header));
+}
+
+std::optional<ScanRowsFileProblem> ScanRowsFile::Start(const RowsFileContent& content)
+{
     using Kind = ScanRowsFileProblem::Kind;
-    const std::string line = HeaderLine(header);
+    const std::string line = content.HeaderLine();
     if (anew_) {
         if (!Write(line))
             return Problem(Kind::CannotWrite, Error());
@@ -302,7 +354,8 @@ std::optional<ScanRowsFileProblem> ScanRowsFile::Start(const ScanHeader& header)
     }
     if (!rowsEnd_ && !IsStartOf(line, line.size()))
         return Problem(Kind::NotRows,
-            path_ + ": holds the start of another scan's header; it is left as it is");
+            path_ + ": holds the start of another " + content.Study()
+                + "'s header; it is left as it is");
     // Resumed: cut whatever follows the last complete row, or everything when
     // no header was complete.
     const std::size_t keep = rowsEnd_.value_or(0);

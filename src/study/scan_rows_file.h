@@ -11,9 +11,11 @@
 #include "output/atomic_file.h"
 #include "study/scan_json.h"
 
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -48,6 +50,41 @@ struct ScanRowsFileProblem {
 std::string AnotherBuildMessage(
     const BuildDifference& difference, const std::string& theirs, const std::string& mine);
 
+// Where an earlier rows file's complete lines end, as its study's reading
+// finds them.
+struct EarlierRows {
+    // Bytes up to the end of the last complete line that holds the header or
+    // a row: where a resumed study goes on writing.
+    std::size_t rowsEnd = 0;
+    // The line number of a last line cut off before its end, and where in
+    // the file it starts.
+    std::optional<int> cutOffLine;
+    std::size_t cutOffStart = 0;
+};
+
+// What a rows file holds, as the study that writes it reads and writes its
+// lines; ScanRowsFile does the rest (the lock, the new file put in place,
+// the resumed one cut after its last complete row) for scans and sweeps
+// alike.
+class RowsFileContent {
+public:
+    virtual ~RowsFileContent() = default;
+    // The study in messages: "another scan is writing this file".
+    virtual std::string Study() const { return "scan"; }
+    // The header line of this run, '\n' included.
+    virtual std::string HeaderLine() const = 0;
+    // How many bytes of that line are known before the study's solves.
+    virtual std::size_t KnownBeforeSolves(const std::string& line) const { return line.size(); }
+    // Reads an earlier file of the study and keeps its rows: where they end,
+    // or why they cannot be resumed from (a ScanRowsError with noHeader when
+    // the file holds no complete header).
+    using Earlier = std::variant<EarlierRows, ScanRowsError, ScanRowsFileProblem>;
+    virtual Earlier ReadEarlier(std::istream& in, const std::string& path) = 0;
+    // How each line after the header starts ("{\"index\": "): a line cut off
+    // at the end of the file is one of these, or text of other hands.
+    virtual std::vector<std::string_view> LineStarts() const = 0;
+};
+
 // The rows file a scan writes, in two steps: Open locks it and checks what
 // it holds before the scan spends anything on solves; Start writes the
 // header once the base layout's figures are known.
@@ -67,9 +104,13 @@ public:
     // figures need not be known yet.
     static std::variant<std::unique_ptr<ScanRowsFile>, ScanRowsFileProblem> Open(
         const std::string& path, const ScanHeader& header, bool resume);
+    // The same for any study's rows: content keeps the earlier rows.
+    static std::variant<std::unique_ptr<ScanRowsFile>, ScanRowsFileProblem> Open(
+        const std::string& path, RowsFileContent& content, bool resume);
     // Writes the header of the scan opened, now with its base figures,
     // where the file starts afresh.
     std::optional<ScanRowsFileProblem> Start(const ScanHeader& header);
+    std::optional<ScanRowsFileProblem> Start(const RowsFileContent& content);
     ~ScanRowsFile();
 
     // The rows kept from the earlier run (empty for a new scan).
@@ -82,7 +123,7 @@ public:
 
 private:
     ScanRowsFile() = default;
-    std::optional<ScanRowsFileProblem> CheckEarlier(const ScanHeader& header);
+    std::optional<ScanRowsFileProblem> CheckEarlier(RowsFileContent& content);
     bool IsStartOf(const std::string& headerLine, std::size_t known) const;
 
     std::string path_; // the name given, for messages

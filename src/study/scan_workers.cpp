@@ -176,25 +176,30 @@ std::string Work(const ScanPlan& plan, const std::string& task)
 
 } // namespace
 
-SolvingProcesses SolvingProcessesFor(const ScanPlan& plan, int jobs)
+SolvingProcesses SolvingProcessesFor(int tasks, int jobs, double bytesEach)
 {
     if (LauncherRank())
         return {};
+    const int wanted = std::max(1, std::min(jobs, tasks));
+    const double fitting
+        = std::floor(static_cast<double>(SolveMemoryBudget()) / std::max(bytesEach, 1.0));
+    if (fitting >= wanted)
+        return { wanted, 0.0 };
+    return { std::max(1, static_cast<int>(fitting)), bytesEach };
+}
+
+SolvingProcesses SolvingProcessesFor(const ScanPlan& plan, int jobs)
+{
     int positions = 0;
     for (int index = 0; index < plan.header.positions; ++index)
         positions += plan.header.shard.Holds(index) ? 1 : 0;
-    const int wanted = std::max(1, std::min(jobs, positions));
     // Each a solve of the base layout's mesh grown by the finger's planes (a
     // quarter more nodes is more than any position's mesh has had) and the
     // base layout's potentials, the solves' starts (up to a quarter more).
     const double each = 1.5
         * EstimatedSolveBytes(
             plan.header.capacitance->settings.setting.stackUp, plan.header.layout);
-    const double fitting
-        = std::floor(static_cast<double>(SolveMemoryBudget()) / std::max(each, 1.0));
-    if (fitting >= wanted)
-        return { wanted, 0.0 };
-    return { std::max(1, static_cast<int>(fitting)), each };
+    return SolvingProcessesFor(positions, jobs, each);
 }
 
 namespace {
@@ -217,16 +222,6 @@ void ScanWorkers::WatchStalls(std::chrono::seconds after, StallsSaid said)
 {
     stallAfter_ = after;
     stallsSaid_ = std::move(said);
-}
-
-// "2 min", "1 min 30 s", "45 s".
-static std::string DurationText(std::chrono::seconds duration)
-{
-    const long long total = duration.count();
-    if (total < 60)
-        return std::to_string(total) + " s";
-    return std::to_string(total / 60) + " min"
-        + (total % 60 != 0 ? " " + std::to_string(total % 60) + " s" : std::string());
 }
 
 void ScanWorkers::Run(const ScanPlan& plan, const std::vector<int>& indices,

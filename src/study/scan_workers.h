@@ -26,6 +26,8 @@ struct SolvingProcesses {
     double memoryEach = 0.0; // bytes
 };
 SolvingProcesses SolvingProcessesFor(const ScanPlan& plan, int jobs);
+// The same for any study: tasks solves, each taking bytesEach at most.
+SolvingProcesses SolvingProcessesFor(int tasks, int jobs, double bytesEach);
 
 class ScanWorkers {
 public:

@@ -354,3 +354,12 @@ void WorkerPool::Run(std::size_t count, const std::function<std::string(std::siz
     if (failure)
         throw *failure;
 }
+
+std::string DurationText(std::chrono::seconds duration)
+{
+    const long long total = duration.count();
+    if (total < 60)
+        return std::to_string(total) + " s";
+    return std::to_string(total / 60) + " min"
+        + (total % 60 != 0 ? " " + std::to_string(total % 60) + " s" : std::string());
+}

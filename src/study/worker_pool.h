@@ -48,6 +48,9 @@ struct WorkerStall {
     bool stopped = false; // stopped by a signal (SIGSTOP, a debugger)
 };
 
+// A stall's length as its message says it: "2 min", "1 min 30 s", "45 s".
+std::string DurationText(std::chrono::seconds duration);
+
 class WorkerPool {
 public:
     // What a worker does with a task's bytes: the answer's bytes. An

@@ -6,6 +6,7 @@
 #include "cli/cli_options.h"
 #include "cli/pcb_files_options.h"
 #include "cli/scan_options.h"
+#include "cli/sweep_options.h"
 #include "scratch_dir.h"
 #include "shell_run.h"
 
@@ -39,6 +40,7 @@ const Command Commands[] = {
     { "Calculation", "", "quorvane-calc.txt", &CommandLineOptionNames },
     { "Scan", "scan", "quorvane-calc-scan.txt", &ScanOptionNames },
     { "Map", "map", "quorvane-calc-map.txt", &MapOptionNames },
+    { "Sweep", "sweep", "quorvane-calc-sweep.txt", &SweepOptionNames },
     { "Import", "import", "quorvane-calc-import.txt", &ImportOptionNames },
     { "Export", "export", "quorvane-calc-export.txt", &ExportOptionNames },
 };
@@ -137,8 +139,11 @@ std::string ManPartOf(const Command& c, const std::string& page)
     const std::string map = ".B quorvane-calc map";
     if (c.arguments == std::string("scan"))
         return Part(page, "", ".SH STUDIES", map);
+    const std::string sweep = ".B quorvane-calc sweep";
     if (c.arguments == std::string("map"))
-        return Part(page, ".SH STUDIES", map, "");
+        return Part(page, ".SH STUDIES", map, sweep);
+    if (c.arguments == std::string("sweep"))
+        return Part(page, ".SH STUDIES", sweep, "");
     const std::string exportCommand = ".B quorvane-calc export";
     if (c.arguments == std::string("import"))
         return Part(page, "", ".SH PCB FILES", exportCommand);

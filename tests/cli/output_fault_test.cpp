@@ -49,6 +49,8 @@ const std::string Ring = " " + Example("button_ring");
 
 // Nine positions around the button's electrode.
 const std::string SmallScan = "scan --rect 38,28,42,32 --step 2 " + Example("button_ring");
+// One field solve at a coarse pitch, half a second.
+const std::string SmallSweep = "sweep --pitch 1 --vary margin_mm=10 " + Example("button_ring");
 
 bool RowsOfSmallScanReady()
 {
@@ -190,6 +192,8 @@ const std::vector<OutputCase> Outputs {
     { "ScanPng", "$Q " + SmallScan + " --out rows.jsonl --png {}" },
     { "MapPng", "$Q map --png {} $R" },
     { "MapToStandardOutput", "{ $Q map $R >{}; }", true },
+    { "SweepOut", "$Q " + SmallSweep + " --out {}" },
+    { "SweepRowsToStandardOutput", "{ $Q " + SmallSweep + " >{}; }", true },
 };
 
 std::vector<FaultCase> Faults(Place place)

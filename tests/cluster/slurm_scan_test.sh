@@ -7,7 +7,8 @@
 # a quote, spaces and a command substitution, which must reach quorvane-calc
 # as a name and nothing else; so must folders and patterns with names that
 # sbatch or an option parser would read (%-patterns, --help, a newline). A
-# shard takes the cores and memory of its job.
+# shard takes the cores and memory of its job. A sweep's shards go the same
+# way.
 set -euo pipefail
 calc=$1
 recipe=$2
@@ -152,6 +153,15 @@ grep -qF -- "--jobs 2: 1 solves side by side fit in memory" "field rows/shard-0.
     || { cat "field rows/shard-0.log" >&2; cluster_fail "the shard did not take its job's share"; }
 cmp "field rows/merged.jsonl" single.jsonl \
     || cluster_fail "the field scan's merged rows differ from the single process's"
+
+# A sweep's shards through the same recipe (--sweep), merged to the bytes of
+# one process's sweep.
+sweep=(--pitch 1 --vary cover.thickness_mm=1,1.5 --vary finger.diameter_mm=7,9)
+"$calc" sweep "${sweep[@]}" --jobs 1 --out single.jsonl -- "$layout" 2>/dev/null
+"$recipe" --sweep --shards 2 --dir "sweep rows" --calc "$calc" --wait -- "${sweep[@]}" "$layout" \
+    >recipe.out 2>&1 || { cat recipe.out >&2; cluster_fail "the sweep's recipe"; }
+cmp "sweep rows/merged.jsonl" single.jsonl \
+    || cluster_fail "the sweep's merged rows differ from the single process's"
 
 # What cannot reach the jobs as it is meant is refused before anything is
 # submitted or made, with a message: arguments the recipe sets itself, a

@@ -1,0 +1,118 @@
+#include "sweep_options.h"
+
+#include "calc/line_source.h"
+#include "capacitance_options.h"
+#include "cli_options.h"
+
+#include <CLI/CLI.hpp>
+
+namespace {
+
+const char* const SweepFooter
+    = "Each case is a full field solve of FILE.pat with the stack-up and finger options\n"
+      "and the case's values: its row holds the same figures, to the bit, as a single\n"
+      "--capacitance run with those options (without the solves' times). --vary takes\n"
+      "KEY=FROM:TO:STEP (FROM, FROM+STEP, ... up to TO) or KEY=V1,V2,...; the cases are\n"
+      "every combination, the last --vary changing fastest. --cases takes a CSV table\n"
+      "instead: a header of keys, then one case per line. The keys are the sensor\n"
+      "file's:\n";
+
+const char* const SweepRowsText
+    = "\n\nThe rows go to --out or standard output, one JSON line per case in the order\n"
+      "of the cases after a header line; --out, --resume and --shard follow the rules\n"
+      "of a scan's rows file (locked while written, replaced only when complete, a\n"
+      "resume keeps the complete rows of the same sweep and build). The stack-up:\n"
+      "  --pitch MM, --substrate MM:ER, --cover MM:ER, --margin MM, --refine R,\n"
+      "  --finger-model M, --finger-mm D (--capacitance is implied)\n"
+      "Exit status: 0 done; 1 a file could not be read or written, or a field solve\n"
+      "failed; 2 a usage error (a bad --vary, a case that cannot be solved), or rows\n"
+      "of another sweep or another build.";
+
+struct SweepRawValues {
+    std::vector<std::string> vary;
+    std::string shard, jobs;
+    CapacitanceRawValues field;
+};
+
+void DefineSweepOptions(CLI::App& app, SweepCommand& command, SweepRawValues& raw)
+{
+    app.description("Sweep: settings varied over lists or ranges, each case a field solve; JSON "
+                    "Lines out.");
+    app.name("quorvane-calc sweep");
+    // One value each --vary: the pattern file after one is not another.
+    auto* vary = app.add_option("--vary", raw.vary,
+                        "KEY=FROM:TO:STEP or KEY=V1,V2,...: a setting's values (repeat for a grid)")
+                     ->allow_extra_args(false);
+    app.add_option("--cases", command.casesFile, "CASES.csv: a table of cases instead of --vary")
+        ->excludes(vary);
+    app.add_option("--shard", raw.shard, "K/N: only the cases whose index is K modulo N");
+    auto* outOption = app.add_option("--out", command.out, "write the rows to this file");
+    app.add_flag("--resume", command.resume, "keep the complete rows of --out, compute the rest")
+        ->needs(outOption);
+    app.add_option("--png", command.png,
+        "PLOT.png (or .svg): each figure against the first varied setting, a curve per value of "
+        "the others, error bars from the ±");
+    app.add_option("--jobs", raw.jobs,
+        "processes solving cases side by side, 1 to 1024 (default: one per core, as many as fit "
+        "in memory)");
+    app.add_option("file", command.file, "the pattern file")->required();
+    AddCapacitanceOptions(app, raw.field);
+    app.footer(std::string(SweepFooter) + "  " + SweepKeysText + SweepRowsText);
+}
+
+} // namespace
+
+std::variant<SweepCommand, CommandLineExit> ParseSweepCommand(const std::vector<std::string>& args)
+{
+    SweepCommand command;
+    command.jobs = AllCoresLineSourceOptions().threads;
+    SweepRawValues raw;
+    CLI::App app;
+    DefineSweepOptions(app, command, raw);
+    if (auto exit = ParseArguments(app, args))
+        return *exit;
+    for (const char* option : { "--matrix", "--mesh" })
+        if (app.count(option) > 0)
+            return CommandLineExit { false,
+                std::string(option) + " belongs to a single --capacitance run, not to a sweep" };
+    raw.field.enabled = true;
+    CapacitanceOptions capacitance;
+    if (auto problem = ApplyCapacitanceOptions(app, raw.field, capacitance))
+        return CommandLineExit { false, *problem };
+    command.base
+        = SweepSetting { capacitance.stackUp, capacitance.fingerModel, capacitance.fingerDisc };
+    if (command.file.empty())
+        return CommandLineExit { false, "the pattern file's name is empty" };
+    if (raw.vary.empty() && !command.casesFile)
+        return CommandLineExit { false, "a sweep needs --vary KEY=VALUES or --cases CASES.csv" };
+    for (const std::string& text : raw.vary) {
+        auto axis = ParseSweepAxis(text);
+        if (auto* problem = std::get_if<std::string>(&axis))
+            return CommandLineExit { false, "--vary " + *problem };
+        command.axes.push_back(std::get<SweepAxis>(std::move(axis)));
+    }
+    if (app.count("--jobs") > 0) {
+        const auto parsed = ParseCount("--jobs", raw.jobs);
+        if (const auto* problem = std::get_if<std::string>(&parsed))
+            return CommandLineExit { false, *problem };
+        command.jobs = std::get<int>(parsed);
+    }
+    if (!raw.shard.empty()) {
+        const auto parsed = ParseShard(raw.shard);
+        if (!parsed)
+            return CommandLineExit { false,
+                "--shard " + ShortenedText(raw.shard, ShownCharacters)
+                    + ": needs K/N with 0 <= K < N, e.g. 0/4" };
+        command.shard = *parsed;
+    }
+    return command;
+}
+
+std::vector<std::string> SweepOptionNames()
+{
+    SweepCommand command;
+    SweepRawValues raw;
+    CLI::App app;
+    DefineSweepOptions(app, command, raw);
+    return OptionNames(app);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The command line of a sweep:
+//   quorvane-calc sweep FILE.pat [stack-up options]
+//       (--vary KEY=FROM:TO:STEP|KEY=V1,V2,... ... | --cases CASES.csv)
+//       [--jobs N] [--shard K/N] [--out CASES.jsonl [--resume]] [--png PLOT.png]
+
+#include "scan_options.h"
+#include "study/scan_rows.h"
+#include "study/sweep_plan.h"
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+struct SweepCommand {
+    std::string file; // the pattern file
+    SweepSetting base; // the stack-up and finger options
+    std::vector<SweepAxis> axes; // the --vary options, in order
+    std::optional<std::string> casesFile; // --cases instead of --vary
+    std::optional<std::string> out;
+    bool resume = false;
+    std::optional<std::string> png; // the plot
+    Shard shard;
+    int jobs = 1; // processes solving cases side by side
+};
+
+std::variant<SweepCommand, CommandLineExit> ParseSweepCommand(const std::vector<std::string>& args);
+
+// Every option of the sweep, as CLI11 defines them (OptionNames).
+std::vector<std::string> SweepOptionNames();

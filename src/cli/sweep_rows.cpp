@@ -1,0 +1,203 @@
+#include "sweep_rows.h"
+
+#include "capacitance_report.h"
+#include "output/json_line.h"
+#include "physics/solver_revision.h"
+
+#include <algorithm>
+#include <cmath>
+#include <istream>
+#include <map>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json HeaderJson(const SweepHeader& header)
+{
+    Json cases = Json::array();
+    for (const std::vector<double>& values : header.cases.values)
+        cases.push_back(values);
+    return Json { { "format", SweepRowsFormat }, { "solver", std::string(SolverRevision) },
+        { "sweep",
+            { { "file", header.file }, { "setting", SweepSettingJson(header.base) },
+                { "keys", header.cases.keys }, { "cases", cases } } },
+        { "shard", Json::array({ header.shard.k, header.shard.n }) } };
+}
+
+// What makes two headers the same sweep: all but the file's name as spelt.
+Json WithoutFileName(Json header)
+{
+    if (header.contains("sweep") && header["sweep"].is_object())
+        header["sweep"].erase("file");
+    return header;
+}
+
+// The figures without the solves' times.
+Json FiguresJson(const std::optional<CapacitanceFigures>& figures)
+{
+    Json json = CapacitanceJson(figures);
+    if (!json.is_object())
+        return json;
+    json.erase("seconds");
+    if (json.contains("levels"))
+        for (Json& level : json["levels"])
+            level.erase("seconds");
+    return json;
+}
+
+} // namespace
+
+std::string SweepHeaderLine(const SweepHeader& header)
+{
+    return JsonLine(HeaderJson(header)) + "\n";
+}
+
+std::string SweepRowLine(
+    std::size_t k, const SweepSetting& setting, const std::optional<CapacitanceFigures>& figures)
+{
+    return JsonLine(Json { { "case", k }, { "setting", SweepSettingJson(setting) },
+               { "capacitance", FiguresJson(figures) } })
+        + "\n";
+}
+
+SweepRowsContent::SweepRowsContent(const SweepHeader& header)
+    : header_(header)
+    , line_(SweepHeaderLine(header))
+{ }
+
+RowsFileContent::Earlier SweepRowsContent::ReadEarlier(std::istream& in, const std::string& path)
+{
+    using Kind = ScanRowsFileProblem::Kind;
+    const Json mine = HeaderJson(header_);
+    EarlierRows earlier;
+    bool headerRead = false;
+    std::string line;
+    std::size_t offset = 0;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const std::size_t start = offset;
+        offset += line.size() + (in.eof() ? 0 : 1);
+        if (line.find_first_not_of(" \t\r") == std::string::npos)
+            continue;
+        if (in.eof()) {
+            // Cut off before its '\n': a run killed while writing it.
+            earlier.cutOffLine = number;
+            earlier.cutOffStart = start;
+            break;
+        }
+        const Json json = Json::parse(line, nullptr, false);
+        if (json.is_discarded() || !json.is_object())
+            return ScanRowsError { number, "not a JSON object" };
+        if (!headerRead) {
+            if (!json.contains("sweep"))
+                return ScanRowsError { number, "not a sweep's header" };
+            for (const char* key : { "format", "solver" })
+                if (json.value(key, Json()) != mine[key])
+                    return ScanRowsFileProblem { Kind::AnotherBuild,
+                        path + ": "
+                            + AnotherBuildMessage(
+                                BuildDifference { key, mine[key].dump(),
+                                    json.contains(key) ? json[key].dump() : "none" },
+                                "the file", "this build") };
+            if (WithoutFileName(json) != WithoutFileName(mine))
+                return ScanRowsFileProblem { Kind::AnotherScan,
+                    path + ": holds the rows of another sweep or shard" };
+            headerRead = true;
+        } else {
+            const Json index = json.value("case", Json());
+            if (!index.is_number_unsigned()
+                || index.get<std::size_t>() >= header_.cases.values.size()
+                || !header_.shard.Holds(index.get<int>()))
+                return ScanRowsError { number, "not a row of this sweep's shard" };
+            if (!kept.insert(index.get<int>()).second)
+                return ScanRowsError { number, "case " + index.dump() + " a second time" };
+        }
+        earlier.rowsEnd = offset;
+    }
+    if (in.bad())
+        return ScanRowsError { 1, "cannot be read" };
+    if (!headerRead)
+        return ScanRowsError { 1, "no sweep header", true };
+    return earlier;
+}
+
+namespace {
+
+// A figure of a row's capacitance with its ±, or nothing where it is null.
+struct FigureRule {
+    const char* name;
+    Json (*value)(const Json& capacitance);
+    Json (*relative)(const Json& error);
+};
+
+const FigureRule PlottedFigures[] = {
+    { "ΔCm (fF)", [](const Json& c) { return c["delta_ff"]; },
+        [](const Json& e) { return e["delta"].is_object() ? e["delta"]["relative"] : Json(); } },
+    { "Cm without the finger (fF)", [](const Json& c) { return c["cm_ff"][0]; },
+        [](const Json& e) { return e["cm"][0]["relative"]; } },
+    { "Cm with the finger (fF)", [](const Json& c) { return c["cm_ff"][1]; },
+        [](const Json& e) { return e["cm"][1].is_object() ? e["cm"][1]["relative"] : Json(); } },
+    { "Cp (fF)", [](const Json& c) { return c["cp_ff"]; },
+        [](const Json& e) { return e["cp"]["relative"]; } },
+};
+
+std::string ValueText(double value)
+{
+    return JsonLine(Json(value));
+}
+
+} // namespace
+
+SweepPlot SweepPlotOfRows(const SweepHeader& header, const std::vector<std::string>& lines)
+{
+    const SweepCases& cases = header.cases;
+    SweepPlot plot { header.file, cases.keys.empty() ? std::string() : cases.keys[0], {} };
+    for (const FigureRule& rule : PlottedFigures)
+        plot.figures.push_back(SweepPlotFigure { rule.name, {} });
+    std::vector<std::map<std::string, SweepPlotCurve>> curves(plot.figures.size());
+    std::vector<std::vector<std::string>> order(plot.figures.size());
+    for (const std::string& line : lines) {
+        const Json row = Json::parse(line, nullptr, false);
+        if (row.is_discarded() || !row.contains("case") || !row["case"].is_number_unsigned())
+            continue;
+        const auto k = row["case"].get<std::size_t>();
+        const Json& capacitance = row["capacitance"];
+        if (k >= cases.values.size() || !capacitance.is_object())
+            continue;
+        std::string label;
+        for (std::size_t a = 1; a < cases.keys.size(); ++a)
+            label += (label.empty() ? "" : ", ") + cases.keys[a] + "="
+                + ValueText(cases.values[k][a]);
+        for (std::size_t f = 0; f < plot.figures.size(); ++f) {
+            const Json value = PlottedFigures[f].value(capacitance);
+            const Json relative = PlottedFigures[f].relative(capacitance["error"]);
+            if (!value.is_number() || !relative.is_number())
+                continue;
+            auto [at, added] = curves[f].try_emplace(label);
+            if (added)
+                order[f].push_back(label);
+            at->second.label = label;
+            at->second.x.push_back(cases.values[k][0]);
+            at->second.y.push_back(value.get<double>());
+            at->second.error.push_back(relative.get<double>() * std::abs(value.get<double>()));
+        }
+    }
+    for (std::size_t f = 0; f < plot.figures.size(); ++f)
+        for (const std::string& label : order[f]) {
+            // Along x, as a table of cases may list them in any order.
+            SweepPlotCurve& curve = curves[f][label];
+            std::vector<std::size_t> byX(curve.x.size());
+            for (std::size_t k = 0; k < byX.size(); ++k)
+                byX[k] = k;
+            std::stable_sort(byX.begin(), byX.end(),
+                [&](std::size_t a, std::size_t b) { return curve.x[a] < curve.x[b]; });
+            SweepPlotCurve sorted { curve.label, {}, {}, {} };
+            for (const std::size_t k : byX) {
+                sorted.x.push_back(curve.x[k]);
+                sorted.y.push_back(curve.y[k]);
+                sorted.error.push_back(curve.error[k]);
+            }
+            plot.figures[f].curves.push_back(std::move(sorted));
+        }
+    return plot;
+}

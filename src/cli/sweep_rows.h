@@ -1,0 +1,62 @@
+#pragma once
+// A sweep's rows file: JSON Lines, a header, then one row per case in the
+// order of the cases. Written, locked and resumed as a scan's
+// (scan_rows_file.h); only the lines differ.
+//
+//   {"format": 1, "solver": "...", "sweep": {"file", "setting" (the base
+//    setting, sweep_plan.h's SweepSettingJson), "keys", "cases" (each
+//    case's values)}, "shard": [K, N]}
+//   {"case": K, "setting": {...}, "capacitance": {...}}
+//
+// A row's capacitance is the "capacitance" member of a single --capacitance
+// run with its setting (capacitance_report.h), figures to the bit, without
+// the solves' times: a row is the same bytes whoever solved it and when.
+
+#include "physics/capacitance_solve.h"
+#include "study/scan_rows.h"
+#include "study/scan_rows_file.h"
+#include "study/sweep_plan.h"
+#include "study/sweep_plot_data.h"
+
+#include <set>
+#include <string>
+
+// The version of a sweep's rows file this build writes.
+inline constexpr int SweepRowsFormat = 1;
+
+struct SweepHeader {
+    std::string file;
+    SweepSetting base;
+    SweepCases cases;
+    Shard shard;
+};
+
+std::string SweepHeaderLine(const SweepHeader& header);
+// The row of case k, '\n' included.
+std::string SweepRowLine(
+    std::size_t k, const SweepSetting& setting, const std::optional<CapacitanceFigures>& figures);
+
+// The plot of a sweep's row lines: ΔCm, Cm without and with the finger and
+// Cp against the first key's values, a curve per value of the other keys,
+// error bars of the estimated relative error times the figure. Lines that
+// are not rows of the header's cases are left out.
+SweepPlot SweepPlotOfRows(const SweepHeader& header, const std::vector<std::string>& lines);
+
+// The rows file's content for ScanRowsFile: an earlier file resumes when it
+// holds this sweep (whatever the file's name was spelt) and shard, written
+// by a build of the same format and solver.
+class SweepRowsContent : public RowsFileContent {
+public:
+    explicit SweepRowsContent(const SweepHeader& header);
+    std::string Study() const override { return "sweep"; }
+    std::string HeaderLine() const override { return line_; }
+    Earlier ReadEarlier(std::istream& in, const std::string& path) override;
+    std::vector<std::string_view> LineStarts() const override { return { "{\"case\": " }; }
+
+    // The cases of the earlier file's complete rows.
+    std::set<int> kept;
+
+private:
+    const SweepHeader& header_;
+    std::string line_;
+};

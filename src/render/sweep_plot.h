@@ -1,0 +1,13 @@
+#pragma once
+// A sweep's plot as a file (PNG, or SVG for a name ending in .svg): one
+// panel per figure, its value against the first varied setting, a curve per
+// value of the others with error bars from the ±, and a legend.
+
+#include "study/sweep_plot_data.h"
+
+#include <string>
+
+inline constexpr int SweepPlotWidth = 1200;
+inline constexpr int SweepPlotHeight = 900;
+
+bool WriteSweepPlot(const SweepPlot& plot, const std::string& path, std::string& error);

@@ -1,0 +1,272 @@
+// quorvane-calc sweep as a user runs it: bad --vary and cases refused with
+// status 2 before any solve, each row the figures of a single --capacitance
+// run with its setting to the bit, and the same bytes whatever --jobs, after
+// a resume, from shards merged by map, or from a table of the same cases.
+
+#include "cli/sweep_rows.h"
+#include "scratch_dir.h"
+#include "shell_run.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+fs::path Scratch(const std::string& name)
+{
+    return ScratchDir("sweep") / name;
+}
+
+const std::string Calc = std::string("'") + QUORVANE_CALC_BINARY + "'";
+const std::string Ring = std::string(" '") + QUORVANE_EXAMPLES_DIR + "/button_ring.pat'";
+
+// Runs a shell command line in the scratch directory; $Q stands for
+// quorvane-calc.
+ShellRun Shell(const std::string& line)
+{
+    const fs::path capture = Scratch("run");
+    return RunShell(
+        "cd '" + capture.parent_path().string() + "' && Q=" + Calc + "; " + line, capture);
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The row lines (all but the header), in the order of their cases.
+std::vector<std::string> RowLines(const std::string& text)
+{
+    std::vector<std::string> rows = Lines(text);
+    if (!rows.empty())
+        rows.erase(rows.begin());
+    std::stable_sort(rows.begin(), rows.end(), [](const std::string& a, const std::string& b) {
+        return Json::parse(a)["case"].get<int>() < Json::parse(b)["case"].get<int>();
+    });
+    return rows;
+}
+
+struct BadCase {
+    const char* name;
+    std::string line;
+    const char* says;
+};
+
+void PrintTo(const BadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SweepBadInputTest : public testing::TestWithParam<BadCase> { };
+
+TEST_P(SweepBadInputTest, ExitsWithStatusTwoAndSaysWhy)
+{
+    const ShellRun run = Shell(GetParam().line);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find(GetParam().says), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, SweepBadInputTest,
+    testing::Values(BadCase { "NothingVaried", "$Q sweep" + Ring, "needs --vary" },
+        BadCase {
+            "NoEquals", "$Q sweep --vary pitch_mm" + Ring, "--vary \"pitch_mm\" is not KEY=" },
+        BadCase { "UnknownKey", "$Q sweep --vary cover_mm=1,2" + Ring, "is not a setting" },
+        BadCase { "RangeWithoutStep", "$Q sweep --vary pitch_mm=0.5:1" + Ring, "FROM:TO:STEP" },
+        BadCase { "StepZero", "$Q sweep --vary pitch_mm=0.5:1:0" + Ring, "step must be above 0" },
+        BadCase {
+            "NotANumber", "$Q sweep --vary margin_mm=10,wide" + Ring, "\"wide\" is not a number" },
+        BadCase { "VariedTwice",
+            "$Q sweep --vary cover.thickness_mm=1 --vary cover.1.thickness_mm=2" + Ring,
+            "cover.1.thickness_mm is varied twice" },
+        BadCase { "CaseBelowVacuum", "$Q sweep --vary cover.er=3,0.5" + Ring, "case 1: " },
+        BadCase { "HalfALevel", "$Q sweep --vary mesh.level=1,2.5" + Ring, "case 1: mesh.level:" },
+        BadCase { "VaryAndCases",
+            "echo pitch_mm > c.csv; $Q sweep --vary pitch_mm=1 --cases c.csv" + Ring, "excludes" },
+        BadCase { "CasesOfWrongWidth",
+            "printf 'pitch_mm,margin_mm\\n1,10\\n2\\n' > w.csv; $Q sweep --cases w.csv" + Ring,
+            "w.csv:3: 1 values for 2 keys" },
+        BadCase { "MatrixInASweep", "$Q sweep --matrix --vary pitch_mm=1" + Ring,
+            "--matrix belongs to a single --capacitance run" },
+        BadCase { "BadStackUpOption", "$Q sweep --cover 0:3 --vary pitch_mm=1" + Ring, "cover" },
+        BadCase {
+            "ShardThreeOfTwo", "$Q sweep --shard 3/2 --vary pitch_mm=1" + Ring, "--shard 3/2" },
+        BadCase { "PlotOverRows",
+            "touch same.jsonl && $Q sweep --vary pitch_mm=1 --out same.jsonl --png same.jsonl"
+                + Ring,
+            "written twice" },
+        BadCase { "NoElectrodes", "$Q sweep --vary pitch_mm=1 /dev/null", "no Cin and Cdrv" }),
+    [](const testing::TestParamInfo<BadCase>& test) { return test.param.name; });
+
+// A rows file another run holds locked is refused before any solve (the
+// outputs that cannot be written: output_fault_test).
+TEST(SweepCliTest, ALockedRowsFileIsRefusedAtOnce)
+{
+    const ShellRun locked
+        = Shell("exec 9>>locked.jsonl && flock -n 9 && $Q sweep --pitch 1 --vary margin_mm=10 "
+                "--out locked.jsonl"
+            + Ring);
+    EXPECT_EQ(locked.status, 1);
+    EXPECT_EQ(locked.err, "quorvane-calc: locked.jsonl: another sweep is writing this file\n");
+}
+
+// The plot's curves from rows: one per value of the second key, along the
+// first key's values whatever the rows' order, each error bar the relative
+// error times the figure; a figure a row has not (no finger) is left out.
+TEST(SweepPlotTest, MakesACurvePerValueOfTheOtherKeys)
+{
+    SweepHeader header;
+    header.file = "button.pat";
+    header.cases = SweepCases { { "cover.1.thickness_mm", "finger.diameter_mm" },
+        { { 1, 7 }, { 1, 9 }, { 2, 7 }, { 2, 9 } } };
+    const auto row = [](int k, const char* delta, const char* cm1) {
+        return std::string(R"({"case": )") + std::to_string(k)
+            + R"(, "capacitance": {"cm_ff": [100, )" + cm1 + R"(], "delta_ff": )" + delta
+            + R"(, "cp_ff": 50, "error": {"cm": [{"relative": 0.1}, )"
+            + (std::string(cm1) == "null" ? "null" : R"({"relative": 0.2})")
+            + R"(], "delta": {"relative": 0.5}, "cp": {"relative": 0.01}}}})";
+    };
+    const SweepPlot plot = SweepPlotOfRows(header,
+        { row(3, "-4", "96"), row(0, "-10", "90"), row(2, "-8", "92"), row(1, "-12", "null") });
+    EXPECT_EQ(plot.xKey, "cover.1.thickness_mm");
+    ASSERT_EQ(plot.figures.size(), 4u);
+    const SweepPlotFigure& delta = plot.figures[0];
+    ASSERT_EQ(delta.curves.size(), 2u);
+    EXPECT_EQ(delta.curves[0].label, "finger.diameter_mm=9");
+    EXPECT_EQ(delta.curves[0].x, (std::vector<double> { 1, 2 }));
+    EXPECT_EQ(delta.curves[0].y, (std::vector<double> { -12, -4 }));
+    EXPECT_EQ(delta.curves[0].error, (std::vector<double> { 6, 2 }));
+    EXPECT_EQ(delta.curves[1].label, "finger.diameter_mm=7");
+    EXPECT_EQ(delta.curves[1].y, (std::vector<double> { -10, -8 }));
+    // Case 1 has no Cm with the finger.
+    const SweepPlotFigure& withFinger = plot.figures[2];
+    ASSERT_EQ(withFinger.curves.size(), 2u);
+    EXPECT_EQ(withFinger.curves[0].x, (std::vector<double> { 2 }));
+    EXPECT_DOUBLE_EQ(withFinger.curves[0].error[0], 0.2 * 96);
+}
+
+// Two covers and two round fingers at a coarse pitch: four cases of about
+// half a second each.
+const std::string Sweep = "sweep --pitch 1 --vary cover.thickness_mm=1:1.5:0.5 --vary "
+                          "finger.diameter_mm=7,9"
+    + Ring;
+
+// The figures without the solves' times, which differ from run to run.
+Json WithoutTimes(Json figures)
+{
+    figures.erase("seconds");
+    for (Json& level : figures["levels"])
+        level.erase("seconds");
+    return figures;
+}
+
+TEST(SweepCliSlow, EachRowHoldsTheFiguresOfASingleRunToTheBit)
+{
+    const ShellRun sweep = Shell("$Q " + Sweep + " --jobs 2 --png plot.png");
+    ASSERT_EQ(sweep.status, 0) << sweep.err;
+    // A PNG of the plot's size: the signature, then IHDR's width and height.
+    const std::string png = ReadAll(Scratch("plot.png"));
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x04\xb0\0\0\x03\x84", 8)); // 1200 x 900
+    const std::vector<std::string> lines = Lines(sweep.out);
+    ASSERT_EQ(lines.size(), 5u);
+    const Json header = Json::parse(lines[0]);
+    EXPECT_EQ(
+        header["sweep"]["keys"], Json::array({ "cover.1.thickness_mm", "finger.diameter_mm" }));
+    EXPECT_EQ(header["sweep"]["cases"], Json::parse("[[1, 7], [1, 9], [1.5, 7], [1.5, 9]]"));
+
+    const char* single[] = { "--cover 1:3 --finger-mm 7", "--cover 1:3 --finger-mm 9",
+        "--cover 1.5:3 --finger-mm 7", "--cover 1.5:3 --finger-mm 9" };
+    for (std::size_t k = 0; k < 4; ++k) {
+        const Json row = Json::parse(lines[k + 1]);
+        EXPECT_EQ(row["case"], k);
+        EXPECT_EQ(row["setting"]["cover"][0]["thickness_mm"], header["sweep"]["cases"][k][0]);
+        EXPECT_EQ(row["setting"]["finger"]["diameter_mm"], header["sweep"]["cases"][k][1]);
+        EXPECT_EQ(row["setting"]["pitch_mm"], 1);
+        const ShellRun run
+            = Shell(std::string("$Q --json --capacitance --pitch 1 ") + single[k] + Ring);
+        ASSERT_EQ(run.status, 0) << run.err;
+        // Doubles are written in their shortest round-trip form: equal
+        // text is equal bits.
+        EXPECT_EQ(
+            row["capacitance"].dump(), WithoutTimes(Json::parse(run.out)["capacitance"]).dump())
+            << single[k];
+    }
+}
+
+TEST(SweepCliSlow, JobsResumeShardsAndATableGiveTheSameBytes)
+{
+    const std::string whole = Scratch("whole.jsonl").string();
+    ASSERT_EQ(Shell("$Q " + Sweep + " --jobs 1 --out '" + whole + "'").status, 0);
+    const std::string wholeText = ReadAll(whole);
+    ASSERT_EQ(Lines(wholeText).size(), 5u);
+
+    const std::string three = Scratch("three.jsonl").string();
+    ASSERT_EQ(Shell("$Q " + Sweep + " --jobs 3 --out '" + three + "'").status, 0);
+    EXPECT_EQ(ReadAll(three), wholeText);
+
+    // As a killed sweep leaves it: the header, one row and half of the next.
+    const std::size_t cut = wholeText.find('\n', wholeText.find('\n') + 1) + 1;
+    const fs::path partial = Scratch("partial.jsonl");
+    std::ofstream(partial, std::ios::binary) << wholeText.substr(0, cut + 40);
+    const ShellRun resumed
+        = Shell("$Q " + Sweep + " --jobs 2 --resume --out '" + partial.string() + "'");
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(ReadAll(partial), wholeText);
+
+    std::vector<std::string> shardRows;
+    for (const char* k : { "0", "1" }) {
+        const std::string shard = Scratch(std::string("shard") + k + ".jsonl").string();
+        ASSERT_EQ(Shell("$Q " + Sweep + " --shard " + k + "/2 --out '" + shard + "'").status, 0);
+        const std::vector<std::string> rows = RowLines(ReadAll(shard));
+        EXPECT_EQ(rows.size(), 2u);
+        shardRows.insert(shardRows.end(), rows.begin(), rows.end());
+    }
+    std::sort(shardRows.begin(), shardRows.end(), [](const std::string& a, const std::string& b) {
+        return Json::parse(a)["case"].get<int>() < Json::parse(b)["case"].get<int>();
+    });
+    EXPECT_EQ(shardRows, RowLines(wholeText));
+    // map merges them, in either order, to the bytes of the whole sweep;
+    // with a shard missing it writes nothing.
+    const std::string merged = Scratch("merged.jsonl").string();
+    const ShellRun map = Shell("$Q map --out '" + merged + "' shard1.jsonl shard0.jsonl");
+    ASSERT_EQ(map.status, 0) << map.err;
+    EXPECT_NE(map.out.find(": 4 of 4 cases"), std::string::npos) << map.out;
+    EXPECT_EQ(ReadAll(merged), wholeText);
+    const ShellRun half = Shell("$Q map --out half.jsonl shard1.jsonl");
+    EXPECT_EQ(half.status, 1);
+    EXPECT_NE(half.err.find("2 cases missing: 0 2"), std::string::npos) << half.err;
+    EXPECT_FALSE(fs::exists(Scratch("half.jsonl")));
+    EXPECT_EQ(Shell("$Q map shard1.jsonl").status, 3);
+
+    // The same cases from a table: the same file, header included.
+    const ShellRun table
+        = Shell("printf 'cover.1.thickness_mm,finger.diameter_mm\\n1,7\\n1,9\\n"
+                "1.5,7\\n1.5,9\\n' > cases.csv && $Q sweep --pitch 1 --cases cases.csv"
+            + Ring);
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_EQ(table.out, wholeText);
+
+    // A resume over another sweep's rows is refused and leaves them.
+    const ShellRun other
+        = Shell("$Q sweep --pitch 1 --vary cover.er=3 --resume --out '" + whole + "'" + Ring);
+    EXPECT_EQ(other.status, 2) << other.err;
+    EXPECT_NE(other.err.find("another sweep"), std::string::npos) << other.err;
+    EXPECT_EQ(ReadAll(whole), wholeText);
+}
+
+} // namespace
