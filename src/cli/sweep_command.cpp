@@ -38,8 +38,7 @@ struct SweepPlan {
 std::string SolveCase(const SweepPlan& plan, std::size_t k)
 {
     const SweepSetting& setting = plan.settings[k];
-    const CapacitanceRequest request { setting.stackUp, false, {}, setting.fingerModel,
-        setting.fingerDisc };
+    const CapacitanceRequest request { .setting = setting };
     return SweepRowLine(k, setting, SolveCapacitance(plan.layout, request));
 }
 

@@ -80,7 +80,7 @@ std::variant<SweepCommand, CommandLineExit> ParseSweepCommand(const std::vector<
     if (auto problem = ApplyCapacitanceOptions(app, raw.field, capacitance))
         return CommandLineExit { false, *problem };
     command.base
-        = SweepSetting { capacitance.stackUp, capacitance.fingerModel, capacitance.fingerDisc };
+        = capacitance.setting;
     if (command.file.empty())
         return CommandLineExit { false, "the pattern file's name is empty" };
     if (raw.vary.empty() && !command.casesFile)

@@ -7,6 +7,7 @@
 // finger.body_pf and mesh.level.
 
 #include "pattern/pattern_grid.h"
+#include "physics/field_solve_setting.h"
 #include "physics/finger_disc.h"
 #include "physics/finger_model.h"
 #include "physics/stack_up.h"
@@ -20,11 +21,9 @@
 #include <vector>
 
 // One case's setting: what a single --capacitance run of the file takes.
-struct SweepSetting {
-    StackUp stackUp;
-    FingerModel fingerModel;
-    std::optional<FingerDisc> fingerDisc; // a round finger instead of the layout's Finger cells
-};
+// A case's setting is a field solve's (a round finger, when there is one,
+// stands in for the layout's Finger cells).
+using SweepSetting = FieldSolveSetting;
 
 // The keys a sweep varies, as they are written in the help.
 extern const char* const SweepKeysText;
