@@ -33,6 +33,14 @@ const Island* IslandAt(
 // of its cut-outs.
 std::vector<Island> ElectrodeIslands(const sensor::Electrode& electrode);
 
+// Regions (each a set of outlines filled by the even-odd rule, as CAD
+// programs fill them) joined, as islands.
+std::vector<Island> RegionIslands(const std::vector<sensor::Region>& regions);
+
+// Whether the outline is simple: it encloses some area and crosses itself
+// nowhere.
+bool IsSimpleOutline(const sensor::Polygon& outline);
+
 // The area of an island (mm²): its outline's less its holes'.
 double IslandArea(const Island& island);
 

@@ -1,17 +1,17 @@
 #include "interop/gerber_import.h"
 
+#include "interop/bounded_read.h"
 #include "sensor/sensor_checks.h"
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <set>
 
 namespace quorvane::interop {
 
 namespace {
 
-constexpr std::size_t LargestFile = std::size_t { 256 } << 20;
+constexpr std::size_t LargestFileMiB = 256;
 
 std::optional<sensor::CopperLayer> LayerOfFunction(const std::string& function)
 {
@@ -57,17 +57,10 @@ sensor::Role RoleFromName(const std::string& name)
 Result<std::vector<NetCopper>> ReadGerberCopper(
     const std::filesystem::path& path, std::string* fileFunction)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return Problem { path.string() + ": the file cannot be read." };
-    std::string text(LargestFile + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad())
-        return Problem { path.string() + ": the file cannot be read." };
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > LargestFile)
-        return Problem { path.string() + ": larger than 256 MiB, too large to import." };
-    const auto image = ParseGerber(text, path.string());
+    const auto text = ReadBoundedFile(path, LargestFileMiB);
+    if (!text)
+        return text.Error();
+    const auto image = ParseGerber(*text, path.string());
     if (!image)
         return image.Error();
     if (fileFunction)
