@@ -1,6 +1,7 @@
 #include "export_command.h"
 
 #include "exit_status.h"
+#include "interop/dxf_writer.h"
 #include "interop/gerber_writer.h"
 #include "output/atomic_file.h"
 #include "output/same_file.h"
@@ -49,34 +50,45 @@ int RunExportCommand(const std::vector<std::string>& args)
     if (sensor->electrodes.empty())
         return Fail(ExitUsage, input + ": has no electrodes to export.");
 
-    std::error_code error;
-    fs::create_directories(gerberDir, error);
-    if (error)
-        return Fail(ExitFailed, gerberDir + ": " + error.message());
-    const std::string stem = fs::path(input).stem().string();
-    const std::string comment = "Exported by quorvane-calc from " + input;
     struct Output {
-        std::string name;
+        std::string path;
         std::string text;
     };
     std::vector<Output> outputs;
-    for (const auto layer :
-        { quorvane::sensor::CopperLayer::Top, quorvane::sensor::CopperLayer::Bottom }) {
-        const bool used = std::any_of(sensor->electrodes.begin(), sensor->electrodes.end(),
-            [layer](const auto& electrode) { return electrode.layer == layer; });
-        if (used)
-            outputs.push_back(
-                { stem + (layer == quorvane::sensor::CopperLayer::Top ? "-F_Cu.gbr" : "-B_Cu.gbr"),
-                    quorvane::interop::GerberCopperText(*sensor, layer, comment) });
+    if (!gerberDir.empty()) {
+        std::error_code error;
+        fs::create_directories(gerberDir, error);
+        if (error)
+            return Fail(ExitFailed, gerberDir + ": " + error.message());
+        const std::string stem = fs::path(input).stem().string();
+        const std::string comment = "Exported by quorvane-calc from " + input;
+        const auto add = [&](const std::string& name, std::string text) {
+            outputs.push_back({ (fs::path(gerberDir) / name).string(), std::move(text) });
+        };
+        for (const auto layer :
+            { quorvane::sensor::CopperLayer::Top, quorvane::sensor::CopperLayer::Bottom }) {
+            const bool used = std::any_of(sensor->electrodes.begin(), sensor->electrodes.end(),
+                [layer](const auto& electrode) { return electrode.layer == layer; });
+            if (used)
+                add(stem
+                        + (layer == quorvane::sensor::CopperLayer::Top ? "-F_Cu.gbr" : "-B_Cu.gbr"),
+                    quorvane::interop::GerberCopperText(*sensor, layer, comment));
+        }
+        add(stem + "-Edge_Cuts.gbr",
+            quorvane::interop::GerberProfileText(*sensor, OutlineBorderMm));
     }
-    outputs.push_back({ stem + "-Edge_Cuts.gbr",
-        quorvane::interop::GerberProfileText(*sensor, OutlineBorderMm) });
+    if (!command.dxfFile.empty()) {
+        auto text = quorvane::interop::DxfText(*sensor);
+        if (!text)
+            return Fail(ExitFailed, text.Error().message);
+        outputs.push_back({ command.dxfFile, std::move(*text) });
+    }
+    for (const Output& output : outputs)
+        if (IsSameFile(output.path, input))
+            return UsageFailure(output.path + ": is the input; export elsewhere", "export");
     for (const Output& output : outputs) {
-        const std::string path = (fs::path(gerberDir) / output.name).string();
-        if (IsSameFile(path, input))
-            return UsageFailure(path + ": is the input; export elsewhere", "export");
-        if (const auto problem = WriteFileAtomically(path, output.text))
-            return Fail(ExitFailed, path + ": " + *problem);
+        if (const auto problem = WriteFileAtomically(output.path, output.text))
+            return Fail(ExitFailed, output.path + ": " + *problem);
     }
     return ExitOk;
 }

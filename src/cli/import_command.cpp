@@ -1,7 +1,7 @@
 #include "import_command.h"
 
 #include "exit_status.h"
-#include "interop/gerber_import.h"
+#include "interop/pcb_import.h"
 #include "output/atomic_file.h"
 #include "output/same_file.h"
 #include "pcb_files_options.h"
@@ -14,12 +14,13 @@ int RunImportCommand(const std::vector<std::string>& args)
     const auto parsed = ParseImportCommand(args);
     if (const auto* exit = std::get_if<CommandLineExit>(&parsed))
         return CommandLineFailure(*exit, "import");
-    const auto& [files, out] = std::get<ImportCommand>(parsed);
+    const auto& [files, out, dxfUnits] = std::get<ImportCommand>(parsed);
     for (const std::string& file : files)
         if (IsSameFile(out, file))
             return UsageFailure(
                 out + ": is the input " + file + "; write the sensor elsewhere", "import");
-    const auto sensor = quorvane::interop::ImportGerbers({ files.begin(), files.end() });
+    const auto sensor
+        = quorvane::interop::ImportPcbFiles({ files.begin(), files.end() }, { dxfUnits });
     if (!sensor)
         return Fail(ExitUsage, sensor.Error().message);
     std::string header = "Imported by quorvane-calc from";

@@ -1,6 +1,7 @@
 #include "pcb_files_options.h"
 
 #include "cli_options.h"
+#include "interop/dxf_reader.h"
 #include "physics/stack_up.h"
 
 #include <CLI/CLI.hpp>
@@ -10,21 +11,26 @@ namespace {
 
 constexpr const char* ImportDescription
     = "Import: Gerber copper layers (RS-274X; top, then bottom) made into a sensor file of\n"
-      "electrodes in mm, one per net (X2 .N attributes) or per island. Roles follow the\n"
-      "nets' names (GND... ground, TX.../DRV... drive, the rest sense): edit the file to\n"
-      "set them, and the stack-up and finger.";
+      "electrodes in mm, one per net (X2 .N attributes) or per island; or a DXF drawing\n"
+      "(.dxf), one electrode per layer of closed outlines, an outline inside another a\n"
+      "hole. Roles follow the nets' and layers' names (GND... ground, TX.../DRV... drive,\n"
+      "the rest sense): edit the file to set them, and the stack-up and finger.";
 
 constexpr const char* ExportDescription
     = "Export: a sensor file (.toml) or a .pat layout (at --pitch) as Gerber files a fab and\n"
       "PCB tools read: one per copper layer, each electrode its net (X2 .N), and the board\n"
-      "outline.";
+      "outline; or as a DXF drawing in mm, a layer per electrode.";
 
 void DefineImportOptions(CLI::App& app, ImportCommand& command)
 {
     app.description(ImportDescription);
-    app.add_option("files", command.files, "Gerber files: the top copper, then the bottom")
+    app.add_option("files", command.files,
+           "Gerber files: the top copper, then the bottom; or one DXF drawing (.dxf)")
         ->required();
     app.add_option("--out", command.out, "the sensor file to write (TOML)")->required();
+    app.add_option("--dxf-units", command.dxfUnits,
+        std::string("what a DXF drawing without $INSUNITS is drawn in: ")
+            + quorvane::interop::DxfUnitNames());
 }
 
 void DefineExportOptions(CLI::App& app, ExportCommand& command)
@@ -32,9 +38,10 @@ void DefineExportOptions(CLI::App& app, ExportCommand& command)
     app.description(ExportDescription);
     app.add_option("file", command.file, "the sensor file or .pat layout")->required();
     app.add_option("--gerber", command.gerberDir,
-           "the folder for the Gerber files NAME-F_Cu.gbr, NAME-B_Cu.gbr, NAME-Edge_Cuts.gbr "
-           "(made when missing)")
-        ->required();
+        "the folder for the Gerber files NAME-F_Cu.gbr, NAME-B_Cu.gbr, NAME-Edge_Cuts.gbr "
+        "(made when missing)");
+    app.add_option(
+        "--dxf", command.dxfFile, "the DXF drawing to write (mm, a layer per electrode)");
     app.add_option("--pitch", command.pitchMm, "a .pat layout's cell size in mm (default 0.5)");
 }
 
@@ -59,6 +66,8 @@ std::variant<ExportCommand, CommandLineExit> ParseExportCommand(
     DefineExportOptions(app, command);
     if (auto exit = ParseArguments(app, args))
         return *exit;
+    if (command.gerberDir.empty() && command.dxfFile.empty())
+        return CommandLineExit { false, "give --gerber DIR, --dxf FILE or both" };
     command.pitchGiven = app.count("--pitch") > 0;
     if (const std::string problem = LengthProblem("--pitch", command.pitchMm); !problem.empty())
         return CommandLineExit { false, problem };

@@ -1,7 +1,7 @@
 #pragma once
 // The command lines of quorvane-calc's PCB file commands: "import" (Gerber
-// copper layers into a sensor file) and "export" (a sensor file or a .pat
-// layout into Gerber files).
+// copper layers or a DXF drawing into a sensor file) and "export" (a sensor
+// file or a .pat layout into Gerber files or a DXF drawing).
 
 #include "scan_options.h"
 
@@ -12,11 +12,13 @@
 struct ImportCommand {
     std::vector<std::string> files; // the top copper, then the bottom
     std::string out; // the sensor file
+    std::string dxfUnits; // what a DXF drawing without units is drawn in
 };
 
 struct ExportCommand {
     std::string file; // a sensor file or a .pat layout
-    std::string gerberDir;
+    std::string gerberDir; // empty: no Gerber files
+    std::string dxfFile; // empty: no DXF drawing
     double pitchMm = 0.5; // a .pat layout's cell size
     bool pitchGiven = false;
 };

@@ -99,6 +99,7 @@ TEST(DxfImport, DrawingsOfACadProgramImportToTheirClosedForms)
         { "shapes.dxf", "D", 100.0 + 12.5 * Pi }, // loose lines and an arc
         { "shapes.dxf", "GND", 300.0 - 40.0 }, // a hatch with a hole
         { "shapes.dxf", "HALF", 50.0 * Pi }, // a hatch of a line and an arc
+        { "shapes.dxf", "CW", 25.0 * Pi }, // a hatch's clockwise arc
         { "shapes.dxf", "TRI", 24.0 }, // an old-style POLYLINE
         { "inch.dxf", "PAD", 12.7 * 12.7 * Pi }, // inches
     };
@@ -114,7 +115,7 @@ TEST(DxfImport, DrawingsOfACadProgramImportToTheirClosedForms)
         EXPECT_NEAR(ElectrodeArea(*electrode), c.area, 1e-4 * c.area) << c.layer;
         EXPECT_EQ(electrode->layer, CopperLayer::Top) << c.layer;
     }
-    EXPECT_EQ(sensors["shapes.dxf"].electrodes.size(), 7u) << "the text is no electrode";
+    EXPECT_EQ(sensors["shapes.dxf"].electrodes.size(), 8u) << "the text is no electrode";
     EXPECT_EQ(Named(sensors["shapes.dxf"], "GND")->role, Role::Ground);
 }
 

@@ -39,6 +39,13 @@ def write(folder):
     edges = half.paths.add_edge_path()
     edges.add_line((80, 0), (100, 0))
     edges.add_arc((90, 0), 10, 0, 180, ccw=True)
+    # A quarter disc whose arc edge runs clockwise (stored with its angles
+    # measured the other way round).
+    quarter = msp.add_hatch(dxfattribs={"layer": "CW"})
+    edges = quarter.paths.add_edge_path()
+    edges.add_line((130, 0), (140, 0))
+    edges.add_arc((130, 0), 10, 0, 90, ccw=False)
+    edges.add_line((130, 10), (130, 0))
     # An old-style POLYLINE: a right triangle of legs 6 and 8.
     msp.add_polyline2d([(0, 60), (6, 60), (0, 68)], close=True, dxfattribs={"layer": "TRI"})
     # Text is an annotation, not copper.
