@@ -4,12 +4,13 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
 #include <map>
-#include <numbers>
-#include <cstdio>
 #include <memory>
+#include <numbers>
 
 namespace quorvane::interop {
 
@@ -225,12 +226,17 @@ public:
         case 1:
             piece.vertices = { { edge.x1, edge.y1, 0.0 }, { edge.x2, edge.y2, 0.0 } };
             break;
-        case 2:
+        case 2: {
+            // dxflib stores the flag's number as it stands in the file (any
+            // value, or none): read as a byte, not as a bool.
+            unsigned char ccw = 0;
+            std::memcpy(&ccw, &edge.ccw, 1);
             // A clockwise edge keeps its angles as measured the other way round.
-            piece = edge.ccw
+            piece = ccw != 0
                 ? ArcPiece(edge.cx, edge.cy, edge.radius, edge.angle1, edge.angle2, true)
                 : ArcPiece(edge.cx, edge.cy, edge.radius, -edge.angle1, -edge.angle2, false);
             break;
+        }
         default:
             return Refuse(
                 "a hatch bounded by an ellipse or a spline; convert its boundary to polylines");
@@ -432,6 +438,11 @@ Result<sensor::Polygon> Flattened(
         const double offset = chord / 2.0 / std::tan(sweep / 2.0);
         const sensor::Point centre { (a.x + b.x) / 2.0 - (b.y - a.y) / chord * offset,
             (a.y + b.y) / 2.0 + (b.x - a.x) / chord * offset };
+        // A bulge near a whole turn makes a huge circle of a short chord.
+        if (!(std::abs(centre.x) + radius <= FarthestMm
+                && std::abs(centre.y) + radius <= FarthestMm))
+            return Problem { LineOf(where, piece) + "the " + piece.kind
+                + " has an arc that reaches more than 1 km from the origin." };
         const double chords = std::ceil(
             sensor::ChordsForCircle(radius) * std::abs(sweep) / (2.0 * std::numbers::pi));
         if (chords > static_cast<double>(budget))

@@ -238,6 +238,10 @@ TEST(DxfReader, MalformedDrawingsAreRefusedAtTheirLine)
         { "nothing closed", Dxf("0\nTEXT\n8\nBTN\n10\n0\n20\n0\n40\n1\n1\nhello\n"), "",
             "d.dxf: the drawing has no closed outlines" },
         { "arcs of a billion points", Dxf(farCircles), "", "flatten to more than 2000000 points" },
+        { "a bulge of nearly a whole turn",
+            Dxf("0\nLWPOLYLINE\n8\nB\n90\n3\n70\n1\n10\n0\n20\n0\n42\n1e8\n10\n1\n20\n0\n10\n0\n20"
+                "\n1\n"),
+            "", "d.dxf:15: the LWPOLYLINE has an arc that reaches more than 1 km" },
         { "far away", Dxf(Circle("FAR", { 2e6, 0 }, 1)), "",
             "d.dxf:15: the CIRCLE has a point more than 1 km" },
     };
