@@ -84,7 +84,7 @@ void ImportButtons(benchmark::State& state)
 void RefuseHugeArcs(benchmark::State& state)
 {
     std::ostringstream entities;
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 20; ++i)
         entities << "0\nCIRCLE\n8\nBIG\n10\n0\n20\n0\n40\n" << 1e5 - i << "\n";
     const std::string text = Drawing(entities.str());
     for (auto _ : state) {
@@ -98,7 +98,7 @@ void RefuseHugeArcs(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(ReadButtons)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
-BENCHMARK(ImportButtons)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadButtons)->Arg(10)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(ImportButtons)->Arg(10)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(RefuseHugeArcs)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <numbers>
+#include <set>
 
 namespace quorvane::interop {
 
@@ -20,7 +21,7 @@ namespace {
 // allocates what a count asks for, arcs of a huge radius flatten to many
 // points, and joining loose lines and arcs compares each with each.
 constexpr long LargestCount = 1'000'000;
-constexpr std::size_t LargestPointCount = 2'000'000;
+constexpr std::size_t LargestPointCount = 1'000'000;
 constexpr std::size_t LargestLooseCount = 5'000; // lines, arcs and open polylines of a layer
 constexpr double FarthestMm = 1e6; // 1 km from the origin
 constexpr std::size_t LongestLine = 1000;
@@ -445,10 +446,9 @@ Result<sensor::Polygon> Flattened(
                 + " has an arc that reaches more than 1 km from the origin." };
         const double chords = std::ceil(
             sensor::ChordsForCircle(radius) * std::abs(sweep) / (2.0 * std::numbers::pi));
-        if (chords > static_cast<double>(budget))
+        if (static_cast<double>(points.size()) + chords > static_cast<double>(budget))
             return Problem { LineOf(where, piece) + "the drawing's arcs flatten to more than "
                 + std::to_string(LargestPointCount) + " points, more than this program reads." };
-        budget -= static_cast<std::size_t>(chords);
         const double start = std::atan2(a.y - centre.y, a.x - centre.x);
         const auto arc = sensor::ArcPoints(centre, radius, start, start + sweep);
         for (std::size_t k = 1; k + 1 < arc.size(); ++k)
@@ -580,7 +580,17 @@ Result<DxfDrawing> ParseDxf(
         DxfLayer layer { name, {} };
         const auto fill = [&](const std::vector<Piece>& closed) -> std::optional<Problem> {
             DxfFill outlines;
+            // A copy of an outline drawn over it (a slip CAD programs have a
+            // command to clean up) is read once, not as its hole; Clipper
+            // would also take a time of the square of its points to join the
+            // two.
+            std::set<std::vector<double>> seen;
             for (const Piece& piece : closed) {
+                std::vector<double> key;
+                for (const Vertex& v : piece.vertices)
+                    key.insert(key.end(), { v.x, v.y, v.bulge });
+                if (!seen.insert(std::move(key)).second)
+                    continue;
                 auto outline = Flattened(piece, mmPerUnit, budget, where);
                 if (!outline)
                     return outline.Error();

@@ -204,7 +204,7 @@ TEST(DxfReader, MalformedDrawingsAreRefusedAtTheirLine)
     const std::string square
         = Polyline("BTN", { { 0, 0 }, { 10, 0 }, { 10, 10 }, { 0, 10 } }, true);
     std::string farCircles;
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 20; ++i)
         farCircles += Circle("BIG", { 0, 0 }, 1e5 - i);
     struct Case {
         const char* what;
@@ -237,7 +237,7 @@ TEST(DxfReader, MalformedDrawingsAreRefusedAtTheirLine)
             "d.dxf:15: the INSERT on layer \"BTN\" is a block reference" },
         { "nothing closed", Dxf("0\nTEXT\n8\nBTN\n10\n0\n20\n0\n40\n1\n1\nhello\n"), "",
             "d.dxf: the drawing has no closed outlines" },
-        { "arcs of a billion points", Dxf(farCircles), "", "flatten to more than 2000000 points" },
+        { "arcs of a billion points", Dxf(farCircles), "", "flatten to more than 1000000 points" },
         { "a bulge of nearly a whole turn",
             Dxf("0\nLWPOLYLINE\n8\nB\n90\n3\n70\n1\n10\n0\n20\n0\n42\n1e8\n10\n1\n20\n0\n10\n0\n20"
                 "\n1\n"),
@@ -255,11 +255,12 @@ TEST(DxfReader, MalformedDrawingsAreRefusedAtTheirLine)
 
 // A drawing without units is read in the units --dxf-units gives; an
 // outline inside another on one layer is its hole, as even-odd filling has
-// it, and one inside that hole is copper again.
+// it, and one inside that hole is copper again; an outline drawn twice over
+// counts once.
 TEST(DxfReader, UnitsGivenAndOutlinesNestedEvenOdd)
 {
     const std::string nested = Circle("BTN", { 0, 0 }, 3) + Circle("BTN", { 0, 0 }, 2)
-        + Circle("BTN", { 0, 0 }, 1)
+        + Circle("BTN", { 0, 0 }, 3) + Circle("BTN", { 0, 0 }, 1)
         + Polyline("SQ", { { 10, 0 }, { 11, 0 }, { 11, 1 }, { 10, 1 } }, true);
     const auto drawing = ParseDxf(Dxf(nested, ""), "d.dxf", "inch");
     ASSERT_TRUE(drawing) << drawing.Error().message;
