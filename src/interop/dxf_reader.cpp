@@ -105,11 +105,16 @@ std::optional<Problem> CheckGroups(std::string_view text, const std::string& whe
             section = value;
             sectionName = false;
         } else if (IsCountCode(code) && (section == "ENTITIES" || section == "BLOCKS")) {
+            // As dxflib reads it: the leading number, a sign allowed, the
+            // rest left out.
+            std::string_view digits = value;
+            if (digits.starts_with('+'))
+                digits.remove_prefix(1);
             long count = 0;
-            const auto [rest, error]
-                = std::from_chars(value.data(), value.data() + value.size(), count);
-            if (error == std::errc() && rest == value.data() + value.size()
-                && (count < 0 || count > LargestCount))
+            const auto error
+                = std::from_chars(digits.data(), digits.data() + digits.size(), count).ec;
+            if (error == std::errc::result_out_of_range
+                || (error == std::errc() && (count < 0 || count > LargestCount)))
                 return Problem { here + "a count of " + value + " is out of bounds (0 to "
                     + std::to_string(LargestCount) + ")." };
         }

@@ -231,6 +231,8 @@ TEST(DxfReader, MalformedDrawingsAreRefusedAtTheirLine)
             "d.dxf:17: a group code must be a whole number" },
         { "count out of bounds", Dxf("0\nLWPOLYLINE\n8\nBTN\n90\n2000000000\n"), "",
             "d.dxf:20: a count of 2000000000 is out of bounds" },
+        { "count with a sign and more", Dxf("0\nLWPOLYLINE\n8\nBTN\n90\n+99999999999999999999x\n"),
+            "", "d.dxf:20: a count of +99999999999999999999x is out of bounds" },
         { "negative count", Dxf("0\nLWPOLYLINE\n8\nBTN\n90\n-4\n"), "",
             "d.dxf:20: a count of -4 is out of bounds" },
         { "block reference", Dxf("0\nINSERT\n8\nBTN\n2\nPAD\n10\n0\n20\n0\n"), "",
