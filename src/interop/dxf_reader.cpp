@@ -2,6 +2,7 @@
 
 #include "interop/copper_layer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -601,7 +602,10 @@ Result<DxfDrawing> ParseDxf(
                     return outline.Error();
                 outlines.push_back(std::move(*outline));
             }
-            if (!outlines.empty())
+            // So is a hatch drawn twice over.
+            const bool again
+                = std::find(layer.fills.begin(), layer.fills.end(), outlines) != layer.fills.end();
+            if (!outlines.empty() && !again)
                 layer.fills.push_back(std::move(outlines));
             return std::nullopt;
         };

@@ -3,8 +3,8 @@
 // dxflib. Closed LWPOLYLINEs and POLYLINEs (their bulges as arcs), CIRCLEs,
 // and LINEs, ARCs and open polylines that join end to end into closed
 // outlines are a layer's outlines, filled together by the even-odd rule as
-// CAD programs fill them (an outline drawn twice over counts once); each
-// HATCH's boundary loops are a fill of their own.
+// CAD programs fill them; each HATCH's boundary loops are a fill of their
+// own. An outline or a hatch drawn twice over counts once.
 // Arcs are flattened to sensor::ChordErrorMm. Texts, dimensions and the like
 // are annotations and left out.
 
