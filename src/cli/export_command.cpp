@@ -49,13 +49,21 @@ int RunExportCommand(const std::vector<std::string>& args)
     std::vector<quorvane::interop::LayoutFile> files;
     const auto add = [&](quorvane::interop::LayoutFormat format, const std::string& target) {
         if (target.empty())
-            return;
+            return std::optional<std::string> {};
         auto made = quorvane::interop::LayoutFiles(format, *sensor, target, stem, comment);
-        files.insert(files.end(), made.begin(), made.end());
+        if (!made)
+            return std::optional<std::string> { made.Error().message };
+        files.insert(files.end(), made->begin(), made->end());
+        return std::optional<std::string> {};
     };
-    add(quorvane::interop::LayoutFormat::Gerber, command.gerberDir);
-    add(quorvane::interop::LayoutFormat::Svg, command.svgFile);
-    add(quorvane::interop::LayoutFormat::Kicad, command.kicadFile);
+    for (const auto& [format, target] : {
+             std::pair { quorvane::interop::LayoutFormat::Gerber, command.gerberDir },
+             std::pair { quorvane::interop::LayoutFormat::Svg, command.svgFile },
+             std::pair { quorvane::interop::LayoutFormat::Kicad, command.kicadFile },
+             std::pair { quorvane::interop::LayoutFormat::Dxf, command.dxfFile },
+         })
+        if (const auto problem = add(format, target))
+            return Fail(ExitFailed, *problem);
     for (const auto& file : files)
         if (IsSameFile(file.path, input))
             return UsageFailure(file.path + ": is the input; export elsewhere", "export");

@@ -27,7 +27,7 @@ int RunImportCommand(const std::vector<std::string>& args)
     const auto parsed = ParseImportCommand(args);
     if (const auto* exit = std::get_if<CommandLineExit>(&parsed))
         return CommandLineFailure(*exit, "import");
-    const auto& [files, out] = std::get<ImportCommand>(parsed);
+    const auto& [files, out, dxfUnits] = std::get<ImportCommand>(parsed);
     for (const std::string& file : files)
         if (IsSameFile(out, file))
             return UsageFailure(
@@ -36,7 +36,7 @@ int RunImportCommand(const std::vector<std::string>& args)
     // file through the one pure entry that picks its reader by extension.
     const auto sensor = IsSvgImport(files)
         ? ImportSvgThroughModule(files.front())
-        : quorvane::interop::ImportPcbFiles({ files.begin(), files.end() });
+        : quorvane::interop::ImportPcbFiles({ files.begin(), files.end() }, { dxfUnits });
     if (!sensor)
         return Fail(ExitUsage, sensor.Error().message);
     std::string header = "Imported by quorvane-calc from";

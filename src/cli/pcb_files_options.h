@@ -1,8 +1,8 @@
 #pragma once
 // The command lines of quorvane-calc's PCB file commands: "import" (Gerber
-// copper layers, one SVG drawing or a KiCad footprint into a sensor file) and
-// "export" (a sensor file or a .pat layout into Gerber files, an SVG drawing
-// or a KiCad footprint).
+// copper layers, a DXF drawing, an SVG drawing or a KiCad footprint into a
+// sensor file) and "export" (a sensor file or a .pat layout into Gerber files,
+// a DXF or SVG drawing, or a KiCad footprint).
 
 #include "scan_options.h"
 
@@ -13,6 +13,7 @@
 struct ImportCommand {
     std::vector<std::string> files; // the top copper, then the bottom
     std::string out; // the sensor file
+    std::string dxfUnits; // what a DXF drawing without units is drawn in
 };
 
 struct ExportCommand {
@@ -20,6 +21,7 @@ struct ExportCommand {
     std::string gerberDir; // each output empty when not asked for
     std::string svgFile;
     std::string kicadFile;
+    std::string dxfFile;
     double pitchMm = 0.5; // a .pat layout's cell size
     bool pitchGiven = false;
 };

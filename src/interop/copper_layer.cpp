@@ -69,24 +69,32 @@ void CollectIslands(const ClipperLib::PolyNode& node, std::vector<Island>& islan
     }
 }
 
-// A shape's copper: each region filled even-odd (a ring's hole), the
-// regions joined.
-ClipperLib::Paths ShapesCopper(const std::vector<sensor::Shape>& shapes)
+// Regions each filled even-odd (a ring's hole), joined.
+ClipperLib::Paths RegionsCopper(const std::vector<sensor::Region>& regions)
 {
     ClipperLib::Paths copper;
-    for (const sensor::Shape& shape : shapes)
-        for (const sensor::Region& region : sensor::Regions(shape)) {
-            ClipperLib::Paths outlines;
-            for (const sensor::Polygon& outline : region)
-                outlines.push_back(ToPath(outline));
-            ClipperLib::Clipper clipper;
-            clipper.AddPaths(outlines, ClipperLib::ptSubject, true);
-            ClipperLib::Paths filled;
-            clipper.Execute(
-                ClipperLib::ctUnion, filled, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
-            copper.insert(copper.end(), filled.begin(), filled.end());
-        }
+    for (const sensor::Region& region : regions) {
+        ClipperLib::Paths outlines;
+        for (const sensor::Polygon& outline : region)
+            outlines.push_back(ToPath(outline));
+        ClipperLib::Clipper clipper;
+        clipper.AddPaths(outlines, ClipperLib::ptSubject, true);
+        ClipperLib::Paths filled;
+        clipper.Execute(
+            ClipperLib::ctUnion, filled, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+        copper.insert(copper.end(), filled.begin(), filled.end());
+    }
     return Combine(copper, {}, ClipperLib::ctUnion);
+}
+
+// A shape's copper: the regions of all its shapes.
+ClipperLib::Paths ShapesCopper(const std::vector<sensor::Shape>& shapes)
+{
+    std::vector<sensor::Region> regions;
+    for (const sensor::Shape& shape : shapes)
+        for (sensor::Region& region : sensor::Regions(shape))
+            regions.push_back(std::move(region));
+    return RegionsCopper(regions);
 }
 
 std::vector<Island> Islands(const ClipperLib::Paths& paths)
@@ -164,6 +172,32 @@ std::vector<Island> FilledIslands(const std::vector<sensor::Polygon>& contours, 
     std::vector<Island> islands;
     CollectIslands(tree, islands);
     return islands;
+}
+
+std::vector<Island> RegionIslands(const std::vector<sensor::Region>& regions)
+{
+    return Islands(RegionsCopper(regions));
+}
+
+bool IsSimpleOutline(const sensor::Polygon& outline)
+{
+    const ClipperLib::Path path = ToPath(outline);
+    const double area = std::abs(ClipperLib::Area(path));
+    if (!(area > 0.0))
+        return false;
+    // Filled by the non-zero rule the outline covers just its own area when
+    // it is simple. Where it crosses itself, the regions about a crossing
+    // wind -1, 0 and +1 times, or 0, 1 and 2: what is covered is then no
+    // longer what the signed area counts (a bow tie's halves cancel, a loop
+    // wound twice counts twice).
+    ClipperLib::Clipper clipper;
+    clipper.AddPath(path, ClipperLib::ptSubject, true);
+    ClipperLib::Paths covered;
+    clipper.Execute(ClipperLib::ctUnion, covered, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    double coveredArea = 0.0;
+    for (const ClipperLib::Path& part : covered)
+        coveredArea += std::abs(ClipperLib::Area(part));
+    return std::abs(coveredArea - area) <= 1e-9 * area;
 }
 
 double IslandArea(const Island& island)

@@ -37,6 +37,14 @@ std::vector<Island> ElectrodeIslands(const sensor::Electrode& electrode);
 // a path of several contours) as islands.
 std::vector<Island> FilledIslands(const std::vector<sensor::Polygon>& contours, bool evenOdd);
 
+// Regions (each a set of outlines filled by the even-odd rule, as CAD
+// programs fill them) joined, as islands.
+std::vector<Island> RegionIslands(const std::vector<sensor::Region>& regions);
+
+// Whether the outline is simple: it encloses some area and crosses itself
+// nowhere.
+bool IsSimpleOutline(const sensor::Polygon& outline);
+
 // The area of an island (mm²): its outline's less its holes'.
 double IslandArea(const Island& island);
 

@@ -1,6 +1,6 @@
 #include "interop/gerber_import.h"
 
-#include "interop/file_text.h"
+#include "interop/bounded_read.h"
 #include "sensor/sensor_checks.h"
 
 #include <algorithm>
@@ -11,7 +11,7 @@ namespace quorvane::interop {
 
 namespace {
 
-constexpr std::size_t LargestFile = std::size_t { 256 } << 20;
+constexpr std::size_t LargestFileMiB = 256;
 
 std::optional<sensor::CopperLayer> LayerOfFunction(const std::string& function)
 {
@@ -57,7 +57,7 @@ sensor::Role RoleFromName(const std::string& name)
 Result<std::vector<NetCopper>> ReadGerberCopper(
     const std::filesystem::path& path, std::string* fileFunction)
 {
-    const auto text = ReadFileText(path, LargestFile);
+    const auto text = ReadBoundedFile(path, LargestFileMiB);
     if (!text)
         return text.Error();
     const auto image = ParseGerber(*text, path.string());

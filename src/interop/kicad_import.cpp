@@ -1,7 +1,7 @@
 #include "interop/kicad_import.h"
 
 #include "interop/copper_layer.h"
-#include "interop/file_text.h"
+#include "interop/bounded_read.h"
 #include "interop/gerber_import.h"
 #include "interop/sexpr_reader.h"
 #include "sensor/lengths.h"
@@ -22,7 +22,7 @@ using sensor::Point;
 using sensor::Polygon;
 using sensor::Shape;
 
-constexpr std::size_t LargestFile = std::size_t { 16 } << 20;
+constexpr std::size_t LargestFileMiB = 16;
 // Coordinates and sizes beyond a metre are no touch sensor's.
 constexpr double LargestMm = 1000.0;
 // Outline points over the whole footprint: far more than a touch
@@ -448,7 +448,7 @@ Result<sensor::Sensor> ParseKicadFootprint(std::string_view text, const std::str
 
 Result<sensor::Sensor> ImportKicadFootprint(const std::filesystem::path& path)
 {
-    const auto text = ReadFileText(path, LargestFile);
+    const auto text = ReadBoundedFile(path, LargestFileMiB);
     if (!text)
         return text.Error();
     return ParseKicadFootprint(*text, path.string());

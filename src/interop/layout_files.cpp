@@ -1,5 +1,6 @@
 #include "interop/layout_files.h"
 
+#include "interop/dxf_writer.h"
 #include "interop/gerber_writer.h"
 #include "interop/kicad_writer.h"
 #include "interop/svg_writer.h"
@@ -44,23 +45,32 @@ const std::vector<LayoutFormatInfo>& LayoutFormats()
         { LayoutFormat::Gerber, "Gerber (a folder of RS-274X files)", "" },
         { LayoutFormat::Svg, "SVG drawing", ".svg" },
         { LayoutFormat::Kicad, "KiCad footprint", ".kicad_mod" },
+        { LayoutFormat::Dxf, "DXF drawing", ".dxf" },
     };
     return formats;
 }
 
-std::vector<LayoutFile> LayoutFiles(LayoutFormat format, const sensor::Sensor& sensor,
+Result<std::vector<LayoutFile>> LayoutFiles(LayoutFormat format, const sensor::Sensor& sensor,
     const std::string& target, const std::string& stem, const std::string& comment)
 {
+    using Files = std::vector<LayoutFile>;
     switch (format) {
     case LayoutFormat::Gerber:
         return GerberFiles(sensor, target, stem, comment);
     case LayoutFormat::Svg:
-        return { { target, SvgLayoutText(sensor, comment) } };
+        return Files { { target, SvgLayoutText(sensor, comment) } };
     case LayoutFormat::Kicad:
         // The footprint is named after its file, as KiCad's libraries name it.
-        return { { target, KicadFootprintText(sensor, fs::path(target).stem().string(), comment) } };
+        return Files { { target,
+            KicadFootprintText(sensor, fs::path(target).stem().string(), comment) } };
+    case LayoutFormat::Dxf: {
+        auto text = DxfText(sensor);
+        if (!text)
+            return text.Error();
+        return Files { { target, std::move(*text) } };
     }
-    return {};
+    }
+    return Files {};
 }
 
 std::optional<std::string> WriteLayoutFiles(const std::vector<LayoutFile>& files)

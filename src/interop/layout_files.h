@@ -3,6 +3,7 @@
 // one table that quorvane-calc's export and the window's File > Export
 // Layout both read, so a new format is one row and one writer.
 
+#include "base/result.h"
 #include "sensor/sensor.h"
 
 #include <optional>
@@ -11,7 +12,7 @@
 
 namespace quorvane::interop {
 
-enum class LayoutFormat { Gerber, Svg, Kicad };
+enum class LayoutFormat { Gerber, Svg, Kicad, Dxf };
 
 struct LayoutFormatInfo {
     LayoutFormat format;
@@ -27,8 +28,9 @@ struct LayoutFile {
 };
 
 // The files `format` writes at `target` (the folder, or the file), named
-// after `stem` where they are many; `comment` says where they come from.
-std::vector<LayoutFile> LayoutFiles(LayoutFormat format, const sensor::Sensor& sensor,
+// after `stem` where they are many; `comment` says where they come from. A
+// Problem when a writer fails (dxflib writes through a file of its own).
+Result<std::vector<LayoutFile>> LayoutFiles(LayoutFormat format, const sensor::Sensor& sensor,
     const std::string& target, const std::string& stem, const std::string& comment);
 
 // Writes each file atomically (making a folder that is missing); the

@@ -1,7 +1,7 @@
-// quorvane-calc import and export as a user runs them: Gerber files in, a
-// sensor file out that the sensor reader takes; a layout out as Gerbers that
-// gerbv reads, or as an SVG drawing that imports back; bad input refused with
-// nothing written.
+// quorvane-calc import and export as a user runs them: Gerber files or a DXF
+// drawing in, a sensor file out that the sensor reader takes; a layout out as
+// Gerbers that gerbv reads, as a DXF drawing and as an SVG drawing that import
+// back; bad input refused with nothing written.
 #include "pattern/pattern_file.h"
 #include "scratch_dir.h"
 #include "sensor/electrode_area.h"
@@ -21,7 +21,83 @@ const char* Button = "%TF.FileFunction,Copper,L1,Top*%\n%FSLAX46Y46*%\n%MOMM*%\n
                      "%ADD11C,1*%\n%TO.N,BTN*%\nD10*\nX0Y0D03*\n%TD*%\n%TO.N,TX*%\nD11*\nG75*\n"
                      "X6000000Y0D02*\nG03X6000000Y0I-6000000J0D01*\n%TD*%\nM02*\n";
 
+// A DXF drawing of the given entities, its units named by `header`.
+std::string Dxf(const std::string& entities, const std::string& header = "9\n$INSUNITS\n70\n4\n")
+{
+    return "0\nSECTION\n2\nHEADER\n" + header + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + entities
+        + "0\nENDSEC\n0\nEOF\n";
+}
+
+// A disc on layer BTN, and on GND a square with a hole.
+const std::string Circle = "0\nCIRCLE\n8\nBTN\n10\n0\n20\n0\n40\n5\n";
+const std::string Square = "0\nLWPOLYLINE\n8\nGND\n90\n4\n70\n1\n10\n10\n20\n0\n10\n20\n20\n0\n10\n"
+                           "20\n20\n10\n10\n10\n20\n10\n"
+                           "0\nCIRCLE\n8\nGND\n10\n15\n20\n5\n40\n2\n";
+
 } // namespace
+
+TEST(CliImport, DxfDrawingBecomesASensorFile)
+{
+    const auto dir = ScratchDir("cli_import_dxf");
+    struct Case {
+        const char* file;
+        std::string text;
+        std::string options;
+        double scale; // mm per drawing unit
+    };
+    for (const Case& c : { Case { "mm.dxf", Dxf(Circle + Square), "", 1.0 },
+             Case { "none.DXF", Dxf(Circle + Square, ""), " --dxf-units inch", 25.4 } }) {
+        std::ofstream(dir / c.file) << c.text;
+        const auto out = dir / (std::string(c.file) + ".toml");
+        const ShellRun run = RunShell(Calc + " import '" + (dir / c.file).string() + "' --out '"
+                + out.string() + "'" + c.options,
+            dir);
+        ASSERT_EQ(run.status, 0) << c.file << ": " << run.err;
+        const auto sensor = quorvane::sensor::ReadSensorFile(out);
+        ASSERT_TRUE(sensor) << sensor.Error().message;
+        ASSERT_EQ(sensor->electrodes.size(), 2u) << c.file;
+        EXPECT_EQ(sensor->electrodes[0].name, "BTN");
+        EXPECT_EQ(sensor->electrodes[1].name, "GND");
+        EXPECT_EQ(sensor->electrodes[1].role, quorvane::sensor::Role::Ground);
+        const auto* ground
+            = std::get_if<quorvane::sensor::PolygonShape>(&sensor->electrodes[1].shapes.at(0));
+        ASSERT_NE(ground, nullptr);
+        EXPECT_EQ(ground->holes.size(), 1u) << "the circle inside the square is its hole";
+        EXPECT_NEAR(quorvane::sensor::BoundingBox(ground->points).hi.x, 20.0 * c.scale, 1e-6);
+    }
+}
+
+TEST(CliImport, MalformedDxfIsRefusedAtItsLineAndNothingWritten)
+{
+    const auto dir = ScratchDir("cli_import_dxf_bad");
+    const auto out = dir / "out.toml";
+    struct Case {
+        const char* file;
+        std::string text;
+        const char* message;
+    };
+    for (const Case& c : {
+             Case { "empty.dxf", "", "empty.dxf: the file has no SECTION; it is no DXF drawing." },
+             Case { "units.dxf", Dxf(Circle, ""),
+                 "units.dxf: the drawing names no units ($INSUNITS); say what it is drawn in with "
+                 "--dxf-units" },
+             Case { "open.dxf",
+                 Dxf(Circle + "0\nLWPOLYLINE\n8\nBTN\n90\n2\n70\n0\n10\n9\n20\n0\n10\n9\n20\n3\n"),
+                 "open.dxf:25: the LWPOLYLINE on layer \"BTN\" is part of an outline that does not "
+                 "close" },
+             Case { "cross.dxf",
+                 Dxf("0\nLWPOLYLINE\n8\nX\n90\n4\n70\n1\n10\n0\n20\n0\n10\n1\n20\n1\n10\n1\n20\n0\n"
+                     "10\n0\n20\n1\n"),
+                 "cross.dxf:15: the LWPOLYLINE crosses itself or encloses no area" },
+         }) {
+        std::ofstream(dir / c.file) << c.text;
+        const ShellRun run = RunShell(
+            Calc + " import '" + (dir / c.file).string() + "' --out '" + out.string() + "'", dir);
+        EXPECT_EQ(run.status, 2) << c.file;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(out)) << c.file;
+    }
+}
 
 TEST(CliImport, WritesASensorFileThatReadsBack)
 {
@@ -62,7 +138,7 @@ TEST(CliImport, BadInputIsRefusedAndNothingWritten)
                  "bare.kicad_mod:1: the footprint has no copper" },
              Case { "'" + (dir / "bare.kicad_mod").string() + "' '" + (dir / "cut.gbr").string()
                      + "' --out '" + out.string() + "'",
-                 2, "a footprint (.kicad_mod) is imported alone" },
+                 2, "a footprint (.kicad_mod) is imported on its own" },
              Case {
                  "'" + (dir / "cut.gbr").string() + "' --out '" + (dir / "cut.gbr").string() + "'",
                  2, "is the input" },
@@ -107,6 +183,28 @@ TEST(CliExport, LayoutToGerbersThatGerbvReadsAndImportTakesBack)
     EXPECT_EQ(sensor->electrodes[2].role, quorvane::sensor::Role::Ground);
 }
 
+TEST(CliExport, LayoutToADxfDrawingThatImportsBack)
+{
+    const auto dir = ScratchDir("cli_export_dxf");
+    const std::string layout = std::string(QUORVANE_EXAMPLES_DIR) + "/button_ring.pat";
+    const auto drawing = dir / "button_ring.dxf";
+    const ShellRun run = RunShell(Calc + " export '" + layout + "' --pitch 0.25 --dxf '"
+            + drawing.string() + "' --gerber '" + (dir / "fab").string() + "'",
+        dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "fab" / "button_ring-F_Cu.gbr")) << "both at once";
+    const ShellRun back = RunShell(
+        Calc + " import '" + drawing.string() + "' --out '" + (dir / "back.toml").string() + "'",
+        dir);
+    ASSERT_EQ(back.status, 0) << back.err;
+    const auto sensor = quorvane::sensor::ReadSensorFile(dir / "back.toml");
+    ASSERT_TRUE(sensor) << sensor.Error().message;
+    ASSERT_EQ(sensor->electrodes.size(), 3u);
+    EXPECT_EQ(sensor->electrodes[0].name, "Cin");
+    EXPECT_EQ(sensor->electrodes[1].name, "Cdrv");
+    EXPECT_EQ(sensor->electrodes[2].name, "GND");
+}
+
 TEST(CliExport, BadCommandLinesAreRefused)
 {
     const auto dir = ScratchDir("cli_export_bad");
@@ -118,7 +216,7 @@ TEST(CliExport, BadCommandLinesAreRefused)
         std::string arguments;
         const char* message;
     };
-    for (const Case& c : { Case { "'" + layout + "'", "give --gerber DIR, --svg FILE or --kicad" },
+    for (const Case& c : { Case { "'" + layout + "'", "give --gerber DIR, --dxf FILE, --svg FILE or --kicad" },
              Case { "'" + layout + "' --pitch 1e-9 --gerber out",
                  "--pitch must be at least 0.001 mm" },
              Case { "'" + (dir / "s.toml").string() + "' --pitch 1 --gerber out",

@@ -61,7 +61,12 @@ void MainWindow::ExportLayout()
         + QString::number(pitchMm).toStdString() + " mm a cell";
     const auto files = quorvane::interop::LayoutFiles(format.format, sensor,
         QFile::encodeName(target).toStdString(), QFile::encodeName(source).toStdString(), comment);
-    if (const auto problem = quorvane::interop::WriteLayoutFiles(files)) {
+    std::optional<std::string> problem;
+    if (!files)
+        problem = files.Error().message;
+    else
+        problem = quorvane::interop::WriteLayoutFiles(*files);
+    if (problem) {
         MessageBox(QStringLiteral("The layout could not be exported: %1")
                        .arg(QString::fromStdString(*problem)));
         return;
