@@ -14,7 +14,8 @@ namespace {
 // no finger stands there, so there is nothing to judge.
 bool FingerStands(const ScanHeader& header, const ScanRow& row)
 {
-    return row.placed > 0 || (header.capacitance && header.capacitance->settings.setting.fingerDisc.has_value());
+    return row.placed > 0
+        || (header.capacitance && header.capacitance->settings.setting.fingerDisc.has_value());
 }
 
 CaseParts PartsOfPosition(const ScanFieldHeader& field, const PositionCapacitance& c)

@@ -79,8 +79,7 @@ std::variant<SweepCommand, CommandLineExit> ParseSweepCommand(const std::vector<
     CapacitanceOptions capacitance;
     if (auto problem = ApplyCapacitanceOptions(app, raw.field, capacitance))
         return CommandLineExit { false, *problem };
-    command.base
-        = capacitance.setting;
+    command.base = capacitance.setting;
     if (command.file.empty())
         return CommandLineExit { false, "the pattern file's name is empty" };
     if (raw.vary.empty() && !command.casesFile)

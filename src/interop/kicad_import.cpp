@@ -1,7 +1,7 @@
 #include "interop/kicad_import.h"
 
-#include "interop/copper_layer.h"
 #include "interop/bounded_read.h"
+#include "interop/copper_layer.h"
 #include "interop/gerber_import.h"
 #include "interop/sexpr_reader.h"
 #include "sensor/lengths.h"

@@ -35,8 +35,9 @@ Result<sensor::Sensor> ImportPcbFiles(
         const bool given = std::any_of(files.begin(), files.end(),
             [&](const std::filesystem::path& file) { return HasExtension(file, alone.extension); });
         if (given && files.size() != 1)
-            return Problem { std::string(alone.what) + " is imported on its own: give one file, not "
-                + std::to_string(files.size()) + "." };
+            return Problem { std::string(alone.what)
+                + " is imported on its own: give one file, not " + std::to_string(files.size())
+                + "." };
     }
     if (files.size() == 1 && HasExtension(files.front(), ".dxf"))
         return ImportDxf(files.front(), options.dxfUnits);

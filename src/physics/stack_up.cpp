@@ -116,7 +116,10 @@ std::size_t SolveMemoryBudget()
 
 // A value as the program read it, in its shortest exact form ("nan", "inf",
 // "-0", "1e+300"), so the message shows what was wrong with it.
-static std::string Shown(double value) { return quorvane::ShownNumber(value); }
+static std::string Shown(double value)
+{
+    return quorvane::ShownNumber(value);
+}
 
 std::string LengthProblem(const char* name, double mm)
 {

@@ -41,7 +41,8 @@ std::vector<Segment> CopperEdges(const Electrode& electrode)
                         const Point a = outline[i];
                         const Point b = outline[(i + 1) % n];
                         const double length = std::hypot(b.x - a.x, b.y - a.y);
-                        const int pieces = std::max(1, static_cast<int>(std::ceil(length / pieceMm)));
+                        const int pieces
+                            = std::max(1, static_cast<int>(std::ceil(length / pieceMm)));
                         for (int k = 0; k < pieces; ++k) {
                             const double t0 = static_cast<double>(k) / pieces;
                             const double t1 = static_cast<double>(k + 1) / pieces;

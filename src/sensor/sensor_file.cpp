@@ -202,8 +202,8 @@ Shape ReadShape(const toml::node& node, const std::string& what)
         shape.OnlyKeys({ "centre", "inner_diameter", "outer_diameter" });
         RingShape ring { shape.PointOf("centre"), shape.Length("inner_diameter"),
             shape.Length("outer_diameter") };
-        if (const std::string problem = LengthProblem(
-                "the ring's width (outer less inner, halved)", (ring.outerDiameter - ring.innerDiameter) / 2.0);
+        if (const std::string problem = LengthProblem("the ring's width (outer less inner, halved)",
+                (ring.outerDiameter - ring.innerDiameter) / 2.0);
             !problem.empty())
             Fail(body, shape.Where() + problem);
         return ring;

@@ -216,11 +216,12 @@ TEST(CliExport, BadCommandLinesAreRefused)
         std::string arguments;
         const char* message;
     };
-    for (const Case& c : { Case { "'" + layout + "'", "give --gerber DIR, --dxf FILE, --svg FILE or --kicad" },
-             Case { "'" + layout + "' --pitch 1e-9 --gerber out",
-                 "--pitch must be at least 0.001 mm" },
-             Case { "'" + (dir / "s.toml").string() + "' --pitch 1 --gerber out",
-                 "--pitch goes with a .pat layout" } }) {
+    for (const Case& c :
+        { Case { "'" + layout + "'", "give --gerber DIR, --dxf FILE, --svg FILE or --kicad" },
+            Case {
+                "'" + layout + "' --pitch 1e-9 --gerber out", "--pitch must be at least 0.001 mm" },
+            Case { "'" + (dir / "s.toml").string() + "' --pitch 1 --gerber out",
+                "--pitch goes with a .pat layout" } }) {
         const ShellRun run = RunShell(Calc + " export " + c.arguments, dir);
         EXPECT_EQ(run.status, 2) << c.arguments;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;

@@ -171,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, SensorFileRefuses,
             "0.5." },
         BadFile { "thinCover",
             "cover = [ { thickness_mm = 1, er = 3 }, { thickness_mm = 0, er = 3 } ]\n",
-            "bad.toml:1: cover 2: \"thickness_mm\" must be a positive number of millimetres, not 0." },
+            "bad.toml:1: cover 2: \"thickness_mm\" must be a positive number of millimetres, not "
+            "0." },
         BadFile { "fingerWithoutAt",
             "[[electrode]]\nname = \"A\"\nrole = \"sense\"\nshapes = [ { disc = { centre = [0, "
             "0], diameter = 1 } } ]\n[finger]\ndiameter_mm = 9\n",
