@@ -27,11 +27,6 @@ bool HasKind(const PatternGridData& pattern, CellKind kind)
     return false;
 }
 
-// The orders the mesh error lies between: the field's edge singularities
-// leave the charges first order in the step, the smooth field second order.
-constexpr double EdgeOrder = 1.0;
-constexpr double SmoothOrder = 2.0;
-
 // A solve by (with the finger, driven conductor).
 using SolveKey = std::pair<bool, int>;
 
@@ -290,29 +285,24 @@ MeshSummary SummariseMesh(const LayoutMesh& mesh)
     return summary;
 }
 
-Extrapolated ExtrapolateLevels(const std::array<double, 2>& values)
+Extrapolated ExtrapolateLevels(const LevelValues& values, int level)
 {
-    return ExtrapolateBracketed(values[0], values[1],
-        ErrorEstimateDensities[0] / ErrorEstimateDensities[1], EdgeOrder, SmoothOrder);
+    return ExtrapolateSeries(values, LevelDensities(level));
 }
 
 namespace {
-
-// One figure from its values on the two meshes, finest first.
-Extrapolated Limit(const std::array<double, 2>& values)
-{
-    return ExtrapolateLevels(values);
-}
 
 FigureError ErrorOf(const Extrapolated& e)
 {
     return { e.relativeError, e.order, e.observedOrder };
 }
 
-template <typename Field>
-std::array<double, 2> Across(const std::vector<LevelSolve>& levels, Field field)
+template <typename Field> LevelValues Across(const std::vector<LevelSolve>& levels, Field field)
 {
-    return { field(levels[0]), field(levels[1]) };
+    LevelValues values {};
+    for (std::size_t l = 0; l < values.size(); ++l)
+        values[l] = field(levels[l]);
+    return values;
 }
 
 } // namespace
@@ -352,6 +342,10 @@ std::optional<CapacitanceFigures> SolveCapacitance(
             !problem.empty())
             throw std::invalid_argument(problem);
     const bool hasFinger = placement.hasFinger;
+    const int level = request.stackUp.refinement;
+    const auto densities = LevelDensities(level);
+    const auto limit
+        = [level](const LevelValues& values) { return ExtrapolateLevels(values, level); };
     std::vector<LevelSolve> levels;
     SolveProgress progress;
     progress.total
@@ -368,8 +362,7 @@ std::optional<CapacitanceFigures> SolveCapacitance(
     levels.resize(ErrorEstimateDensities.size());
     for (std::size_t l = levels.size(); l-- > 0;) {
         const MeshAnswers* coarser = l + 1 < levels.size() ? &*levels[l + 1].answers : nullptr;
-        auto level = SolveLevel(placement, request,
-            ErrorEstimateDensities[l] * request.stackUp.refinement, progress, coarser, l > 0);
+        auto level = SolveLevel(placement, request, densities[l], progress, coarser, l > 0);
         if (!level)
             return std::nullopt;
         levels[l] = std::move(*level);
@@ -378,16 +371,16 @@ std::optional<CapacitanceFigures> SolveCapacitance(
     }
     CapacitanceFigures figures;
     const Extrapolated cm0
-        = Limit(Across(levels, [](const LevelSolve& l) { return l.figures.cm0; }));
-    const Extrapolated cp = Limit(Across(levels, [](const LevelSolve& l) { return l.figures.cp; }));
+        = limit(Across(levels, [](const LevelSolve& l) { return l.figures.cm0; }));
+    const Extrapolated cp = limit(Across(levels, [](const LevelSolve& l) { return l.figures.cp; }));
     figures.cm0 = cm0.value;
     figures.cm0Error = ErrorOf(cm0);
     figures.cp = cp.value;
     figures.cpError = ErrorOf(cp);
     if (hasFinger) {
         const Extrapolated cm1
-            = Limit(Across(levels, [](const LevelSolve& l) { return *l.figures.cm1; }));
-        const Extrapolated delta = Limit(
+            = limit(Across(levels, [](const LevelSolve& l) { return *l.figures.cm1; }));
+        const Extrapolated delta = limit(
             Across(levels, [](const LevelSolve& l) { return *l.figures.cm1 - l.figures.cm0; }));
         figures.cm1 = cm1.value;
         figures.cm1Error = ErrorOf(cm1);
@@ -399,7 +392,7 @@ std::optional<CapacitanceFigures> SolveCapacitance(
         MaxwellMatrix maxwell = *levels[0].maxwell;
         for (std::size_t i = 0; i < maxwell.matrix.size(); ++i)
             for (std::size_t j = 0; j < maxwell.matrix.size(); ++j)
-                maxwell.matrix[i][j] = Limit(Across(levels, [&](const LevelSolve& l) {
+                maxwell.matrix[i][j] = limit(Across(levels, [&](const LevelSolve& l) {
                     return l.maxwell->matrix[i][j];
                 })).value;
         figures.maxwell = std::move(maxwell);
@@ -411,6 +404,14 @@ std::optional<CapacitanceFigures> SolveCapacitance(
         figures.levels.push_back(std::move(level.figures));
     }
     figures.mesh = SummariseMesh(mesh);
+    if (level < MaxRefinement) {
+        StackUp next = request.stackUp;
+        ++next.refinement;
+        const double growth = std::pow(static_cast<double>(next.refinement) / level, 3);
+        figures.nextLevel = LevelCost { next.refinement,
+            EstimatedSolveBytes(next, placement.layout, placement.fingerCells),
+            figures.seconds * growth };
+    }
     figures.fingerModel = request.fingerModel;
     figures.fingerDisc = request.fingerDisc;
     return figures;

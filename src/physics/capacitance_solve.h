@@ -10,6 +10,7 @@
 #include "physics/extrapolation.h"
 #include "physics/finger_disc.h"
 #include "physics/finger_model.h"
+#include "physics/graded_axis.h"
 #include "physics/stack_up.h"
 
 #include <array>
@@ -18,7 +19,7 @@
 #include <optional>
 #include <vector>
 
-// The estimated relative error of one figure (see ExtrapolateBracketed).
+// The estimated relative error of one figure (see ExtrapolateSeries).
 struct FigureError {
     double relative = 0.0;
     double order = 0.0;
@@ -28,19 +29,21 @@ struct FigureError {
 // Above this estimated error the figures come with a warning.
 inline constexpr double ErrorWarningThreshold = 0.02;
 
-// The error estimate's meshes: the level's own and one twice as coarse
-// (every interval of the level's mesh spans two of the finer one's).
-inline constexpr std::array<double, 2> ErrorEstimateDensities { 1.0, 0.5 };
+// The meshes of a level's figures as fractions of its density, the level's
+// own first (LevelMeshFractions, graded_axis.h).
+inline constexpr auto ErrorEstimateDensities = LevelMeshFractions;
+using LevelValues = std::array<double, ErrorEstimateDensities.size()>;
 
-// One figure's limit from its values on those two meshes (the level's
+// One figure's limit from its values on level `level`'s meshes (the level's
 // first), with its estimated error, as every figure of the solve is
-// extrapolated. Linear in the values: the parts of a figure (the channels'
-// shares of Cin's charge) add up to the figure's limit.
-Extrapolated ExtrapolateLevels(const std::array<double, 2>& values);
+// extrapolated (ExtrapolateSeries). Linear in the values: the parts of a
+// figure (the channels' shares of Cin's charge) add up to the figure's
+// limit.
+Extrapolated ExtrapolateLevels(const LevelValues& values, int level);
 
 // One mesh's own figures, before extrapolation.
 struct MeshLevelFigures {
-    double density = 1.0; // 1 = level 1's mesh; 0.5 about twice as coarse
+    double density = 1.0; // 1 = level 1's mesh; 0.5 twice as coarse
     std::size_t nodes = 0;
     double cm0 = 0.0;
     std::optional<double> cm1;
@@ -59,8 +62,16 @@ struct MeshSummary {
 struct LayoutMesh;
 MeshSummary SummariseMesh(const LayoutMesh& mesh);
 
-// The figures are the limits extrapolated from the level's mesh and one
-// twice as coarse, each with its estimated error.
+// What the next level would take, for the warning: its memory and a time
+// estimate from this level's (the work grows as the level's cube).
+struct LevelCost {
+    int level = 0;
+    double bytes = 0.0;
+    double seconds = 0.0;
+};
+
+// The figures are the limits extrapolated from the level's mesh and the
+// coarser ones of its family, each with its estimated error.
 struct CapacitanceFigures {
     // fF, Cdrv at 1 V, charge induced on Cin, no finger (solved as the
     // equal charge induced on Cdrv with Cin at 1 V, the solve behind Cp)
@@ -74,7 +85,8 @@ struct CapacitanceFigures {
     std::size_t nodes = 0; // nodes of one solve's grid on the level's mesh
     std::vector<int> iterations; // conjugate-gradient iterations of the level's solves, in order
     double seconds = 0.0; // all solves
-    std::vector<MeshLevelFigures> levels; // the level's mesh first, then the coarser one
+    std::vector<MeshLevelFigures> levels; // the level's mesh first, then the coarser ones
+    std::optional<LevelCost> nextLevel; // absent at the highest level
     MeshSummary mesh;
     // The physical Maxwell matrix, with the finger as one of its conductors
     // (at the voltage of each column) when there is a finger, whatever the

@@ -180,10 +180,10 @@ FingerFreeSolves::Charges DriveEach(GridSolves& solves, const FieldScanSettings&
     return charges;
 }
 
-// The density of the error estimate's mesh l.
+// The density of the level's mesh l.
 double DensityOf(std::size_t l, const StackUp& s)
 {
-    return ErrorEstimateDensities[l] * s.refinement;
+    return LevelDensities(s.refinement)[l];
 }
 
 LevelCharges SolveLevel(const FingerPlacement& placement, const ChannelMap& channels,
@@ -238,11 +238,15 @@ LevelCharges SolveLevel(const FingerPlacement& placement, const ChannelMap& chan
     return level;
 }
 
-// A figure's values on the error estimate's meshes, the level's first.
+// A figure's values on the level's meshes, the level's own first.
 template <typename Value>
-std::array<double, 2> Across(const std::array<LevelCharges, 2>& levels, Value value)
+LevelValues Across(
+    const std::array<LevelCharges, ErrorEstimateDensities.size()>& levels, Value value)
 {
-    return { value(levels[0]), value(levels[1]) };
+    LevelValues values {};
+    for (std::size_t l = 0; l < values.size(); ++l)
+        values[l] = value(levels[l]);
+    return values;
 }
 
 } // namespace
@@ -331,7 +335,7 @@ std::vector<PositionMeshes> MapPositionMeshes(const PatternGridData& base, const
 {
     // A mesh is known by its lateral axes: the vertical one is the stack-up's.
     using Axes = std::pair<std::vector<double>, std::vector<double>>;
-    std::array<std::map<Axes, int>, 2> numbers;
+    std::array<std::map<Axes, int>, ErrorEstimateDensities.size()> numbers;
     for (std::size_t l = 0; l < numbers.size(); ++l) {
         LayoutMesh mesh = BuildLayoutMesh(base, stackUp, DensityOf(l, stackUp));
         numbers[l].emplace(Axes { std::move(mesh.x), std::move(mesh.y) }, 0);
@@ -360,7 +364,7 @@ ScanFieldHeader SolveScanBase(const PatternGridData& base, const ChannelMap& cha
     // The solves of a single run of the base layout on one solver per mesh,
     // its Cm's kept for the positions on the same meshes.
     const int count = static_cast<int>(channels.channels.size());
-    std::array<double, 2> cm {}, cp {};
+    LevelValues cm {}, cp {};
     for (std::size_t l = 0; l < cm.size(); ++l) {
         const FieldGrid grid = BuildLayoutGrid(base, s, false, DensityOf(l, s));
         const std::vector<int> channelOf = ChannelOfNodes(grid, channels, s.pitchMm);
@@ -377,8 +381,8 @@ ScanFieldHeader SolveScanBase(const PatternGridData& base, const ChannelMap& cha
     }
     ScanFieldHeader header;
     header.settings = settings;
-    const Extrapolated cm0 = ExtrapolateLevels(cm);
-    const Extrapolated cpLimit = ExtrapolateLevels(cp);
+    const Extrapolated cm0 = ExtrapolateLevels(cm, s.refinement);
+    const Extrapolated cpLimit = ExtrapolateLevels(cp, s.refinement);
     header.cm0 = cm0.value;
     header.cm0Error = cm0.relativeError;
     header.cp = cpLimit.value;
@@ -401,10 +405,12 @@ PositionCapacitance SolvePositionCapacitance(const FingerPlacement& placement,
             settings.stackUp, SolveMemoryBudget(), placement.layout, placement.fingerCells);
         !problem.empty())
         throw std::invalid_argument(problem);
-    std::array<LevelCharges, 2> levels;
+    std::array<LevelCharges, ErrorEstimateDensities.size()> levels;
     for (std::size_t l = 0; l < levels.size(); ++l)
         levels[l] = SolveLevel(placement, channels, settings, l, meshes, shared, stop);
-    const auto limit = [&](auto value) { return ExtrapolateLevels(Across(levels, value)); };
+    const auto limit = [&](auto value) {
+        return ExtrapolateLevels(Across(levels, value), settings.stackUp.refinement);
+    };
 
     // A figure without the finger (g = 0) and with it (g = 1), and its
     // change, each extrapolated on its own.

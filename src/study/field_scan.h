@@ -83,7 +83,7 @@ inline constexpr int MaxSelfChannels = 120;
 // The meshes one position is solved on, one per density of the error
 // estimate (ErrorEstimateDensities, the level's first). Positions on the
 // same mesh share its finger-free solves; mesh 0 is the base layout's.
-using PositionMeshes = std::array<int, 2>;
+using PositionMeshes = std::array<int, ErrorEstimateDensities.size()>;
 
 // The meshes of a scan's positions, from the layout and finger cells each
 // stands its finger on (placement(k) for k below count). Only for

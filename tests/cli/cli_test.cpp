@@ -326,12 +326,12 @@ TEST(CliCapacitance, AddsThePhysicalFiguresToEachFile)
     EXPECT_GT(cm0, cm1);
     EXPECT_EQ(touched["delta_ff"].get<double>(), cm1 - cm0);
     EXPECT_GT(touched["cp_ff"].get<double>(), cm0);
-    // Each figure with its estimated error, from the level's mesh and one
-    // twice as coarse.
+    // Each figure with its estimated error, from the level's mesh and the
+    // three coarser ones of its family.
     for (const auto& error : { touched["error"]["cm"][0], touched["error"]["cm"][1],
              touched["error"]["delta"], touched["error"]["cp"] })
         EXPECT_GT(error["relative"].get<double>(), 0.0) << error;
-    EXPECT_EQ(touched["levels"].size(), 2u);
+    EXPECT_EQ(touched["levels"].size(), 4u);
     EXPECT_EQ(touched["mesh"]["nodes_per_axis"].size(), 3u);
     // Cm0 and Cp, Cm1 (the matrix's Cin column), then its Cdrv, GND and
     // finger columns with the finger.
