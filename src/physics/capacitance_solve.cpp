@@ -342,10 +342,10 @@ std::optional<CapacitanceFigures> SolveCapacitance(
             !problem.empty())
             throw std::invalid_argument(problem);
     const bool hasFinger = placement.hasFinger;
-    const int level = request.stackUp.refinement;
-    const auto densities = LevelDensities(level);
+    const int refinement = request.stackUp.refinement;
+    const auto densities = LevelDensities(refinement);
     const auto limit
-        = [level](const LevelValues& values) { return ExtrapolateLevels(values, level); };
+        = [refinement](const LevelValues& values) { return ExtrapolateLevels(values, refinement); };
     std::vector<LevelSolve> levels;
     SolveProgress progress;
     progress.total
@@ -404,10 +404,10 @@ std::optional<CapacitanceFigures> SolveCapacitance(
         figures.levels.push_back(std::move(level.figures));
     }
     figures.mesh = SummariseMesh(mesh);
-    if (level < MaxRefinement) {
+    if (refinement < MaxRefinement) {
         StackUp next = request.stackUp;
         ++next.refinement;
-        const double growth = std::pow(static_cast<double>(next.refinement) / level, 3);
+        const double growth = std::pow(static_cast<double>(next.refinement) / refinement, 3);
         figures.nextLevel = LevelCost { next.refinement,
             EstimatedSolveBytes(next, placement.layout, placement.fingerCells),
             figures.seconds * growth };
