@@ -70,7 +70,7 @@ Extrapolated ExtrapolateSeries(std::span<const double> values, std::span<const d
 // step 1, chosen on layouts written for the purpose (bench/mesh-convergence;
 // combs, diamonds, thin traces, a hatched ground, a large pad and a small
 // button, two other stack-ups and a finer pitch): there the level-1 figure's
-// true error was at most 1.9 times the change (a large pad's ΔC, 2.7 %) or
-// at most 0.36 %, while the change reached 0.55 % on figures only 0.06 % off.
+// true error was at most 1.9 times the change (a large pad's ΔC, 2.65 %) or
+// at most 0.31 %, while the change reached 0.55 % on figures only 0.05 % off.
 inline constexpr double SeriesErrorSafety = 2.0;
 inline constexpr double SeriesErrorFloor = 0.0035;
