@@ -138,6 +138,21 @@ TEST_F(SolveRanksTest, AskedRanksGiveTheFiguresOfOneProcess)
     ExpectClose(one.at("capacitance"), two.at("capacitance"), "capacitance");
 }
 
+// More ranks than the coarsest mesh has horizontal planes (the quarter mesh
+// of button_ring with the small margin has fewer than twelve): the ranks
+// without a plane take their part with no rows, and the figures are one
+// process's.
+TEST_F(SolveRanksTest, RanksBeyondTheCoarsestMeshsPlanesGiveTheFiguresOfOneProcess)
+{
+    const ShellRun alone = RunShell(Shimmed("QUORVANE_SOLVE_RANKS=1 " + Solve), Capture("alone"));
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    const ShellRun ranks = RunShell(Shimmed("QUORVANE_SOLVE_RANKS=12 " + Solve), Capture("twelve"));
+    ASSERT_EQ(ranks.status, 0) << ranks.err;
+    EXPECT_NE(ReadAll(Log()).find("-np 12 "), std::string::npos) << ReadAll(Log());
+    ExpectClose(nlohmann::json::parse(alone.out).at("capacitance"),
+        nlohmann::json::parse(ranks.out).at("capacitance"), "capacitance");
+}
+
 // By itself a run goes to several ranks only for a mesh large enough, and
 // only with inputs every rank can read again.
 TEST_F(SolveRanksTest, OnlyLargeMeshesOfFilesEveryRankCanReadGoToRanks)
