@@ -399,13 +399,15 @@ TEST(CliCapacitanceSlow, MeshReportShowsNodesPerAxisAndSteps)
 // their own. Those starts shared one session directory under the temporary
 // folder, so one process's end could remove it under another's start
 // ("orte_init failed" in a few of a hundred). A solve now makes none: its
-// temporary folder stays empty while it runs.
+// temporary folder stays empty while it runs. (button_no_finger's default
+// mesh is solved in this process; button_ring's goes to mpirun's ranks,
+// whose launcher keeps a session directory of its own, solve_ranks.h.)
 TEST(CliCapacitance, ASolveMakesNoSessionDirectory)
 {
     const fs::path tmp = Scratch("mpi_tmp");
     fs::create_directories(tmp);
     const CliRun run = RunShell("{ export TMPDIR='" + tmp.string() + "'; '" + QUORVANE_CALC_BINARY
-            + "' --capacitance " + Example("button_ring")
+            + "' --capacitance " + Example("button_no_finger")
             + " >/dev/null & solve=$!; while kill -0 $solve 2>/dev/null; do"
               " ls -A \"$TMPDIR\" | grep . && break; sleep 0.02; done; wait $solve; }",
         Scratch("session"));

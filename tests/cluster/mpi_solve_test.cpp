@@ -157,8 +157,11 @@ TEST_F(SolveRanksTest, RanksBeyondTheCoarsestMeshsPlanesGiveTheFiguresOfOneProce
 // only with inputs every rank can read again.
 TEST_F(SolveRanksTest, OnlyLargeMeshesOfFilesEveryRankCanReadGoToRanks)
 {
+    // button_no_finger's default mesh (329k nodes) stays alone; at
+    // button_ring's (382k) four ranks pay for their start (solve_ranks.h).
     const std::string ring = Example("button_ring");
-    const ShellRun small = RunShell(Shimmed(Calc() + " --capacitance" + ring), Capture("small"));
+    const ShellRun small = RunShell(
+        Shimmed(Calc() + " --capacitance" + Example("button_no_finger")), Capture("small"));
     ASSERT_EQ(small.status, 0) << small.err;
     EXPECT_FALSE(fs::exists(Log())) << "the default mesh went to ranks: " << ReadAll(Log());
     const ShellRun piped = RunShell(
