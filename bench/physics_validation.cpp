@@ -1,9 +1,9 @@
 // The field solve's validation tables, printed as Markdown for the README:
 // the square plate extrapolated in grid and box, the plate on a dielectric
 // interface, the Maxwell matrix's physics, the proxy's ranking beside the
-// solve's, the finger on covers of several thicknesses, and mesh convergence of the examples up to
-// level 4 against the default's figures and their estimated errors. Runs for tens of minutes and
-// needs a few GB for the finest mesh; the quick versions are unit tests.
+// solve's and the finger on covers of several thicknesses (mesh convergence
+// and the error estimate's efficiency: bench/mesh-convergence). The quick
+// versions are unit tests.
 
 #include "calc/calculation_run.h"
 #include "cli/headless_host.h"
@@ -125,67 +125,6 @@ const char* Signed(double value, char* text, bool plus = false)
     return text;
 }
 
-// Each figure on the nested meshes of densities 1/2, 1, 2 and 4 (the
-// default's two and the finer levels'); the finest limit is Richardson's
-// from levels 2 and 4 with the order levels 1, 2 and 4 show; the default's
-// figure is what a plain run reports, with its estimated error, and its
-// distance from that limit.
-// The examples with a finger, or those named on the command line.
-std::vector<std::string> ConvergenceExamples;
-
-void MeshConvergence()
-{
-    std::puts("### Mesh convergence (fF; default stack-up and margin)\n");
-    std::puts("| example | figure | ½ | 1 | 2 | 4 | observed order | finest limit | default "
-              "(± estimate) | default − limit | covered |");
-    std::puts("|---|---|---|---|---|---|---|---|---|---|---|");
-    for (const std::string& example : ConvergenceExamples) {
-        const char* name = example.c_str();
-        const PatternGridData pattern = Load(name);
-        CapacitanceRequest request;
-        const auto standard = SolveCapacitance(pattern, request);
-        request.setting.stackUp.refinement = 4;
-        const auto finest = SolveCapacitance(pattern, request);
-        // Densities 1/2, 1, 2, 4.
-        const std::array<const MeshLevelFigures*, 4> meshes { &standard->levels[1],
-            &standard->levels[0], &finest->levels[1], &finest->levels[0] };
-        std::fprintf(stderr, "%s: %zu, %zu, %zu, %zu nodes; %.1f s and %.1f s\n", name,
-            meshes[0]->nodes, meshes[1]->nodes, meshes[2]->nodes, meshes[3]->nodes,
-            standard->seconds, finest->seconds);
-        struct Row {
-            const char* figure;
-            double (*of)(const MeshLevelFigures&);
-            double value;
-            double error;
-        };
-        const Row rows[] = {
-            { "Cm0", [](const MeshLevelFigures& m) { return m.cm0; }, standard->cm0,
-                standard->cm0Error.relative },
-            { "Cm1", [](const MeshLevelFigures& m) { return *m.cm1; }, *standard->cm1,
-                standard->cm1Error->relative },
-            { "ΔC", [](const MeshLevelFigures& m) { return *m.cm1 - m.cm0; }, *standard->delta,
-                standard->deltaError->relative },
-            { "Cp", [](const MeshLevelFigures& m) { return m.cp; }, standard->cp,
-                standard->cpError.relative },
-        };
-        for (const Row& row : rows) {
-            std::array<double, 4> v {};
-            for (std::size_t m = 0; m < v.size(); ++m)
-                v[m] = row.of(*meshes[m]);
-            const Extrapolated limit = ExtrapolateFromThree(v[3], v[2], v[1], 2.0, 2.0, 1.0);
-            const double off = row.value / limit.value - 1.0;
-            char t[7][32];
-            std::printf("| %s | %s | %s | %s | %s | %s | %.2f%s | %s | %s ± %.1f %% | %s %% | "
-                        "%s |\n",
-                name, row.figure, Signed(v[0], t[0]), Signed(v[1], t[1]), Signed(v[2], t[2]),
-                Signed(v[3], t[3]), limit.order, limit.observedOrder ? "" : " (formal)",
-                Signed(limit.value, t[4]), Signed(row.value, t[5]), 100.0 * row.error,
-                Signed(100.0 * off, t[6], true), Verdict(std::abs(off) <= row.error));
-        }
-    }
-    std::puts("");
-}
-
 void Ranking()
 {
     std::puts("### The finger lowers Cm; proxy and solve side by side (default stack-up and "
@@ -253,23 +192,14 @@ void FingerOnTheCover()
 } // namespace
 
 // Every table, or only those named: plate, interface, maxwell, ranking,
-// cover, convergence; example names given choose the convergence table's examples.
+// cover. Mesh convergence is bench/mesh-convergence's.
 int main(int argc, char** argv)
 {
     PrepareMpiEnvironment();
     const std::pair<const char*, void (*)()> tables[] = { { "plate", SquarePlate },
         { "interface", DielectricInterface }, { "maxwell", MaxwellPhysics }, { "ranking", Ranking },
-        { "cover", FingerOnTheCover }, { "convergence", MeshConvergence } };
-    std::vector<std::string> named;
-    for (int a = 1; a < argc; ++a) {
-        if (std::find(std::begin(Examples), std::end(Examples), std::string(argv[a]))
-            != std::end(Examples))
-            ConvergenceExamples.emplace_back(argv[a]);
-        else
-            named.emplace_back(argv[a]);
-    }
-    if (ConvergenceExamples.empty())
-        ConvergenceExamples = { "button_ring", "slider", "comb", "heavy_comb" };
+        { "cover", FingerOnTheCover } };
+    std::vector<std::string> named(argv + 1, argv + argc);
     for (const auto& [name, print] : tables)
         if (named.empty() || std::find(named.begin(), named.end(), name) != named.end())
             print();

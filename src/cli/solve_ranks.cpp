@@ -103,7 +103,10 @@ int SolveRanksFor(const std::vector<std::string>& args)
         return 1;
     if (const char* asked = std::getenv("QUORVANE_SOLVE_RANKS"))
         return std::clamp(std::atoi(asked), 1, MaxThreads);
-    const double byMesh = std::floor(bytes / EstimatedBytesPerNode / RankNodes);
+    const double nodes = bytes / EstimatedBytesPerNode;
+    if (nodes < RelaunchNodes)
+        return 1;
+    const double byMesh = std::max(LeastRanks, std::floor(nodes / RankNodes));
     const double byMemory
         = std::floor((static_cast<double>(SolveMemoryBudget()) / bytes - 1.0) / MemoryPerExtraRank)
         + 1.0;

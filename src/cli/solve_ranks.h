@@ -4,8 +4,8 @@
 // ranks takes a fraction of the time (button_ring at --refine 2: 7.4 s on
 // one core, 3.1 s on four ranks), and the ranks' way is already tested to
 // the end (shared_solves.h). So a --capacitance run whose largest mesh is
-// large enough starts itself again under mpirun, one rank for every
-// RankNodes nodes of that mesh, at most one per core this process may use
+// large enough starts itself again under mpirun (RelaunchNodes, RankNodes),
+// at most one rank per core this process may use
 // and no more than half the machine's memory holds (every rank holds its
 // own mesh and potential); the figures equal one process's within the
 // solver's tolerance.
@@ -19,11 +19,20 @@
 #include <string>
 #include <vector>
 
-// A rank's share of the largest mesh. Below two shares a second rank saves a
-// few tenths of a second at best (comb's default mesh, 0.46 M nodes: 1.6 s
-// alone, 1.3 s on two ranks, mpirun's start included) for another copy of
-// the mesh and a core; above, each saves seconds (button_ring at --refine
-// 2, 1.76 M nodes: 0.45 of its one-process time on four ranks).
+// From RelaunchNodes nodes of the largest mesh on, the run takes
+// LeastRanks ranks, or one for every RankNodes nodes where that is more.
+// Starting the ranks (mpirun, each rank's MPI start and the first exchange)
+// costs about 0.3 s, and a level's coarse meshes gain little from them; at
+// the default level, on this 15-core machine under a load of 4-10 (bench/
+// solve-ranks), button_no_finger (329k nodes) took 0.79-0.85 s alone and
+// 0.79-0.99 s on four ranks, button_ring (382k) 1.57-1.70 s alone, 1.25-1.34
+// s on three and 1.03-1.11 s on four or six, comb (793k) 3.68-3.97 s alone,
+// 1.79-2.91 s on four and 1.75-1.79 s on six. Four take most of the gain; a
+// large mesh's ranks each take 400k nodes (button_ring at --refine 2, 1.76 M
+// nodes then: 0.45 of its one-process time on four ranks), so that a run
+// does not take every core of a shared machine to save little.
+inline constexpr double RelaunchNodes = 360e3;
+inline constexpr double LeastRanks = 4.0;
 inline constexpr double RankNodes = 400e3;
 
 // How many ranks the run of `args` (the command line without the program's

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <set>
@@ -278,7 +279,7 @@ LayoutMesh ReserveLevelMemory(const FingerPlacement& placement, const StackUp& s
 std::vector<LevelSolve> SolveLevels(
     const FingerPlacement& placement, const CapacitanceRequest& request, SolveProgress& progress)
 {
-    const std::vector<double> densities = MeshDensities(request.setting.stackUp);
+    const std::vector<double> densities = MeshDensities(request.setting.stackUp.refinement);
     std::vector<LevelSolve> levels(densities.size());
     for (std::size_t l = levels.size(); l-- > 0;) {
         const MeshAnswers* coarser = l + 1 < levels.size() ? &*levels[l + 1].answers : nullptr;
@@ -295,23 +296,38 @@ FigureError ErrorOf(const Extrapolated& e)
 }
 
 // Each entry of the Maxwell matrix extrapolated on its own.
-MaxwellMatrix ExtrapolateMaxwell(const std::vector<LevelSolve>& levels)
+MaxwellMatrix ExtrapolateMaxwell(const std::vector<LevelSolve>& levels, int refinement)
 {
     MaxwellMatrix maxwell = *levels[0].maxwell;
     for (std::size_t i = 0; i < maxwell.matrix.size(); ++i)
         for (std::size_t j = 0; j < maxwell.matrix.size(); ++j)
-            maxwell.matrix[i][j] = ExtrapolateAcross(levels, [&](const LevelSolve& l) {
+            maxwell.matrix[i][j] = ExtrapolateAcross(levels, refinement, [&](const LevelSolve& l) {
                 return l.maxwell->matrix[i][j];
             }).value;
     return maxwell;
 }
 
-// The figures from every mesh's own: each extrapolated (ΔC on its own for
-// its error), with the level's mesh's counts.
-CapacitanceFigures ExtrapolateFigures(std::vector<LevelSolve> levels, const LayoutMesh& mesh,
-    bool hasFinger, const CapacitanceRequest& request)
+// What the level above the request's takes, for the warning: its memory,
+// and its time from this level's, the work growing as the level's cube.
+std::optional<LevelCost> NextLevelCost(
+    const FingerPlacement& placement, const StackUp& stackUp, double seconds)
 {
-    const auto limit = [&](auto value) { return ExtrapolateAcross(levels, value); };
+    if (stackUp.refinement >= MaxRefinement)
+        return std::nullopt;
+    StackUp next = stackUp;
+    ++next.refinement;
+    const double growth = std::pow(static_cast<double>(next.refinement) / stackUp.refinement, 3);
+    return LevelCost { next.refinement,
+        EstimatedSolveBytes(next, placement.layout, placement.fingerCells), seconds * growth };
+}
+
+// The figures from every mesh's own: each extrapolated (ΔC on its own for
+// its error), with the level's mesh's counts and what the next level takes.
+CapacitanceFigures ExtrapolateFigures(std::vector<LevelSolve> levels, const LayoutMesh& mesh,
+    const FingerPlacement& placement, const CapacitanceRequest& request)
+{
+    const int refinement = request.setting.stackUp.refinement;
+    const auto limit = [&](auto value) { return ExtrapolateAcross(levels, refinement, value); };
     CapacitanceFigures figures;
     const Extrapolated cm0 = limit([](const LevelSolve& l) { return l.figures.cm0; });
     const Extrapolated cp = limit([](const LevelSolve& l) { return l.figures.cp; });
@@ -319,7 +335,7 @@ CapacitanceFigures ExtrapolateFigures(std::vector<LevelSolve> levels, const Layo
     figures.cm0Error = ErrorOf(cm0);
     figures.cp = cp.value;
     figures.cpError = ErrorOf(cp);
-    if (hasFinger) {
+    if (placement.hasFinger) {
         const Extrapolated cm1 = limit([](const LevelSolve& l) { return *l.figures.cm1; });
         const Extrapolated delta
             = limit([](const LevelSolve& l) { return *l.figures.cm1 - l.figures.cm0; });
@@ -330,7 +346,7 @@ CapacitanceFigures ExtrapolateFigures(std::vector<LevelSolve> levels, const Layo
         figures.ratio = *figures.delta / figures.cm0;
     }
     if (request.maxwellMatrix)
-        figures.maxwell = ExtrapolateMaxwell(levels);
+        figures.maxwell = ExtrapolateMaxwell(levels, refinement);
     figures.nodes = levels[0].figures.nodes;
     figures.iterations = levels[0].figures.iterations;
     for (LevelSolve& level : levels) {
@@ -338,6 +354,7 @@ CapacitanceFigures ExtrapolateFigures(std::vector<LevelSolve> levels, const Layo
         figures.levels.push_back(std::move(level.figures));
     }
     figures.mesh = SummariseMesh(mesh);
+    figures.nextLevel = NextLevelCost(placement, request.setting.stackUp, figures.seconds);
     figures.setting = request.setting;
     return figures;
 }
@@ -385,7 +402,7 @@ std::optional<CapacitanceFigures> SolveCapacitance(
     const LayoutMesh mesh = ReserveLevelMemory(placement, request.setting.stackUp);
     try {
         return ExtrapolateFigures(
-            SolveLevels(placement, request, progress), mesh, placement.hasFinger, request);
+            SolveLevels(placement, request, progress), mesh, placement, request);
     } catch (const SolveStopped&) {
         return std::nullopt;
     }

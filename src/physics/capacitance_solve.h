@@ -17,7 +17,7 @@
 #include <optional>
 #include <vector>
 
-// The estimated relative error of one figure (see ExtrapolateBracketed).
+// The estimated relative error of one figure (see ExtrapolateSeries).
 struct FigureError {
     double relative = 0.0;
     double order = 0.0;
@@ -29,7 +29,7 @@ inline constexpr double ErrorWarningThreshold = 0.02;
 
 // One mesh's own figures, before extrapolation.
 struct MeshLevelFigures {
-    double density = 1.0; // 1 = level 1's mesh; 0.5 about twice as coarse
+    double density = 1.0; // 1 = level 1's mesh; 0.5 twice as coarse
     std::size_t nodes = 0;
     double cm0 = 0.0;
     std::optional<double> cm1;
@@ -48,7 +48,15 @@ struct MeshSummary {
 struct LayoutMesh;
 MeshSummary SummariseMesh(const LayoutMesh& mesh);
 
-// The figures are the limits extrapolated from the error estimate's meshes
+// What the next level would take, for the warning: its memory and a time
+// estimate from this level's (the work grows as the level's cube).
+struct LevelCost {
+    int level = 0;
+    double bytes = 0.0;
+    double seconds = 0.0;
+};
+
+// The figures are the limits extrapolated from the level's meshes
 // (mesh_levels.h), each with its estimated error.
 struct CapacitanceFigures {
     // fF, Cdrv at 1 V, charge induced on Cin, no finger (solved as the
@@ -64,6 +72,7 @@ struct CapacitanceFigures {
     std::vector<int> iterations; // conjugate-gradient iterations of the level's solves, in order
     double seconds = 0.0; // all solves
     std::vector<MeshLevelFigures> levels; // as ErrorEstimateDensities lists them, the level's first
+    std::optional<LevelCost> nextLevel; // absent at the highest level
     MeshSummary mesh;
     // The physical Maxwell matrix, with the finger as one of its conductors
     // (at the voltage of each column) when there is a finger, whatever the

@@ -34,12 +34,34 @@ std::string ErrorText(double relative)
     return text;
 }
 
+namespace {
+
+// "340 MB", "1.2 GB".
+std::string Memory(double bytes)
+{
+    const double megabytes = bytes / double(1u << 20);
+    return megabytes < 1000.0 ? Fixed(std::max(1.0, std::round(megabytes)), 0) + " MB"
+                              : Fixed(megabytes / 1024.0, 1) + " GB";
+}
+
+// "8 s", "3 min".
+std::string Duration(double seconds)
+{
+    return seconds < 120.0 ? Fixed(std::max(1.0, std::round(seconds)), 0) + " s"
+                           : Fixed(std::round(seconds / 60.0), 0) + " min";
+}
+
+} // namespace
+
 std::string ErrorWarning(const CapacitanceFigures& f)
 {
     if (!(f.LargestError() > ErrorWarningThreshold))
         return {};
-    return "error above " + Fixed(100.0 * ErrorWarningThreshold, 0)
-        + " %: refine the mesh for a trustworthy figure";
+    const std::string above = "error above " + Fixed(100.0 * ErrorWarningThreshold, 0) + " %";
+    if (!f.nextLevel)
+        return above + " at the highest refinement";
+    return above + ": refinement " + std::to_string(f.nextLevel->level) + " lowers it (about "
+        + Memory(f.nextLevel->bytes) + ", " + Duration(f.nextLevel->seconds) + ")";
 }
 
 std::string FingerText(const CapacitanceFigures& f)

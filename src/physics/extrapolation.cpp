@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <stdexcept>
 
 Extrapolated ExtrapolateBracketed(
     double fine, double coarse, double ratio, double lowOrder, double highOrder)
@@ -16,5 +18,46 @@ Extrapolated ExtrapolateBracketed(
     const double reach = std::max(
         std::abs(limit(lowOrder) - result.value), std::abs(limit(highOrder) - result.value));
     result.relativeError = result.value == 0.0 ? 0.0 : 1.25 * reach / std::abs(result.value);
+    return result;
+}
+
+namespace {
+
+// The polynomial in the step through (1 / densities[m], values[m]) for the
+// first `count` meshes, at step 0: Lagrange's weights
+// prod over j != m of h_j / (h_j - h_m).
+double PolynomialLimit(
+    std::span<const double> values, std::span<const double> densities, std::size_t count)
+{
+    double limit = 0.0;
+    for (std::size_t m = 0; m < count; ++m) {
+        const double hm = 1.0 / densities[m];
+        double weight = 1.0;
+        for (std::size_t j = 0; j < count; ++j)
+            if (j != m) {
+                const double hj = 1.0 / densities[j];
+                weight *= hj / (hj - hm);
+            }
+        limit += weight * values[m];
+    }
+    return limit;
+}
+
+} // namespace
+
+Extrapolated ExtrapolateSeries(std::span<const double> values, std::span<const double> densities)
+{
+    if (values.size() != densities.size() || values.size() < 2)
+        throw std::invalid_argument("a series limit takes one value per mesh, two meshes or more");
+    const std::size_t count = values.size();
+    Extrapolated result;
+    result.value = PolynomialLimit(values, densities, count);
+    result.order = static_cast<double>(count - 1);
+    result.observedOrder = false;
+    const double lastTerm = std::abs(result.value - PolynomialLimit(values, densities, count - 1));
+    result.relativeError = result.value == 0.0
+        ? 0.0
+        : std::max(
+            SeriesErrorSafety * lastTerm / std::abs(result.value), SeriesErrorFloor / densities[0]);
     return result;
 }

@@ -40,13 +40,14 @@ void FillSegment(const AxisPlan& plan, double a, double b, double density, std::
         at.push_back(x1);
     }
     const double total = cumulative.back();
-    // Density 1/2 takes the integral's half, rounded up, and density d
-    // 2d times that: every mesh from density 1/2 up in steps of 1/2 has a
-    // whole number of its intervals in each of density 1/2's, so the error
-    // estimate's two meshes differ by exactly their ratio everywhere.
-    const double halfIntervals = std::max(1.0, std::ceil(total / 2.0 - 1e-9));
+    // The family's unit density takes its share of the integral, rounded
+    // up (at least one interval), and density d d / MeshFamilyUnit times
+    // that: every density that is a multiple of the unit has the same
+    // multiple of the unit's intervals in every segment, so a level's meshes
+    // are one map of the axis at exactly proportional steps.
+    const double unitIntervals = std::max(1.0, std::ceil(total * MeshFamilyUnit - 1e-9));
     const int intervals
-        = std::max(1, static_cast<int>(std::ceil(2.0 * halfIntervals * density - 1e-9)));
+        = std::max(1, static_cast<int>(std::ceil(unitIntervals * density / MeshFamilyUnit - 1e-6)));
     std::size_t s = 0;
     for (int m = 1; m < intervals; ++m) {
         const double target = total * m / intervals;

@@ -6,6 +6,15 @@
 
 #include <vector>
 
+// The mesh family's unit density. Between two fixed coordinates the unit
+// density takes the number of intervals its step asks for, rounded up, and
+// density d d / MeshFamilyUnit times as many, spread by the same step
+// function: the meshes of densities that are multiples of the unit are one
+// map of each axis at steps in exact proportion (1/2 nests 1/4, 1 nests
+// 1/2 and 1/4). A figure's mesh error is then one power series in the step
+// on all of them, which the extrapolation takes out (extrapolation.h).
+inline constexpr double MeshFamilyUnit = 0.25;
+
 struct AxisPlan {
     double low = 0.0, high = 1.0; // the walls, in mm
     std::vector<double> fixed; // coordinates that must be nodes, strictly between the walls
@@ -17,9 +26,5 @@ struct AxisPlan {
 // The coordinates of the walls and the nodes between them, increasing;
 // front() and back() are the walls. The step at a point is about
 // (fineStep + (growth - 1) x distance to the nearest fine point) / density, or a
-// little less. Between two fixed coordinates density 1/2 has the number of
-// intervals that step asks for at density 1/2 (rounded up, at least one),
-// and density d 2d times as many, spread by the same step function. So
-// densities that are multiples of 1/2 nest: one k times another splits each
-// of the other's intervals into k (1 nests 1/2, 2 nests 1, 3 nests 3/2).
+// little less, with the interval counts of MeshFamilyUnit's family.
 std::vector<double> GradedAxis(const AxisPlan& plan, double density);

@@ -293,7 +293,10 @@ void AssembleMatrix(const FieldGrid& g, HypreSolverState& s)
     s.fixed.clear();
     s.terms.clear();
     const std::size_t rows = s.owned.size();
-    const HYPRE_BigInt first = s.owned.front(), last = s.owned.back();
+    // A rank may own no plane (more ranks than a coarse mesh has planes):
+    // its range is then empty, last one below first, as hypre takes it.
+    const auto first = static_cast<HYPRE_BigInt>(s.firstRow);
+    const HYPRE_BigInt last = first + static_cast<HYPRE_BigInt>(rows) - 1;
     CheckHypre(HYPRE_IJMatrixCreate(s.comm, first, last, first, last, &s.matrix), "matrix");
     CheckHypre(HYPRE_IJMatrixSetObjectType(s.matrix, HYPRE_PARCSR), "matrix");
     CheckHypre(HYPRE_IJMatrixSetMaxOffProcElmts(s.matrix, 0), "matrix");

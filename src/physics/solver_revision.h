@@ -13,4 +13,4 @@
 
 #include <string_view>
 
-inline constexpr std::string_view SolverRevision = "2027-01-04";
+inline constexpr std::string_view SolverRevision = "2027-01-04.2";

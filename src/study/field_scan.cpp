@@ -177,12 +177,13 @@ struct Change {
 };
 
 template <typename Figure>
-Change ExtrapolateChange(const std::vector<LevelCharges>& levels, Figure figure)
+Change ExtrapolateChange(const std::vector<LevelCharges>& levels, int refinement, Figure figure)
 {
-    return { ExtrapolateAcross(levels, [&](const LevelCharges& l) { return figure(l, 0); }),
-        ExtrapolateAcross(levels, [&](const LevelCharges& l) { return figure(l, 1); }),
-        ExtrapolateAcross(
-            levels, [&](const LevelCharges& l) { return figure(l, 1) - figure(l, 0); }) };
+    return { ExtrapolateAcross(
+                 levels, refinement, [&](const LevelCharges& l) { return figure(l, 0); }),
+        ExtrapolateAcross(levels, refinement, [&](const LevelCharges& l) { return figure(l, 1); }),
+        ExtrapolateAcross(levels, refinement,
+            [&](const LevelCharges& l) { return figure(l, 1) - figure(l, 0); }) };
 }
 
 // The position's figures from every mesh's charges: the whole Cin's, then
@@ -191,20 +192,21 @@ Change ExtrapolateChange(const std::vector<LevelCharges>& levels, Figure figure)
 PositionCapacitance PositionFigures(const std::vector<LevelCharges>& levels,
     const ChannelMap& channels, const FieldScanSettings& settings)
 {
+    const int refinement = settings.setting.stackUp.refinement;
     PositionCapacitance result;
-    const Change whole
-        = ExtrapolateChange(levels, [](const LevelCharges& l, int g) { return l.charges[g].cm; });
+    const Change whole = ExtrapolateChange(
+        levels, refinement, [](const LevelCharges& l, int g) { return l.charges[g].cm; });
     whole.Into(result.cm0, result.cm1, result.delta, result.deltaError);
     result.cm0Error = whole.without.relativeError;
     result.cm1Error = whole.with.relativeError;
     for (std::size_t k = 0; k < channels.channels.size(); ++k) {
         ChannelCapacitance channel;
-        const Change cm = ExtrapolateChange(
-            levels, [k](const LevelCharges& l, int g) { return l.charges[g].channelCm[k]; });
+        const Change cm = ExtrapolateChange(levels, refinement,
+            [k](const LevelCharges& l, int g) { return l.charges[g].channelCm[k]; });
         cm.Into(channel.cm0, channel.cm1, channel.delta, channel.deltaError);
         if (settings.self) {
-            const Change cp = ExtrapolateChange(
-                levels, [k](const LevelCharges& l, int g) { return l.charges[g].channelCp[k]; });
+            const Change cp = ExtrapolateChange(levels, refinement,
+                [k](const LevelCharges& l, int g) { return l.charges[g].channelCp[k]; });
             cp.Into(channel.cp0, channel.cp1, channel.deltaCp, channel.deltaCpError);
         }
         result.channels.push_back(channel);
@@ -270,7 +272,7 @@ std::vector<PositionMeshes> MapPositionMeshes(const PatternGridData& base, const
 {
     // A mesh is known by its lateral axes: the vertical one is the stack-up's.
     using Axes = std::pair<std::vector<double>, std::vector<double>>;
-    const std::vector<double> densities = MeshDensities(stackUp);
+    const std::vector<double> densities = MeshDensities(stackUp.refinement);
     std::vector<std::map<Axes, int>> numbers(densities.size());
     for (std::size_t l = 0; l < numbers.size(); ++l) {
         LayoutMesh mesh = BuildLayoutMesh(base, stackUp, densities[l]);
@@ -300,7 +302,7 @@ ScanFieldHeader SolveScanBase(const PatternGridData& base, const ChannelMap& cha
     // its Cm's kept for the positions on the same meshes.
     const FingerPlacement placement { base, base, false };
     const int count = static_cast<int>(channels.channels.size());
-    const std::vector<double> densities = MeshDensities(s);
+    const std::vector<double> densities = MeshDensities(s.refinement);
     std::vector<double> cm, cp;
     for (std::size_t l = 0; l < densities.size(); ++l) {
         MeshSolve mesh(placement, s, densities[l], ChannelGrouping(channels, settings.self));
@@ -318,8 +320,8 @@ ScanFieldHeader SolveScanBase(const PatternGridData& base, const ChannelMap& cha
     }
     ScanFieldHeader header;
     header.settings = settings;
-    const Extrapolated cm0 = ExtrapolateLevels(cm);
-    const Extrapolated cpLimit = ExtrapolateLevels(cp);
+    const Extrapolated cm0 = ExtrapolateLevels(cm, s.refinement);
+    const Extrapolated cpLimit = ExtrapolateLevels(cp, s.refinement);
     header.cm0 = cm0.value;
     header.cm0Error = cm0.relativeError;
     header.cp = cpLimit.value;
@@ -345,7 +347,7 @@ PositionCapacitance SolvePositionCapacitance(const FingerPlacement& placement,
     std::function<bool()> stopRequested;
     if (stop)
         stopRequested = [stop] { return stop->load(); };
-    const std::vector<double> densities = MeshDensities(settings.setting.stackUp);
+    const std::vector<double> densities = MeshDensities(settings.setting.stackUp.refinement);
     std::vector<LevelCharges> levels;
     for (std::size_t l = 0; l < densities.size(); ++l)
         levels.push_back(SolveLevel(

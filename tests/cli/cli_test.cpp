@@ -329,12 +329,12 @@ TEST(CliCapacitanceSlow, AddsThePhysicalFiguresToEachFile)
     EXPECT_GT(cm0, cm1);
     EXPECT_EQ(touched["delta_ff"].get<double>(), cm1 - cm0);
     EXPECT_GT(touched["cp_ff"].get<double>(), cm0);
-    // Each figure with its estimated error, from the level's mesh and one
-    // twice as coarse.
+    // Each figure with its estimated error, from the level's mesh and the
+    // three coarser ones of its family.
     for (const auto& error : { touched["error"]["cm"][0], touched["error"]["cm"][1],
              touched["error"]["delta"], touched["error"]["cp"] })
         EXPECT_GT(error["relative"].get<double>(), 0.0) << error;
-    EXPECT_EQ(touched["levels"].size(), 2u);
+    EXPECT_EQ(touched["levels"].size(), 4u);
     EXPECT_EQ(touched["mesh"]["nodes_per_axis"].size(), 3u);
     // Cm0 and Cp, Cm1 (the matrix's Cin column), then its Cdrv, GND and
     // finger columns with the finger.
@@ -399,13 +399,15 @@ TEST(CliCapacitanceSlow, MeshReportShowsNodesPerAxisAndSteps)
 // their own. Those starts shared one session directory under the temporary
 // folder, so one process's end could remove it under another's start
 // ("orte_init failed" in a few of a hundred). A solve now makes none: its
-// temporary folder stays empty while it runs.
+// temporary folder stays empty while it runs. (button_no_finger's default
+// mesh is solved in this process; button_ring's goes to mpirun's ranks,
+// whose launcher keeps a session directory of its own, solve_ranks.h.)
 TEST(CliCapacitance, ASolveMakesNoSessionDirectory)
 {
     const fs::path tmp = Scratch("mpi_tmp");
     fs::create_directories(tmp);
     const CliRun run = RunShell("{ export TMPDIR='" + tmp.string() + "'; '" + QUORVANE_CALC_BINARY
-            + "' --capacitance " + Example("button_ring")
+            + "' --capacitance " + Example("button_no_finger")
             + " >/dev/null & solve=$!; while kill -0 $solve 2>/dev/null; do"
               " ls -A \"$TMPDIR\" | grep . && break; sleep 0.02; done; wait $solve; }",
         Scratch("session"));
@@ -426,17 +428,17 @@ TEST(CliCapacitance, MeshBeyondMemoryFailsTheSolveWithTheReason)
 }
 
 // Inside a Slurm job the memory a solve may take is half of the job's
-// (--mem), not of the node's: button_ring's mesh (65 MB) fits in half of
-// 200 MB but not in half of 100 MB.
+// (--mem), not of the node's: button_ring's mesh (117 MB, the mesh rounded
+// at a quarter) fits in half of 300 MB but not in half of 200 MB.
 TEST(CliCapacitance, MemoryIsJudgedWithinTheJobsShare)
 {
     for (const auto& [megabytes, solved] :
-        { std::pair { "200", true }, std::pair { "100", false } }) {
+        { std::pair { "300", true }, std::pair { "200", false } }) {
         const CliRun run = RunShell(std::string("SLURM_JOB_ID=7 SLURM_MEM_PER_NODE=") + megabytes
                 + " '" + QUORVANE_CALC_BINARY + "' --capacitance " + Example("button_ring"),
             Scratch("job_memory"));
         EXPECT_EQ(run.status, solved ? 0 : 1) << megabytes << " MB: " << run.err;
-        EXPECT_EQ(run.out.find("more than the 50 MB allowed") != std::string::npos, !solved)
+        EXPECT_EQ(run.out.find("more than the 100 MB allowed") != std::string::npos, !solved)
             << megabytes << " MB: " << run.out;
     }
 }

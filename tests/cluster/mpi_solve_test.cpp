@@ -30,12 +30,16 @@ fs::path Capture(const std::string& name)
 const std::string Solve
     = Calc() + " --capacitance --matrix --margin 3 --json" + Example("button_ring");
 
-// The solves stop at a residual of 1e-9 of the right-hand side and the
+// The solves stop at a residual of 1e-8 of the right-hand side and the
 // ranks' multigrid coarsens differently from one process's, so the figures
-// agree to about 1e-8 and the error estimates, built from differences between
-// mesh levels, to about 1e-7. A rank's planes lost or misplaced moves them by
+// agree to about 1e-8. A rank's planes lost or misplaced moves them by
 // percents.
 constexpr double Tolerance = 1e-5;
+// The error estimates are differences between fits through the meshes, a
+// percent or less of the figure: their last digits move with the figures',
+// by about 3e-7 of the figure, so they are compared as the fraction of the
+// figure they are, to 1e-6 (a ten-thousandth of a percent).
+constexpr double EstimateTolerance = 1e-6;
 
 // Every number of two solves' reports alike, but their times and iteration
 // counts (the ranks' coarser levels differ, and with them the iterations by
@@ -59,7 +63,10 @@ void ExpectClose(const nlohmann::json& one, const nlohmann::json& two, const std
             ExpectClose(one[k], two[k], where + "/" + std::to_string(k));
     } else if (one.is_number_float()) {
         const double a = one.get<double>(), b = two.get<double>();
-        EXPECT_NEAR(a, b, Tolerance * std::max(std::abs(a), std::abs(b))) << where;
+        const bool estimate = where.find("/error/") != std::string::npos;
+        EXPECT_NEAR(
+            a, b, estimate ? EstimateTolerance : Tolerance * std::max(std::abs(a), std::abs(b)))
+            << where;
     } else {
         EXPECT_EQ(one, two) << where;
     }
@@ -131,12 +138,30 @@ TEST_F(SolveRanksTest, AskedRanksGiveTheFiguresOfOneProcess)
     ExpectClose(one.at("capacitance"), two.at("capacitance"), "capacitance");
 }
 
+// More ranks than the coarsest mesh has horizontal planes (the quarter mesh
+// of button_ring with the small margin has fewer than twelve): the ranks
+// without a plane take their part with no rows, and the figures are one
+// process's.
+TEST_F(SolveRanksTest, RanksBeyondTheCoarsestMeshsPlanesGiveTheFiguresOfOneProcess)
+{
+    const ShellRun alone = RunShell(Shimmed("QUORVANE_SOLVE_RANKS=1 " + Solve), Capture("alone"));
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    const ShellRun ranks = RunShell(Shimmed("QUORVANE_SOLVE_RANKS=12 " + Solve), Capture("twelve"));
+    ASSERT_EQ(ranks.status, 0) << ranks.err;
+    EXPECT_NE(ReadAll(Log()).find("-np 12 "), std::string::npos) << ReadAll(Log());
+    ExpectClose(nlohmann::json::parse(alone.out).at("capacitance"),
+        nlohmann::json::parse(ranks.out).at("capacitance"), "capacitance");
+}
+
 // By itself a run goes to several ranks only for a mesh large enough, and
 // only with inputs every rank can read again.
 TEST_F(SolveRanksTest, OnlyLargeMeshesOfFilesEveryRankCanReadGoToRanks)
 {
+    // button_no_finger's default mesh (329k nodes) stays alone; at
+    // button_ring's (382k) four ranks pay for their start (solve_ranks.h).
     const std::string ring = Example("button_ring");
-    const ShellRun small = RunShell(Shimmed(Calc() + " --capacitance" + ring), Capture("small"));
+    const ShellRun small = RunShell(
+        Shimmed(Calc() + " --capacitance" + Example("button_no_finger")), Capture("small"));
     ASSERT_EQ(small.status, 0) << small.err;
     EXPECT_FALSE(fs::exists(Log())) << "the default mesh went to ranks: " << ReadAll(Log());
     const ShellRun piped = RunShell(

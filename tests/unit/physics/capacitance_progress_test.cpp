@@ -33,11 +33,13 @@ CapacitanceRequest SmallRequest(bool matrix, FingerModel::Kind finger = FingerMo
     return request;
 }
 
+constexpr int Meshes = static_cast<int>(ErrorEstimateDensities.size());
+
 struct ProgressCase {
     const char* name;
     bool matrix;
     FingerModel::Kind finger;
-    int total; // two meshes, each (geometry, driven conductor) solved once
+    int total; // the level's meshes, each (geometry, driven conductor) solved once
 };
 
 void PrintTo(const ProgressCase& c, std::ostream* out)
@@ -56,7 +58,8 @@ TEST_P(SolveProgressTest, CountsEverySolveToTheTotalWithItsIterations)
     ASSERT_TRUE(figures.has_value());
 
     ASSERT_EQ(static_cast<int>(reports.size()), GetParam().total + 1);
-    // The coarser mesh is solved first, its answers starting the finer's.
+    // The coarsest mesh is solved first, each mesh's answers starting the
+    // next finer one's.
     std::vector<int> iterations { 0 };
     for (auto level = figures->levels.rbegin(); level != figures->levels.rend(); ++level)
         iterations.insert(iterations.end(), level->iterations.begin(), level->iterations.end());
@@ -73,11 +76,11 @@ INSTANTIATE_TEST_SUITE_P(Requests, SolveProgressTest,
     testing::Values(
         // The sense electrode driven without and with the finger (Cp and
         // Cm from one solve).
-        ProgressCase { "Figures", false, FingerModel::Kind::Grounded, 2 * 2 },
+        ProgressCase { "Figures", false, FingerModel::Kind::Grounded, Meshes * 2 },
         // A floating finger adds the finger driven, with the finger.
-        ProgressCase { "FloatingFinger", false, FingerModel::Kind::Floating, 2 * 3 },
+        ProgressCase { "FloatingFinger", false, FingerModel::Kind::Floating, Meshes * 3 },
         // The matrix adds the drive and the finger driven with the finger.
-        ProgressCase { "MaxwellMatrix", true, FingerModel::Kind::Grounded, 2 * 4 }),
+        ProgressCase { "MaxwellMatrix", true, FingerModel::Kind::Grounded, Meshes * 4 }),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(SolveProgress, StopsWhereTheStudyIsCancelled)
@@ -89,7 +92,7 @@ TEST(SolveProgress, StopsWhereTheStudyIsCancelled)
     EXPECT_FALSE(SolveCapacitance(SmallLayout(), request).has_value());
     ASSERT_EQ(reports.size(), 3u);
     EXPECT_EQ(reports.back().done, 2);
-    EXPECT_EQ(reports.back().total, 4);
+    EXPECT_EQ(reports.back().total, Meshes * 2);
 }
 
 } // namespace

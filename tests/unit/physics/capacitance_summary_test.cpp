@@ -10,6 +10,7 @@ struct SummaryCase {
     std::optional<double> cm1;
     double cm0Error, cm1Error, deltaError;
     const char* text;
+    std::optional<LevelCost> nextLevel {};
 };
 
 void PrintTo(const SummaryCase& c, std::ostream* out)
@@ -32,6 +33,7 @@ TEST_P(SummaryCases, ReadsAsTheStatusBarShowsIt)
         figures.cm1Error = FigureError { c.cm1Error, 1.0, true };
         figures.deltaError = FigureError { c.deltaError, 1.0, true };
     }
+    figures.nextLevel = c.nextLevel;
     EXPECT_EQ(CapacitanceSummary(figures), c.text);
 }
 
@@ -45,13 +47,19 @@ INSTANTIATE_TEST_SUITE_P(Figures, SummaryCases,
             "Cm 0.412 → 0.412 pF ± 0.1 % (ΔC 0.000 pF ± 0.1 %, 0.0 %)" },
         SummaryCase {
             "no_finger", 1234.5678, std::nullopt, 0.006, 0, 0, "Cm 1.235 pF ± 0.6 % (no finger)" },
-        // Any estimate above 2 % (here ΔC's) warns.
+        // Any estimate above 2 % (here ΔC's) warns, with what the next
+        // level takes.
         SummaryCase { "large_error", 412.0, 298.0, 0.004, 0.006, 0.025,
             "Cm 0.412 → 0.298 pF ± 0.6 % (ΔC −0.114 pF ± 2.5 %, −27.7 %; error above 2 %: "
-            "refine the mesh for a trustworthy figure)" },
+            "refinement 2 lowers it (about 1.5 GB, 42 s))",
+            LevelCost { 2, 1.5 * 1024 * 1024 * 1024, 41.7 } },
+        SummaryCase { "large_error_small_mesh", 1234.5678, std::nullopt, 0.031, 0, 0,
+            "Cm 1.235 pF ± 3.1 % (no finger; error above 2 %: refinement 3 lowers it (about "
+            "300 MB, 7 min))",
+            LevelCost { 3, 300.0 * 1024 * 1024, 400.0 } },
+        // At the highest level there is none to go to.
         SummaryCase { "large_error_no_finger", 1234.5678, std::nullopt, 0.031, 0, 0,
-            "Cm 1.235 pF ± 3.1 % (no finger; error above 2 %: refine the mesh for a "
-            "trustworthy figure)" }),
+            "Cm 1.235 pF ± 3.1 % (no finger; error above 2 % at the highest refinement)" }),
     [](const auto& test) { return std::string(test.param.name); });
 
 // The window's list and status line: every figure with its unit and error,

@@ -1,3 +1,4 @@
+#include "physics/graded_axis.h"
 #include "physics/layout_grid.h"
 
 #include <algorithm>
@@ -43,7 +44,9 @@ TEST(LayoutMesh, WallsStandTheMarginAwayAndEdgesAndLayersLieOnNodePlanes)
 }
 
 // Fine steps at the edges and planes, growing by at most the mesh's ratio
-// (with a little slack for whole interval counts) toward the walls. The
+// toward the walls, with the slack of whole interval counts: a segment's
+// count is rounded up to a multiple of 1 / MeshFamilyUnit, which can shrink
+// its steps by that factor beside a neighbour's. The
 // step grows from the fine step right at an edge, so the first interval
 // beside it is at most one growth beyond the fine step.
 TEST(LayoutMesh, StepsAreFineNearEdgesAndGrowGradually)
@@ -59,7 +62,8 @@ TEST(LayoutMesh, StepsAreFineNearEdgesAndGrowGradually)
             ASSERT_GT(step, 0.0);
             if (n >= 2) {
                 const double before = (*axis)[n - 1] - (*axis)[n - 2];
-                EXPECT_LE(std::max(step, before) / std::min(step, before), 2.0 * MeshGrowth)
+                EXPECT_LE(
+                    std::max(step, before) / std::min(step, before), MeshGrowth / MeshFamilyUnit)
                     << "at " << (*axis)[n];
             }
         }

@@ -26,9 +26,12 @@ struct RevisionFigures {
 };
 
 // One row per revision, oldest first.
-constexpr std::array<RevisionFigures, 1> KeptFigures { {
+constexpr std::array<RevisionFigures, 2> KeptFigures { {
     { "2027-01-04", 40425, 125.29035956489862, 88.233237400566196, 600.38225226105328,
         0.073860589712962249 },
+    // Four meshes rounded at a quarter and the cubic in the step.
+    { "2027-01-04.2", 62127, 126.23304981083884, 89.08489593676515, 605.0356016263022,
+        0.0035000000000000001 },
 } };
 
 // The solver stops at a relative residual of 1e-9: the figures of one

@@ -63,8 +63,9 @@ void PrintTo(const StackUpCase& c, std::ostream* out)
 
 class ValidateCases : public testing::TestWithParam<StackUpCase> { };
 
-// Enough for a small layout's mesh at level 2 (about 0.2 GB), not at level 4.
-constexpr std::size_t Budget = std::size_t { 1 } << 30;
+// Enough for the comb's mesh at level 2 (1.3 GB: every one-cell segment
+// takes a multiple of four intervals at level 1), not at level 4 (10 GB).
+constexpr std::size_t Budget = std::size_t { 2 } << 30;
 
 // Electrodes with edges at many cell boundaries: the mesh grows with them.
 PatternGridData Comb()

@@ -98,7 +98,11 @@ void EachRowIsASingleRunOfItsLayoutWrittenOut()
         const PositionCapacitance& c = *row.capacitance;
         ExpectNear(c.cm0, single->cm0, Identity);
         ExpectNear(c.cm1, *single->cm1, Identity);
-        ExpectNear(c.delta, *single->delta, Identity);
+        // A difference of two figures each within Identity of the single
+        // run's: the four meshes' limit weighs the solves' last digits by up
+        // to 28 in all (13 times the two meshes' 2.1 before), and ΔC is a
+        // tenth of Cm, so its own relative tolerance would be ten times Cm's.
+        EXPECT_NEAR(c.delta, *single->delta, 2.0 * Identity * std::fabs(single->cm0));
         EXPECT_NEAR(c.cm1Error, single->cm1Error->relative, Identity);
         EXPECT_NEAR(c.deltaError, single->deltaError->relative, Identity);
         EXPECT_EQ(c.nodes, single->nodes);

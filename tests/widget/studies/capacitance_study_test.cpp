@@ -142,7 +142,7 @@ TEST_F(CapacitanceStudyTest, SkipCalStopsTheSolve)
 TEST_F(CapacitanceStudyTest, StatusShowsTheSolvesAsTheyGoAndSkipCalStopsBetweenThem)
 {
     const QRegularExpression progress(
-        QStringLiteral("^Capacitance: solve ([1-9]) of 4(, the last took [1-9][0-9]* iterations)?, "
+        QStringLiteral("^Capacitance: solve ([1-9]) of 8(, the last took [1-9][0-9]* iterations)?, "
                        "[0-9]+ s elapsed$"));
     // Level 2: solves of tens of milliseconds, longer than the pauses a busy
     // machine gives the window's thread, so that two of them show.
