@@ -357,9 +357,13 @@ void WorkerPool::Run(std::size_t count, const std::function<std::string(std::siz
 
 std::string DurationText(std::chrono::seconds duration)
 {
+    // Appended piece by piece: GCC 12 at -O3 takes " " + std::string&& for
+    // an overlapping copy (a false -Wrestrict).
     const long long total = duration.count();
     if (total < 60)
         return std::to_string(total) + " s";
-    return std::to_string(total / 60) + " min"
-        + (total % 60 != 0 ? " " + std::to_string(total % 60) + " s" : std::string());
+    std::string text = std::to_string(total / 60) + " min";
+    if (total % 60 != 0)
+        text.append(" ").append(std::to_string(total % 60)).append(" s");
+    return text;
 }
