@@ -4,10 +4,10 @@
 #include "app/form/pattern_save.h"
 #include "app/form/run_focus.h"
 #include "app/form/window_calculation_host.h"
+#include "app/form/window_pattern.h"
 #include "calc/calculation_run.h"
 #include "pattern/drawing.h"
 #include "pattern/pattern_file.h"
-#include "pattern/pattern_grid.h"
 #include "toolkit/application.h"
 #include "toolkit/message_box.h"
 

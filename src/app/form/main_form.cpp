@@ -2,8 +2,8 @@
 
 #include "app/form/erase_picture.h"
 #include "app/form/mouse_editing.h"
+#include "app/form/window_pattern.h"
 #include "pattern/drawing.h"
-#include "pattern/pattern_grid.h"
 #include "toolkit/pointer_router.h"
 
 #include <array>

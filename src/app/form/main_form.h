@@ -3,9 +3,9 @@
 // the file buttons, the calculation controls and the figure labels.
 
 #include "app/form/pattern_document.h"
+#include "app/form/window_pattern.h"
 #include "calc/calculation_run.h"
 #include "pattern/pattern_edits.h"
-#include "pattern/pattern_grid.h"
 #include "toolkit/controls.h"
 #include "toolkit/file_dialog.h"
 #include "toolkit/form.h"

@@ -1,6 +1,7 @@
 #include "app/shell/window_status.h"
 
 #include "app/form/main_form.h"
+#include "app/form/window_pattern.h"
 
 #include <QApplication>
 #include <QLabel>
