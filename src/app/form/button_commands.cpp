@@ -100,14 +100,16 @@ void TForm1::SetCalculating(bool calculating)
     emit runLockChanged(calculating);
 }
 
-void TForm1::Button5Click()
+void TForm1::SkipOrClear()
 {
     if (Calculating) {
         // "Skip Cal": the running calculation notices the cleared flag.
         Button5->setText(QStringLiteral("Clear EF"));
         Calculating = 0;
+        emit skipRequested();
         return;
     }
     // "Clear EF": repaint the pattern, wiping lines drawn over it.
     RepaintPattern(Image1->GetCanvas(), PatternGrid, ProcessMessages);
+    emit fieldLinesCleared();
 }
