@@ -25,6 +25,3 @@ struct PatternGridData {
     CellKind At(int column, int row) const { return cells[CellIndex(column, row)]; }
     bool operator==(const PatternGridData&) const = default;
 };
-
-// The window's one pattern, alive for the whole process.
-extern PatternGridData PatternGrid;

@@ -4,7 +4,7 @@
 
 #include "app/form/interaction_state.h"
 #include "app/form/main_form.h"
-#include "pattern/pattern_grid.h"
+#include "app/form/window_pattern.h"
 #include "toolkit/message_box.h"
 
 #include <QStringList>

@@ -4,10 +4,10 @@
 #include "app/form/pattern_save.h"
 #include "app/form/run_focus.h"
 #include "app/form/window_calculation_host.h"
+#include "app/form/window_pattern.h"
 #include "calc/calculation_run.h"
 #include "pattern/drawing.h"
 #include "pattern/pattern_file.h"
-#include "pattern/pattern_grid.h"
 #include "toolkit/application.h"
 #include "toolkit/message_box.h"
 
@@ -100,14 +100,16 @@ void TForm1::SetCalculating(bool calculating)
     emit runLockChanged(calculating);
 }
 
-void TForm1::Button5Click()
+void TForm1::SkipOrClear()
 {
     if (Calculating) {
         // "Skip Cal": the running calculation notices the cleared flag.
         Button5->setText(QStringLiteral("Clear EF"));
         Calculating = 0;
+        emit skipRequested();
         return;
     }
     // "Clear EF": repaint the pattern, wiping lines drawn over it.
     RepaintPattern(Image1->GetCanvas(), PatternGrid, ProcessMessages);
+    emit fieldLinesCleared();
 }

@@ -2,8 +2,8 @@
 
 #include "app/form/erase_picture.h"
 #include "app/form/mouse_editing.h"
+#include "app/form/window_pattern.h"
 #include "pattern/drawing.h"
-#include "pattern/pattern_grid.h"
 #include "toolkit/pointer_router.h"
 
 #include <array>
@@ -177,5 +177,5 @@ void TForm1::ConnectEvents()
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
-    connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
+    connect(Button5, &QPushButton::clicked, this, [this] { SkipOrClear(); });
 }

@@ -3,9 +3,9 @@
 // the file buttons, the calculation controls and the figure labels.
 
 #include "app/form/pattern_document.h"
+#include "app/form/window_pattern.h"
 #include "calc/calculation_run.h"
 #include "pattern/pattern_edits.h"
-#include "pattern/pattern_grid.h"
 #include "toolkit/controls.h"
 #include "toolkit/file_dialog.h"
 #include "toolkit/form.h"
@@ -72,7 +72,10 @@ public:
     void Button2Click();
     void Button3Click();
     void Button4Click();
-    void Button5Click();
+    // Button5: "Skip Cal" while a run or a study holds the Calculating flag,
+    // otherwise "Clear EF". The window presses it this way too, to stop a
+    // study when it is closed.
+    void SkipOrClear();
 
     // What the last "Start Cal" computed: the pass results, the drive
     // coupling and how the traced lines ended.
@@ -114,6 +117,12 @@ signals:
     void patternReplaced(const QString& path);
     // The run's locking was taken (a run or a study begins) or given back.
     void runLockChanged(bool locked);
+    // "Skip Cal" was pressed: the run or study under way is to stop. The
+    // Calculating flag is already cleared and the button reads "Clear EF".
+    void skipRequested();
+    // "Clear EF" repainted the pattern, wiping the field lines and whatever
+    // else was drawn over it.
+    void fieldLinesCleared();
 
 protected:
     void showEvent(QShowEvent* event) override;

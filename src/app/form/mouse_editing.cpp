@@ -3,6 +3,7 @@
 
 #include "app/form/interaction_state.h"
 #include "app/form/main_form.h"
+#include "app/form/window_pattern.h"
 #include "pattern/drawing.h"
 #include "pattern/pattern_grid.h"
 

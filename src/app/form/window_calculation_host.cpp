@@ -2,6 +2,7 @@
 
 #include "app/form/interaction_state.h"
 #include "app/form/main_form.h"
+#include "app/form/window_pattern.h"
 #include "toolkit/application.h"
 #include "toolkit/message_box.h"
 

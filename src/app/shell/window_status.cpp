@@ -1,11 +1,11 @@
 #include "app/shell/window_status.h"
 
 #include "app/form/main_form.h"
+#include "app/form/window_pattern.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -104,8 +104,8 @@ WindowStatus::WindowStatus(TForm1& form, QStatusBar& bar)
         running_ = true;
         skipped_ = false;
     });
-    // "Skip Cal" is the same button as "Clear EF": only during the run.
-    connect(form.Button5, &QPushButton::clicked, this, [this] { skipped_ = skipped_ || running_; });
+    // A study's "Skip Cal" does not mark the run's figures.
+    connect(&form, &TForm1::skipRequested, this, [this] { skipped_ = skipped_ || running_; });
     connect(&form, &TForm1::patternReplaced, this, &WindowStatus::ShowPatternReplaced);
 }
 

@@ -43,7 +43,7 @@ CapacitanceStudy::CapacitanceStudy(MainWindow& window)
             figures_.reset();
         }
     });
-    connect(form.Button5, &QPushButton::clicked, this, &CapacitanceStudy::SkipClicked);
+    connect(&form, &TForm1::skipRequested, this, &CapacitanceStudy::SkipClicked);
     connect(&worker_, &StudyWorker::progressed, this, &CapacitanceStudy::ShowProgress);
     connect(&worker_, &StudyWorker::finished, this, &CapacitanceStudy::Finished);
 }

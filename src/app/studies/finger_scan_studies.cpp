@@ -62,7 +62,7 @@ FingerScanStudies::FingerScanStudies(MainWindow& window)
             window_.OfferPicture({});
         }
     };
-    connect(form.Button5, &QPushButton::clicked, this, mapGone);
+    connect(&form, &TForm1::fieldLinesCleared, this, mapGone);
     connect(&form, &TForm1::runStarted, this, mapGone);
     connect(&form, &TForm1::patternReplaced, this, mapGone);
     connect(&form, &TForm1::patternReplaced, this, [this] {
@@ -77,7 +77,7 @@ FingerScanStudies::FingerScanStudies(MainWindow& window)
 
     // "Skip Cal" has already cleared the flag: the positions under way end,
     // no other starts.
-    connect(form.Button5, &QPushButton::clicked, this, [this] {
+    connect(&form, &TForm1::skipRequested, this, [this] {
         if (worker_.Running() && !window_.Form().Busy())
             worker_.Stop();
     });

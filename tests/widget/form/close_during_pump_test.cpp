@@ -2,7 +2,7 @@
 // end, then the application ends. In a binary of its own because the
 // application stays marked as ending afterwards.
 #include "app/form/main_form.h"
-#include "pattern/pattern_grid.h"
+#include "app/form/window_pattern.h"
 #include "toolkit/application.h"
 
 #include <QCloseEvent>

@@ -4,8 +4,8 @@
 // because the application stays marked as ending afterwards.
 #include "app/form/interaction_state.h"
 #include "app/form/main_form.h"
+#include "app/form/window_pattern.h"
 #include "calc/charge_model.h"
-#include "pattern/pattern_grid.h"
 #include "toolkit/application.h"
 #include "toolkit/message_box.h"
 

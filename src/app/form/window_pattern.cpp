@@ -1,0 +1,3 @@
+#include "app/form/window_pattern.h"
+
+PatternGridData PatternGrid;

@@ -1,3 +1,0 @@
-#include "pattern/pattern_grid.h"
-
-PatternGridData PatternGrid;
