@@ -100,7 +100,7 @@ void TForm1::SetCalculating(bool calculating)
     emit runLockChanged(calculating);
 }
 
-void TForm1::SkipOrClear()
+void TForm1::Button5Click()
 {
     if (Calculating) {
         // "Skip Cal": the running calculation notices the cleared flag.

@@ -177,5 +177,5 @@ void TForm1::ConnectEvents()
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
-    connect(Button5, &QPushButton::clicked, this, [this] { SkipOrClear(); });
+    connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
 }

@@ -75,7 +75,7 @@ public:
     // Button5: "Skip Cal" while a run or a study holds the Calculating flag,
     // otherwise "Clear EF". The window presses it this way too, to stop a
     // study when it is closed.
-    void SkipOrClear();
+    void Button5Click();
 
     // What the last "Start Cal" computed: the pass results, the drive
     // coupling and how the traced lines ended.

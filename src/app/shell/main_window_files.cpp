@@ -164,7 +164,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         // Cal" does and ask about unsaved changes once it is over.
         event->ignore();
         closeAfterRun_ = true;
-        form_->SkipOrClear();
+        form_->Button5Click();
         return;
     }
     if (MayReplacePattern())

@@ -116,7 +116,7 @@ TEST_P(ButtonFivePressTest, TellsWhichOfItsJobsItDidOnceItIsDone)
     if (c.byMouse)
         QTest::mouseClick(form->Button5, Qt::LeftButton);
     else
-        form->SkipOrClear();
+        form->Button5Click();
 
     EXPECT_EQ(events, c.told);
     EXPECT_EQ(Calculating, 0);
