@@ -10,7 +10,7 @@
 
 // The controls whose caption or enabled state the run changes.
 enum class RunControl {
-    Label17, // rate of change; the point count of a refused pass
+    Label17, // rate of change
     Label25, // progress in percent
     Label28, // sensitivity
     Label29, // drive coupling

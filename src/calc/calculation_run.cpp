@@ -69,14 +69,16 @@ RunReport RunCalculation(CalculationHost& host, const LineSourceOptions& options
         }
         const std::int32_t pointCount = PointCount(census);
         report.pointCount[static_cast<std::size_t>(pass)] = pointCount;
+        // One refusal, one message: a layout too large without the finger is
+        // too large with it. The rate label keeps its "%" format; the count
+        // stays in the report for whoever explains the refusal.
         if (pointCount > MaxPointCount) {
-            Show(host, report, "Too Much Points");
+            if (!validationFailed)
+                Show(host, report, "Too Much Points");
             validationFailed = true;
         }
-        if (validationFailed) {
-            host.SetCaption(RunControl::Label17, std::to_string(pointCount));
+        if (validationFailed)
             continue;
-        }
 
         ChargeModel model;
         try {

@@ -6,6 +6,7 @@
 #include "app/studies/finger_scan_studies.h"
 #include "app/studies/setting_lines.h"
 #include "base/shown_number.h"
+#include "calc/refusal_text.h"
 #include "physics/capacitance_summary.h"
 #include "render/map_painting.h"
 #include "study/linearity.h"
@@ -62,8 +63,8 @@ ResultSection PointChargeSection(const std::optional<LastRunOfLayout>& run)
     if (run->skipped)
         section.lines.push_back(
             Note(QStringLiteral("skipped (Skip Cal): the figures are no result")));
-    for (const std::string& message : run->report.messages)
-        section.lines.push_back(Note(QString::fromStdString(message)));
+    if (!run->report.messages.empty())
+        section.lines.push_back(Note(QString::fromStdString(RefusalText(run->report))));
     const Figures& f = run->report.figures;
     QString rate = QString::fromStdString(f.label17);
     rate.chop(1); // the label's "%" goes to the unit

@@ -1,5 +1,6 @@
 #include "calc/calculation_run.h"
 #include "calc/charge_model.h"
+#include "calc/refusal_text.h"
 #include "fake_host.h"
 
 #include <bit>
@@ -56,8 +57,8 @@ TEST(CalculationRun, EmptyGridReportsOnceAndShowsZeroFigures)
     EXPECT_EQ(host.Caption(RunControl::Label17), "0.00%");
     EXPECT_EQ(host.Caption(RunControl::Label28), "0.00");
     EXPECT_EQ(host.Caption(RunControl::Label29), "0.00");
-    // Each refused pass shows its point count before the figures overwrite it.
-    EXPECT_EQ(host.CaptionsOf(RunControl::Label17), Messages({ "--------%", "0", "0", "0.00%" }));
+    // The rate label keeps its "%" format: no refused pass's point count.
+    EXPECT_EQ(host.CaptionsOf(RunControl::Label17), Messages({ "--------%", "0.00%" }));
     EXPECT_FALSE(report.passes[0] || report.passes[1]);
     EXPECT_EQ(Bits(report.passResult[0]), Bits(1.0));
     EXPECT_EQ(Bits(report.passResult[1]), Bits(1.0));
@@ -97,6 +98,7 @@ TEST(CalculationRun, LayoutWithoutFingerHasNoRateOfChange)
     host.grid = SmallPad();
     const RunReport report = RunCalculation(host);
     EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(RefusalText(report), "");
     EXPECT_EQ(Bits(report.passResult[0]), Bits(report.passResult[1]));
     ASSERT_TRUE(report.passes[0] && report.passes[1]);
     EXPECT_EQ(*report.passes[0], *report.passes[1]);
@@ -190,8 +192,14 @@ TEST_P(PointLimitTest, RefusesModelsAboveTheLimit)
     const bool accepted = c.messages.empty();
     EXPECT_EQ(report.passes[0].has_value(), accepted);
     EXPECT_EQ(report.passes[1].has_value(), accepted);
+    // The rate label keeps its format throughout: no bare point count.
+    for (const std::string& caption : host.CaptionsOf(RunControl::Label17))
+        EXPECT_TRUE(caption.ends_with('%')) << caption;
     if (!accepted) {
-        EXPECT_EQ(host.CaptionsOf(RunControl::Label17)[1], std::to_string(c.pointCount));
+        EXPECT_EQ(RefusalText(report),
+            "Too Much Points: " + std::to_string(c.pointCount)
+                + " points with the finger, 100000 at most; the point-charge figures were not "
+                  "computed");
     }
 }
 
@@ -199,8 +207,26 @@ TEST_P(PointLimitTest, RefusesModelsAboveTheLimit)
 // count above the limit that can.
 INSTANTIATE_TEST_SUITE_P(Limit, PointLimitTest,
     ::testing::Values(LimitCase { "Exactly100000", 20, 3996, 100000, {} },
-        LimitCase { "Just100002", 18, 4344, 100002, { "Too Much Points", "Too Much Points" } }),
+        // One refusal, one message, although both passes are refused.
+        LimitCase { "Just100002", 18, 4344, 100002, { "Too Much Points" } }),
     [](const auto& test) { return test.param.name; });
+
+// A layout refused twice over (no Cdrv, and too many points) is one
+// refusal: the first reason, once, and the labels' zeros.
+TEST(CalculationRun, ARunRefusedForTwoReasonsSaysTheFirstOnce)
+{
+    FakeHost host;
+    host.grid = Filled(18, 4344);
+    for (CellKind& cell : host.grid.cells)
+        if (cell == Cdrv)
+            cell = GND;
+    SkipCalAtFirstPump(host);
+    const RunReport report = RunCalculation(host);
+    EXPECT_EQ(report.pointCount[0], 100002);
+    EXPECT_EQ(host.messages, Messages({ "Cin or Cdrv Not Found." }));
+    EXPECT_EQ(RefusalText(report), "Cin or Cdrv Not Found.");
+    EXPECT_EQ(host.Caption(RunControl::Label17), "0.00%");
+}
 
 TEST(CalculationRun, FingerAboveTheLimitRefusesOnlyPassOne)
 {
@@ -212,6 +238,9 @@ TEST(CalculationRun, FingerAboveTheLimitRefusesOnlyPassOne)
     SkipCalAtFirstPump(host);
     const RunReport report = RunCalculation(host);
     EXPECT_EQ(host.messages, Messages({ "Too Much Points" }));
+    EXPECT_EQ(RefusalText(report),
+        "Too Much Points: 100025 points with the finger, 100000 at most; the point-charge "
+        "figures were not computed");
     EXPECT_TRUE(report.passes[0].has_value());
     EXPECT_FALSE(report.passes[1].has_value());
     EXPECT_EQ(Bits(report.passResult[1]), Bits(1.0));

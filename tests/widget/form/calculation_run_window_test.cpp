@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, RefusedRunTest,
                 FillCells(0, 0, 9, 9, Cin);
                 FillCells(20, 0, 39, 49, Cdrv);
             },
-            { "Too Much Points", "Too Much Points" }, false },
+            { "Too Much Points" }, false },
         // 20 Cin, 1 Cdrv and 4,320 finger cells: within the limit only without the finger.
         RefusedCase { "TooManyPointsOnlyWithTheFinger",
             [] {
