@@ -128,29 +128,41 @@ void AddScanLines(ResultSection& section, const FingerScanStudies::ScanStudy& st
         SettingLines(header.capacitance->settings.setting, QStringLiteral("at each position")));
 }
 
-// The strongest and the weakest response a map shows (the whole Cin's ΔCm
-// or rate of change, by size), each with its place and, for a field solve,
-// its estimated error. Positions where no finger stood (its cells all on
-// electrodes) respond with nothing and are left out.
+// The strongest response a map shows (the whole Cin's ΔCm or rate of
+// change, by size) and the weakest over the sensing electrodes' own cells -
+// a finger anywhere on the button must be seen, not at the rectangle's
+// corner - each with its place and, for a field solve, its estimated error.
+// Positions where no finger stood (its cells all on electrodes) respond
+// with nothing and are left out.
 void AddMapExtremes(ResultSection& section, const FingerScanStudies::ScanStudy& study)
 {
     const bool roundFinger
         = study.header.capacitance && study.header.capacitance->settings.setting.fingerDisc;
     std::vector<const ScanRow*> touched;
+    std::vector<const ScanRow*> onSense;
     for (const ScanRow& row : study.rows)
-        if (row.placed > 0 || roundFinger)
+        if (row.placed > 0 || roundFinger) {
             touched.push_back(&row);
+            if (study.header.layout.At(row.column, row.row) == Cin)
+                onSense.push_back(&row);
+        }
     if (touched.empty())
         return;
-    const auto [weakest, strongest] = std::minmax_element(
-        touched.begin(), touched.end(), [](const ScanRow* a, const ScanRow* b) {
-            return std::fabs(MapValue(*a)) < std::fabs(MapValue(*b));
-        });
+    const auto bySize = [](const ScanRow* a, const ScanRow* b) {
+        return std::fabs(MapValue(*a)) < std::fabs(MapValue(*b));
+    };
+    std::vector<std::pair<QString, const ScanRow*>> extremes { { QStringLiteral("strongest"),
+        *std::max_element(touched.begin(), touched.end(), bySize) } };
+    if (!onSense.empty())
+        extremes.emplace_back(QStringLiteral("weakest over Cin"),
+            *std::min_element(onSense.begin(), onSense.end(), bySize));
     const MapQuantity quantity = MapQuantityOf(study.header);
-    for (const auto& [name, row] :
-        { std::pair { "strongest", *strongest }, std::pair { "weakest", *weakest } })
+    if (onSense.empty())
+        section.lines.push_back(Note(
+            QStringLiteral("%1, weakest over Cin: no position over Cin").arg(quantity.caption)));
+    for (const auto& [name, row] : extremes)
         section.lines.push_back({ QStringLiteral("%1, %2 (finger at column %3, row %4)")
-                                      .arg(quantity.caption, QLatin1String(name))
+                                      .arg(quantity.caption, name)
                                       .arg(row->column)
                                       .arg(row->row),
             Number(MapValue(*row), 3), quantity.unit,
