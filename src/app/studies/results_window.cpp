@@ -3,6 +3,7 @@
 #include "app/shell/main_window.h"
 #include "app/shell/window_status.h"
 #include "app/studies/capacitance_study.h"
+#include "app/studies/finger_scan_run.h"
 #include "app/studies/finger_scan_studies.h"
 #include "app/studies/setting_lines.h"
 #include "base/shown_number.h"
@@ -10,6 +11,7 @@
 #include "physics/capacitance_summary.h"
 #include "render/map_painting.h"
 #include "study/linearity.h"
+#include "study/position_mm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -157,19 +159,20 @@ void AddMapExtremes(ResultSection& section, const FingerScanStudies::ScanStudy& 
         extremes.emplace_back(QStringLiteral("weakest over Cin"),
             *std::min_element(onSense.begin(), onSense.end(), bySize));
     const MapQuantity quantity = MapQuantityOf(study.header);
+    const double pitchMm = PitchMmOf(study.header);
     if (onSense.empty())
         section.lines.push_back(Note(
             QStringLiteral("%1, weakest over Cin: no position over Cin").arg(quantity.caption)));
     for (const auto& [name, row] : extremes)
-        section.lines.push_back({ QStringLiteral("%1, %2 (finger at column %3, row %4)")
-                                      .arg(quantity.caption, name)
-                                      .arg(row->column)
-                                      .arg(row->row),
-            Number(MapValue(*row), 3), quantity.unit,
-            row->capacitance ? QString::fromStdString(ErrorText(row->capacitance->deltaError))
-                             : QString(),
-            Plain(MapValue(*row)), quantity.unit,
-            row->capacitance ? Plain(row->capacitance->deltaError) : QString() });
+        section.lines.push_back(
+            { QStringLiteral("%1, %2 (finger at %3)")
+                    .arg(quantity.caption, name,
+                        QString::fromStdString(PositionText(row->column, row->row, pitchMm))),
+                Number(MapValue(*row), 3), quantity.unit,
+                row->capacitance ? QString::fromStdString(ErrorText(row->capacitance->deltaError))
+                                 : QString(),
+                Plain(MapValue(*row)), quantity.unit,
+                row->capacitance ? Plain(row->capacitance->deltaError) : QString() });
 }
 
 ResultSection MapSection(const std::optional<FingerScanStudies::ScanStudy>& study)

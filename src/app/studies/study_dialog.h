@@ -57,6 +57,8 @@ private:
     // Moves the area to the new default unless it was edited.
     void FollowDefaultCells();
     void UpdatePositions();
+    // The ends' centres and the step in mm at the stack-up's pitch.
+    void UpdateMillimetres();
     void UpdateFinger();
     void UpdatePlacedWarning();
 
@@ -71,6 +73,8 @@ private:
     FingerStamp layoutStamp_;
     QLabel* placedWarning_;
     QLabel* positions_;
+    QLabel* stepMm_;
+    QLabel* endsMm_[2] {};
     CellRect defaultCells_;
     bool hasFinger_; // the layout has Finger cells
 };

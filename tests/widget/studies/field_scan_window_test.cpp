@@ -202,7 +202,7 @@ TEST_F(FieldScanWindowTest, TheDialogsFieldSolveGivesTheLibrarysFiguresInFemtofa
             [&](const QString& row) { return pattern.match(row).hasMatch(); });
     };
     EXPECT_TRUE(shown(QRegularExpression(QStringLiteral(
-        R"(^ΔCm, strongest \(finger at column \d+, row 22\)\|-[0-9.]+\|fF\|± [0-9.]+ %$)"))))
+        R"(^ΔCm, strongest \(finger at x [0-9.]+ mm, y 11.25 mm \[column \d+, row 22\]\)\|-[0-9.]+\|fF\|± [0-9.]+ %$)"))))
         << rows.join(u'\n').toStdString();
     EXPECT_TRUE(
         shown(QRegularExpression(QStringLiteral(R"(^Cm without the finger\|[0-9.]+\|fF\|± )"))));

@@ -15,7 +15,9 @@
 #include "study/finger_fit.h"
 #include "study/finger_stamp.h"
 
+#include <QDoubleSpinBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <algorithm>
@@ -169,6 +171,54 @@ TEST_F(StudyDefaultsTest, TheAreaFollowsTheFingerUntilEditedAndThePositionsAreCo
     EXPECT_EQ(Positions(dialog), QStringLiteral("0 positions"));
 }
 
+struct MillimetreCase {
+    const char* name;
+    double pitchMm;
+    QStringList texts; // the two ends', then the step's
+};
+
+void PrintTo(const MillimetreCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class DialogMillimetreTest : public StudyDefaultsTest,
+                             public testing::WithParamInterface<MillimetreCase> { };
+
+// Beside the cells it edits, the dialog reads the ends' centres and the step
+// in mm at the stack-up's pitch, as the pictures' scales measure them.
+TEST_P(DialogMillimetreTest, TheEndsAndTheStepReadInMillimetres)
+{
+    StackUp stackUp = SmallBox();
+    stackUp.pitchMm = GetParam().pitchMm;
+    ASSERT_EQ(SaveStackUp(stackUp), QString());
+    PatternGrid.At(10, 10) = Cin;
+    StudyDialog dialog(window.get(), ScanShape::Line, PatternGrid);
+    dialog.SetCells({ 40, 32, 79, 0 });
+    Spin(dialog, "step")->setValue(3);
+    QStringList texts;
+    for (const char* name : { "firstEndMm", "secondEndMm", "stepMm" })
+        texts << dialog.findChild<QLabel*>(QLatin1String(name))->text();
+    EXPECT_EQ(texts, GetParam().texts);
+    // Another stack-up through the dialog's own button: another pitch.
+    WhenModalOpens<QDialog>([](QDialog* edit) {
+        edit->findChildren<QDoubleSpinBox*>().front()->setValue(2.0); // the pitch
+        edit->accept();
+    });
+    dialog.findChild<QPushButton*>(QStringLiteral("editStackUp"))->click();
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("stepMm"))->text(), QStringLiteral("6 mm"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pitches, DialogMillimetreTest,
+    testing::Values(
+        MillimetreCase { "QuarterMillimetre", 0.25,
+            { QStringLiteral("x 10.125 mm, y 8.125 mm"), QStringLiteral("x 19.875 mm, y 0.125 mm"),
+                QStringLiteral("0.75 mm") } },
+        MillimetreCase { "OneMillimetre", 1.0,
+            { QStringLiteral("x 40.5 mm, y 32.5 mm"), QStringLiteral("x 79.5 mm, y 0.5 mm"),
+                QStringLiteral("3 mm") } }),
+    [](const auto& test) { return std::string(test.param.name); });
+
 // Four Cin segments in a row with Cdrv above and below, the slider's pads
 // taller than the finger, as a designer draws them.
 PatternGridData FourSegmentSlider()
@@ -256,8 +306,12 @@ TEST_F(StudyDefaultsTest, ResultsWeakestIsOverTheSensingElectrode)
     };
     const ResultLine* weakest = named(QStringLiteral("rate of change, weakest over Cin"));
     ASSERT_NE(weakest, nullptr);
+    // At the saved stack-up's 0.5 mm a cell.
     EXPECT_EQ(weakest->name,
-        QStringLiteral("rate of change, weakest over Cin (finger at column %1, row %2)")
+        QStringLiteral("rate of change, weakest over Cin (finger at x %1 mm, y %2 mm [column %3, "
+                       "row %4])")
+            .arg(0.5 * (weakestOnCin->column + 0.5))
+            .arg(0.5 * (weakestOnCin->row + 0.5))
             .arg(weakestOnCin->column)
             .arg(weakestOnCin->row));
     EXPECT_EQ(weakest->value, QString::number(MapValue(*weakestOnCin), 'f', 3));
