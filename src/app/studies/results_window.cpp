@@ -10,6 +10,7 @@
 #include "calc/refusal_text.h"
 #include "physics/capacitance_summary.h"
 #include "render/map_painting.h"
+#include "study/finger_stamp.h"
 #include "study/linearity.h"
 #include "study/position_mm.h"
 
@@ -131,9 +132,10 @@ void AddScanLines(ResultSection& section, const FingerScanStudies::ScanStudy& st
 }
 
 // The strongest response a map shows (the whole Cin's ΔCm or rate of
-// change, by size) and the weakest over the sensing electrodes' own cells -
-// a finger anywhere on the button must be seen, not at the rectangle's
-// corner - each with its place and, for a field solve, its estimated error.
+// change, by size) and the weakest over the sensing electrodes' own cells
+// (positions where the finger's footprint covers Cin: a finger anywhere on
+// the button must be seen, not at the rectangle's corner), each with its
+// place and, for a field solve, its estimated error.
 // Positions where no finger stood (its cells all on electrodes) respond
 // with nothing and are left out.
 void AddMapExtremes(ResultSection& section, const FingerScanStudies::ScanStudy& study)
@@ -145,7 +147,8 @@ void AddMapExtremes(ResultSection& section, const FingerScanStudies::ScanStudy& 
     for (const ScanRow& row : study.rows)
         if (row.placed > 0 || roundFinger) {
             touched.push_back(&row);
-            if (study.header.layout.At(row.column, row.row) == Cin)
+            if (CellsUnderStamp(study.header.layout, study.header.stamp, row.column, row.row, Cin)
+                > 0)
                 onSense.push_back(&row);
         }
     if (touched.empty())

@@ -286,7 +286,15 @@ TEST_F(StudyDefaultsTest, ResultsWeakestIsOverTheSensingElectrode)
             continue;
         if (weaker(weakestAnywhere, row))
             weakestAnywhere = &row;
-        if (layout.At(row.column, row.row) == Cin && weaker(weakestOnCin, row))
+        // The finger's footprint there covers a Cin cell.
+        bool overCin = false;
+        for (const CellOffset& cell : result.plan->header.stamp) {
+            const int c = row.column + cell.dc, r = row.row + cell.dr;
+            overCin = overCin
+                || (c >= 0 && c < GridColumns && r >= 0 && r < VisibleRows
+                    && layout.At(c, r) == Cin);
+        }
+        if (overCin && weaker(weakestOnCin, row))
             weakestOnCin = &row;
     }
     ASSERT_NE(weakestOnCin, nullptr);
@@ -315,6 +323,31 @@ TEST_F(StudyDefaultsTest, ResultsWeakestIsOverTheSensingElectrode)
             .arg(weakestOnCin->column)
             .arg(weakestOnCin->row));
     EXPECT_EQ(weakest->value, QString::number(MapValue(*weakestOnCin), 'f', 3));
+    EXPECT_NE(named(QStringLiteral("rate of change, strongest")), nullptr);
+
+    // The dialog's default for the button and its 5-cell finger: the one
+    // anchor on Cin paints no finger, the others' footprints reach over the
+    // pad's edge - those are over the sensing electrode.
+    ASSERT_TRUE(
+        studies->Run({ "", { ScanShape::Rectangle, { 37, 29, 41, 33 }, 2 }, 4, {} }, true).plan);
+    lines = results->Sections().back().lines;
+    const ResultLine* overEdge = named(QStringLiteral("rate of change, weakest over Cin"));
+    ASSERT_NE(overEdge, nullptr);
+    EXPECT_FALSE(overEdge->name.contains(QStringLiteral("[column 39, row 31]")))
+        << overEdge->name.toStdString();
+
+    // A rectangle off the button has no weakest over it, and says so.
+    request.area = { ScanShape::Rectangle, { 0, 0, 8, 8 }, 4 };
+    ASSERT_TRUE(studies->Run(request, false).plan);
+    lines = results->Sections().back().lines;
+    EXPECT_EQ(named(QStringLiteral("rate of change, weakest")), nullptr);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                  [](const ResultLine& line) {
+                      return line.value
+                          == QStringLiteral(
+                              "rate of change, weakest over Cin: no position over Cin");
+                  }),
+        1);
     EXPECT_NE(named(QStringLiteral("rate of change, strongest")), nullptr);
 }
 
