@@ -44,15 +44,38 @@ FingerStamp RoundStamp(int size)
     return cells;
 }
 
+namespace {
+
+// Calls visit with each of the stamp's cells at (column, row) that lies in
+// the visible grid.
+template <typename Visit>
+void ForStampCells(const FingerStamp& stamp, int column, int row, Visit visit)
+{
+    for (const CellOffset& cell : stamp) {
+        const int c = column + cell.dc, r = row + cell.dr;
+        if (c >= 0 && c < GridColumns && r >= 0 && r < VisibleRows)
+            visit(c, r);
+    }
+}
+
+} // namespace
+
 int PlaceStamp(PatternGridData& grid, const FingerStamp& stamp, int column, int row)
 {
     int placed = 0;
-    for (const CellOffset& cell : stamp) {
-        const int c = column + cell.dc, r = row + cell.dr;
-        if (c < 0 || c >= GridColumns || r < 0 || r >= VisibleRows || grid.At(c, r) != Empty)
-            continue;
-        grid.At(c, r) = Finger;
-        ++placed;
-    }
+    ForStampCells(stamp, column, row, [&](int c, int r) {
+        if (grid.At(c, r) == Empty) {
+            grid.At(c, r) = Finger;
+            ++placed;
+        }
+    });
     return placed;
+}
+
+int CellsUnderStamp(
+    const PatternGridData& grid, const FingerStamp& stamp, int column, int row, CellKind kind)
+{
+    int under = 0;
+    ForStampCells(stamp, column, row, [&](int c, int r) { under += grid.At(c, r) == kind; });
+    return under;
 }

@@ -37,3 +37,9 @@ inline constexpr int MaxFingerSize = 2 * GridColumns;
 // Paints the stamp with its anchor at (column, row) on the cells it covers
 // that are Empty and lie in the visible grid; returns how many it painted.
 int PlaceStamp(PatternGridData& grid, const FingerStamp& stamp, int column, int row);
+
+// How many of the stamp's cells, anchored at (column, row), lie on cells of
+// kind in the visible grid: the finger's footprint over those electrodes,
+// whether or not it may be painted there.
+int CellsUnderStamp(
+    const PatternGridData& grid, const FingerStamp& stamp, int column, int row, CellKind kind);

@@ -71,3 +71,45 @@ std::optional<CellRect> SliderLine(const PatternGridData& grid)
     const int middle = (box->c0 + box->c1) / 2;
     return CellRect { middle, box->r0, middle, box->r1 };
 }
+
+std::optional<CellRect> ChannelAxisLine(const PatternGridData& grid)
+{
+    PatternGridData visible = grid;
+    for (int row = VisibleRows; row < GridRows; ++row)
+        for (int column = 0; column < GridColumns; ++column)
+            visible.At(column, row) = Empty;
+    const std::vector<Channel> channels = FindChannels(visible).channels;
+    if (channels.size() < 2)
+        return SliderLine(visible);
+    const auto count = static_cast<double>(channels.size());
+    double meanColumn = 0.0, meanRow = 0.0;
+    for (const Channel& channel : channels) {
+        meanColumn += channel.column / count;
+        meanRow += channel.row / count;
+    }
+    double cc = 0.0, rr = 0.0, cr = 0.0;
+    for (const Channel& channel : channels) {
+        const double dc = channel.column - meanColumn, dr = channel.row - meanRow;
+        cc += dc * dc;
+        rr += dr * dr;
+        cr += dc * dr;
+    }
+    // The direction of the largest spread; along the row when the
+    // centroids spread alike in every direction.
+    const double angle = 0.5 * std::atan2(2.0 * cr, cc - rr);
+    const double uc = std::cos(angle), ur = std::sin(angle);
+    double first = 0.0, last = 0.0;
+    for (int row = 0; row < VisibleRows; ++row)
+        for (int column = 0; column < GridColumns; ++column)
+            if (visible.At(column, row) == Cin) {
+                const double t = (column - meanColumn) * uc + (row - meanRow) * ur;
+                first = std::min(first, t);
+                last = std::max(last, t);
+            }
+    const auto cell = [](double value, int cells) {
+        return std::clamp(static_cast<int>(std::lround(value)), 0, cells - 1);
+    };
+    return CellRect { cell(meanColumn + first * uc, GridColumns),
+        cell(meanRow + first * ur, VisibleRows), cell(meanColumn + last * uc, GridColumns),
+        cell(meanRow + last * ur, VisibleRows) };
+}

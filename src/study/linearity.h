@@ -30,6 +30,13 @@ std::optional<double> ReportedAlong(
 // the row when it is square); nullopt without a visible Cin cell.
 std::optional<CellRect> SliderLine(const PatternGridData& grid);
 
+// The line a slider is studied along when the finger may stand over its
+// electrodes: the slider's axis, the line that fits its channels' centroids
+// best (their principal axis, through their mean), from end to end of its
+// visible Cin cells projected on that axis, rounded to cells. SliderLine
+// for a single channel; nullopt without a visible Cin cell.
+std::optional<CellRect> ChannelAxisLine(const PatternGridData& grid);
+
 struct LinearitySummary {
     double maxError = 0.0; // largest absolute error, in cells
     double rmsError = 0.0; // in cells

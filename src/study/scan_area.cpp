@@ -55,12 +55,13 @@ std::vector<ScanPosition> ScanPositions(const ScanArea& area)
     return positions;
 }
 
-CellRect ElectrodeArea(const PatternGridData& layout, int margin)
+CellRect ElectrodeArea(const PatternGridData& layout, int margin, std::optional<CellKind> kind)
 {
     CellRect box { GridColumns, VisibleRows, -1, -1 };
     for (int row = 0; row < VisibleRows; ++row)
         for (int column = 0; column < GridColumns; ++column)
-            if (layout.At(column, row) != Empty) {
+            if (const CellKind cell = layout.At(column, row);
+                kind ? cell == *kind : cell != Empty) {
                 box.c0 = std::min(box.c0, column);
                 box.r0 = std::min(box.r0, row);
                 box.c1 = std::max(box.c1, column);

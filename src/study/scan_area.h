@@ -3,6 +3,8 @@
 // cells, row by row and left to right, or anchors sampled along a line every
 // step cells of its length. A position's index is its place in that order.
 
+#include "pattern/pattern_grid.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,9 +42,9 @@ std::optional<std::string> AreaProblem(const ScanArea& area);
 // sample on the cell of the one before it is dropped.
 std::vector<ScanPosition> ScanPositions(const ScanArea& area);
 
-struct PatternGridData;
-
-// The visible cells that hold anything (electrodes, whatever their kind),
-// grown by margin cells on each side within the visible grid; the whole
-// visible grid when there are none.
-CellRect ElectrodeArea(const PatternGridData& layout, int margin);
+// The visible cells that hold anything (electrodes, whatever their kind), or
+// only those of one kind (Cin: the sensing electrodes), grown by margin
+// cells on each side within the visible grid; the whole visible grid when
+// there are none.
+CellRect ElectrodeArea(
+    const PatternGridData& layout, int margin, std::optional<CellKind> kind = std::nullopt);

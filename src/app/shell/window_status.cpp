@@ -2,6 +2,7 @@
 
 #include "app/form/main_form.h"
 #include "app/form/window_pattern.h"
+#include "calc/refusal_text.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -68,7 +69,7 @@ QString DescribeRun(const LastRunOfLayout& run)
     if (run.skipped)
         return QStringLiteral("Run skipped (Skip Cal): its figures are no result");
     if (!run.report.messages.empty())
-        return QString::fromStdString(run.report.messages.front());
+        return QString::fromStdString(RefusalText(run.report));
     const Figures& f = run.report.figures;
     return QStringLiteral("Rate of change %1 · sensitivity %2 · drive coupling %3 in %4 s")
         .arg(QString::fromStdString(f.label17), QString::fromStdString(f.label28),

@@ -41,7 +41,8 @@ FieldSolveChoice::FieldSolveChoice(QWidget* parent)
             Reload();
     });
     Reload();
-    if (fieldSolve_->isEnabled() && AppSettings().value(FieldSolveKey, false).toBool())
+    // The physical answer unless point charges were chosen last time.
+    if (fieldSolve_->isEnabled() && AppSettings().value(FieldSolveKey, true).toBool())
         fieldSolve_->setChecked(true);
 }
 

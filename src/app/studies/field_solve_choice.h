@@ -1,6 +1,7 @@
 #pragma once
 // What a finger study computes at each position: the point charges'
-// relative figures (%, the default) or a field solve (fF) with the stack-up
+// relative figures (%) or a field solve (fF, the default whenever the saved
+// stack-up can be solved) with the stack-up
 // and finger of Study > "Stack-up…", summarised on one line beside a
 // "Stack-up…" button that edits them from the study's dialog. A round
 // finger of the stack-up stands in for the dialog's finger in a field solve,

@@ -3,12 +3,16 @@
 #include "app/shell/main_window.h"
 #include "app/shell/window_status.h"
 #include "app/studies/capacitance_study.h"
+#include "app/studies/finger_scan_run.h"
 #include "app/studies/finger_scan_studies.h"
 #include "app/studies/setting_lines.h"
 #include "base/shown_number.h"
+#include "calc/refusal_text.h"
 #include "physics/capacitance_summary.h"
 #include "render/map_painting.h"
+#include "study/finger_stamp.h"
 #include "study/linearity.h"
+#include "study/position_mm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -62,8 +66,8 @@ ResultSection PointChargeSection(const std::optional<LastRunOfLayout>& run)
     if (run->skipped)
         section.lines.push_back(
             Note(QStringLiteral("skipped (Skip Cal): the figures are no result")));
-    for (const std::string& message : run->report.messages)
-        section.lines.push_back(Note(QString::fromStdString(message)));
+    if (!run->report.messages.empty())
+        section.lines.push_back(Note(QString::fromStdString(RefusalText(run->report))));
     const Figures& f = run->report.figures;
     QString rate = QString::fromStdString(f.label17);
     rate.chop(1); // the label's "%" goes to the unit
@@ -127,36 +131,51 @@ void AddScanLines(ResultSection& section, const FingerScanStudies::ScanStudy& st
         SettingLines(header.capacitance->settings.setting, QStringLiteral("at each position")));
 }
 
-// The strongest and the weakest response a map shows (the whole Cin's ΔCm
-// or rate of change, by size), each with its place and, for a field solve,
-// its estimated error. Positions where no finger stood (its cells all on
-// electrodes) respond with nothing and are left out.
+// The strongest response a map shows (the whole Cin's ΔCm or rate of
+// change, by size) and the weakest over the sensing electrodes' own cells
+// (positions where the finger's footprint covers Cin: a finger anywhere on
+// the button must be seen, not at the rectangle's corner), each with its
+// place and, for a field solve, its estimated error.
+// Positions where no finger stood (its cells all on electrodes) respond
+// with nothing and are left out.
 void AddMapExtremes(ResultSection& section, const FingerScanStudies::ScanStudy& study)
 {
     const bool roundFinger
         = study.header.capacitance && study.header.capacitance->settings.setting.fingerDisc;
     std::vector<const ScanRow*> touched;
+    std::vector<const ScanRow*> onSense;
     for (const ScanRow& row : study.rows)
-        if (row.placed > 0 || roundFinger)
+        if (row.placed > 0 || roundFinger) {
             touched.push_back(&row);
+            if (CellsUnderStamp(study.header.layout, study.header.stamp, row.column, row.row, Cin)
+                > 0)
+                onSense.push_back(&row);
+        }
     if (touched.empty())
         return;
-    const auto [weakest, strongest] = std::minmax_element(
-        touched.begin(), touched.end(), [](const ScanRow* a, const ScanRow* b) {
-            return std::fabs(MapValue(*a)) < std::fabs(MapValue(*b));
-        });
+    const auto bySize = [](const ScanRow* a, const ScanRow* b) {
+        return std::fabs(MapValue(*a)) < std::fabs(MapValue(*b));
+    };
+    std::vector<std::pair<QString, const ScanRow*>> extremes { { QStringLiteral("strongest"),
+        *std::max_element(touched.begin(), touched.end(), bySize) } };
+    if (!onSense.empty())
+        extremes.emplace_back(QStringLiteral("weakest over Cin"),
+            *std::min_element(onSense.begin(), onSense.end(), bySize));
     const MapQuantity quantity = MapQuantityOf(study.header);
-    for (const auto& [name, row] :
-        { std::pair { "strongest", *strongest }, std::pair { "weakest", *weakest } })
-        section.lines.push_back({ QStringLiteral("%1, %2 (finger at column %3, row %4)")
-                                      .arg(quantity.caption, QLatin1String(name))
-                                      .arg(row->column)
-                                      .arg(row->row),
-            Number(MapValue(*row), 3), quantity.unit,
-            row->capacitance ? QString::fromStdString(ErrorText(row->capacitance->deltaError))
-                             : QString(),
-            Plain(MapValue(*row)), quantity.unit,
-            row->capacitance ? Plain(row->capacitance->deltaError) : QString() });
+    const double pitchMm = PitchMmOf(study.header);
+    if (onSense.empty())
+        section.lines.push_back(Note(
+            QStringLiteral("%1, weakest over Cin: no position over Cin").arg(quantity.caption)));
+    for (const auto& [name, row] : extremes)
+        section.lines.push_back(
+            { QStringLiteral("%1, %2 (finger at %3)")
+                    .arg(quantity.caption, name,
+                        QString::fromStdString(PositionText(row->column, row->row, pitchMm))),
+                Number(MapValue(*row), 3), quantity.unit,
+                row->capacitance ? QString::fromStdString(ErrorText(row->capacitance->deltaError))
+                                 : QString(),
+                Plain(MapValue(*row)), quantity.unit,
+                row->capacitance ? Plain(row->capacitance->deltaError) : QString() });
 }
 
 ResultSection MapSection(const std::optional<FingerScanStudies::ScanStudy>& study)

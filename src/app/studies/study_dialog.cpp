@@ -4,6 +4,7 @@
 #include "pattern/pattern_grid.h"
 #include "study/finger_fit.h"
 #include "study/linearity.h"
+#include "study/position_mm.h"
 #include "study/scan_area.h"
 
 #include <QButtonGroup>
@@ -15,12 +16,19 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
-// Around the electrodes of a finger scan's default rectangle: the finger's
-// response fades within a few cells of them.
-constexpr int ScanMarginCells = 4;
+// The cells a finger reaches from its anchor: the stamp's farthest cell
+// along a row or a column.
+int FingerRadiusCells(const FingerStamp& stamp)
+{
+    int radius = 0;
+    for (const CellOffset& cell : stamp)
+        radius = std::max({ radius, std::abs(cell.dc), std::abs(cell.dr) });
+    return radius;
+}
 
 QSpinBox* SpinBox(int low, int high, int value)
 {
@@ -30,8 +38,9 @@ QSpinBox* SpinBox(int low, int high, int value)
     return box;
 }
 
-// "column [ ] row [ ]" for one end of the line.
-QWidget* CellPicker(QSpinBox* column, QSpinBox* row)
+// "column [ ] row [ ] x 12.25 mm, y 14.75 mm" for one end of the line or
+// corner of the rectangle.
+QWidget* CellPicker(QSpinBox* column, QSpinBox* row, QLabel* millimetres)
 {
     auto* widget = new QWidget;
     auto* layout = new QHBoxLayout(widget);
@@ -40,7 +49,16 @@ QWidget* CellPicker(QSpinBox* column, QSpinBox* row)
     layout->addWidget(column);
     layout->addWidget(new QLabel(QStringLiteral("row")));
     layout->addWidget(row);
+    layout->addWidget(millimetres);
     return widget;
+}
+
+// "x 12.25 mm, y 14.75 mm": the cell's centre at the stack-up's pitch.
+QString CentreText(int column, int row, double pitchMm)
+{
+    const PositionMm at = CellCentreMm(column, row, pitchMm);
+    return QStringLiteral("x %1 mm, y %2 mm")
+        .arg(QString::fromStdString(MmText(at.x)), QString::fromStdString(MmText(at.y)));
 }
 
 } // namespace
@@ -56,6 +74,8 @@ StudyDialog::StudyDialog(QWidget* parent, ScanShape shape, const PatternGridData
     , base_(BaseLayout(layout))
     , layoutStamp_(StampOfFingerCells(layout))
     , placedWarning_(new QLabel)
+    , positions_(new QLabel)
+    , stepMm_(new QLabel)
     , hasFinger_(std::find(layout.cells.begin(), layout.cells.end(), Finger) != layout.cells.end())
 {
     setWindowTitle(shape == ScanShape::Line ? QStringLiteral("Slider Linearity")
@@ -81,19 +101,39 @@ StudyDialog::StudyDialog(QWidget* parent, ScanShape shape, const PatternGridData
     roundLayout->addWidget(new QLabel(QStringLiteral("cells")));
     form->addRow(QStringLiteral("Finger:"), layoutFinger_);
     form->addRow(QString(), round);
-    form->addRow(QStringLiteral("Step (cells):"), step_);
+    auto* step = new QWidget;
+    auto* stepLayout = new QHBoxLayout(step);
+    stepLayout->setContentsMargins(0, 0, 0, 0);
+    stepLayout->addWidget(step_);
+    stepLayout->addWidget(stepMm_);
+    form->addRow(QStringLiteral("Step (cells):"), step);
     const bool line = shape == ScanShape::Line;
-    // A line along which the whole finger lands; the electrodes with a
-    // margin, where a small button is not lost in the grid.
-    const CellRect cells = line ? FingerLine(base_, Stamp()).value_or(CellRect { 10, 32, 70, 32 })
-                                : ElectrodeArea(base_, ScanMarginCells);
-    const int defaults[4] = { cells.c0, cells.r0, cells.c1, cells.r1 };
+    defaultCells_ = DefaultCells();
+    const int defaults[4]
+        = { defaultCells_.c0, defaultCells_.r0, defaultCells_.c1, defaultCells_.r1 };
     for (int k = 0; k < 4; ++k)
         ends_[k] = SpinBox(0, k % 2 == 0 ? GridColumns - 1 : VisibleRows - 1, defaults[k]);
+    for (int k = 0; k < 2; ++k)
+        endsMm_[k] = new QLabel;
+    endsMm_[0]->setObjectName(QStringLiteral("firstEndMm"));
+    endsMm_[1]->setObjectName(QStringLiteral("secondEndMm"));
+    stepMm_->setObjectName(QStringLiteral("stepMm"));
     form->addRow(line ? QStringLiteral("From:") : QStringLiteral("Top left:"),
-        CellPicker(ends_[0], ends_[1]));
+        CellPicker(ends_[0], ends_[1], endsMm_[0]));
     form->addRow(line ? QStringLiteral("To:") : QStringLiteral("Bottom right:"),
-        CellPicker(ends_[2], ends_[3]));
+        CellPicker(ends_[2], ends_[3], endsMm_[1]));
+    positions_->setObjectName(QStringLiteral("positions"));
+    form->addRow(QStringLiteral("Positions:"), positions_);
+    for (QSpinBox* box : { ends_[0], ends_[1], ends_[2], ends_[3], step_ }) {
+        connect(box, &QSpinBox::valueChanged, this, &StudyDialog::UpdatePositions);
+        connect(box, &QSpinBox::valueChanged, this, &StudyDialog::UpdateMillimetres);
+    }
+    UpdateMillimetres();
+    // A finger of another size or the field solve's round one: the default
+    // area follows while it has not been edited.
+    connect(fingerSize_, &QSpinBox::valueChanged, this, &StudyDialog::FollowDefaultCells);
+    connect(layoutFinger_, &QRadioButton::toggled, this, &StudyDialog::FollowDefaultCells);
+    UpdatePositions();
     if (line) {
         placedWarning_->setObjectName(QStringLiteral("placedWarning"));
         placedWarning_->setWordWrap(true);
@@ -106,6 +146,9 @@ StudyDialog::StudyDialog(QWidget* parent, ScanShape shape, const PatternGridData
     }
     figures_->OnChange([this, line] {
         UpdateFinger();
+        FollowDefaultCells();
+        UpdatePositions();
+        UpdateMillimetres(); // another stack-up, another pitch
         if (line)
             UpdatePlacedWarning();
     });
@@ -147,6 +190,54 @@ void StudyDialog::UpdateFinger()
     for (QWidget* widget : { static_cast<QWidget*>(layoutFinger_),
              static_cast<QWidget*>(roundFinger_), static_cast<QWidget*>(fingerSize_) })
         widget->setToolTip(why);
+}
+
+CellRect StudyDialog::DefaultCells() const
+{
+    const FingerStamp stamp = Stamp();
+    if (shape_ == ScanShape::Rectangle)
+        // The sensing electrodes and as far around them as the finger
+        // reaches: beyond, the finger no longer covers any of their cells.
+        return ElectrodeArea(base_, FingerRadiusCells(stamp), Cin);
+    // A finger that stands over electrodes follows the slider's axis; one
+    // painted on empty cells takes the nearest line where it lands whole.
+    const auto along
+        = figures_->RoundFingerMm() ? ChannelAxisLine(base_) : FingerLine(base_, stamp);
+    return along.value_or(CellRect { 10, 32, 70, 32 });
+}
+
+void StudyDialog::FollowDefaultCells()
+{
+    const CellRect cells = DefaultCells();
+    if (Cells() == defaultCells_)
+        SetCells(cells);
+    defaultCells_ = cells;
+}
+
+int StudyDialog::PositionCount() const
+{
+    bool layoutFinger = false;
+    const ScanArea area = Request(layoutFinger).area;
+    return AreaProblem(area) ? 0 : static_cast<int>(ScanPositions(area).size());
+}
+
+void StudyDialog::UpdateMillimetres()
+{
+    const double pitchMm = figures_->PitchMm();
+    endsMm_[0]->setText(CentreText(ends_[0]->value(), ends_[1]->value(), pitchMm));
+    endsMm_[1]->setText(CentreText(ends_[2]->value(), ends_[3]->value(), pitchMm));
+    stepMm_->setText(
+        QStringLiteral("%1 mm").arg(QString::fromStdString(MmText(step_->value() * pitchMm))));
+}
+
+void StudyDialog::UpdatePositions()
+{
+    const int count = PositionCount();
+    QString text
+        = count == 1 ? QStringLiteral("1 position") : QStringLiteral("%1 positions").arg(count);
+    if (count > 0 && figures_->Settings())
+        text += QStringLiteral(", a field solve each");
+    positions_->setText(text);
 }
 
 QString StudyDialog::PlacedWarning() const

@@ -2,10 +2,12 @@
 // The settings of a finger scan or a slider linearity study: point charges
 // or field solves (with the stack-up of "Stack-up…"), the finger (the
 // layout's own or a round one of N cells; a field solve with the
-// stack-up's round finger stands that one at each position), the step, the scan's rectangle
-// (by default the electrodes with a margin) or the line's two ends - by default a line along which
-// the whole finger lands - with a warning while the line would place fewer cells than the finger
-// has.
+// stack-up's round finger stands that one at each position), the step, the
+// scan's rectangle (by default the Cin cells and as far around them as the
+// finger reaches) or the line's two ends - by default the slider's axis when
+// the finger stands over electrodes, else a line along which the whole
+// finger lands - with a warning while the line would place fewer cells than
+// the finger has, and the number of positions the study would take.
 
 #include "study/scan_plan.h"
 
@@ -43,8 +45,20 @@ public:
     // studied), as shown in the dialog; empty when it lands whole everywhere.
     QString PlacedWarning() const;
 
+    // How many positions the study would take as set (0 for an area that
+    // cannot be studied), as the dialog shows before OK.
+    int PositionCount() const;
+
 private:
     FingerStamp Stamp() const;
+    // The rectangle or line the study takes by default with the finger and
+    // figures chosen.
+    CellRect DefaultCells() const;
+    // Moves the area to the new default unless it was edited.
+    void FollowDefaultCells();
+    void UpdatePositions();
+    // The ends' centres and the step in mm at the stack-up's pitch.
+    void UpdateMillimetres();
     void UpdateFinger();
     void UpdatePlacedWarning();
 
@@ -58,5 +72,9 @@ private:
     PatternGridData base_;
     FingerStamp layoutStamp_;
     QLabel* placedWarning_;
+    QLabel* positions_;
+    QLabel* stepMm_;
+    QLabel* endsMm_[2] {};
+    CellRect defaultCells_;
     bool hasFinger_; // the layout has Finger cells
 };

@@ -1,5 +1,6 @@
 #include "calc/calculation_run.h"
 #include "calc/charge_model.h"
+#include "calc/refusal_text.h"
 #include "fake_host.h"
 
 #include <bit>
@@ -97,6 +98,7 @@ TEST(CalculationRun, LayoutWithoutFingerHasNoRateOfChange)
     host.grid = SmallPad();
     const RunReport report = RunCalculation(host);
     EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(RefusalText(report), "");
     EXPECT_EQ(Bits(report.passResult[0]), Bits(report.passResult[1]));
     ASSERT_TRUE(report.passes[0] && report.passes[1]);
     EXPECT_EQ(*report.passes[0], *report.passes[1]);
@@ -192,6 +194,12 @@ TEST_P(PointLimitTest, RefusesModelsAboveTheLimit)
     EXPECT_EQ(report.passes[1].has_value(), accepted);
     if (!accepted) {
         EXPECT_EQ(host.CaptionsOf(RunControl::Label17)[1], std::to_string(c.pointCount));
+        // What the status line and Results add: the count needed and the
+        // limit, and that the point-charge figures were not computed.
+        EXPECT_EQ(RefusalText(report),
+            "Too Much Points: " + std::to_string(c.pointCount)
+                + " points with the finger, 100000 at most; the point-charge figures were not "
+                  "computed");
     }
 }
 
@@ -212,6 +220,9 @@ TEST(CalculationRun, FingerAboveTheLimitRefusesOnlyPassOne)
     SkipCalAtFirstPump(host);
     const RunReport report = RunCalculation(host);
     EXPECT_EQ(host.messages, Messages({ "Too Much Points" }));
+    EXPECT_EQ(RefusalText(report),
+        "Too Much Points: 100025 points with the finger, 100000 at most; the point-charge "
+        "figures were not computed");
     EXPECT_TRUE(report.passes[0].has_value());
     EXPECT_FALSE(report.passes[1].has_value());
     EXPECT_EQ(Bits(report.passResult[1]), Bits(1.0));

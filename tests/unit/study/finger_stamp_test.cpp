@@ -78,4 +78,20 @@ TEST(FingerStampTest, PaintsOnlyEmptyVisibleCells)
     EXPECT_EQ(grid.At(0, 64), Empty);
 }
 
+// The footprint over the electrodes counts the cells the painting skips,
+// within the visible grid only.
+TEST(FingerStampTest, CountsTheFootprintOverOneKind)
+{
+    PatternGridData grid;
+    grid.At(0, 62) = Cin;
+    grid.At(1, 62) = Cin;
+    grid.At(1, 63) = GND;
+    grid.At(0, 64) = Cin; // hidden
+    const FingerStamp stamp = RoundStamp(3);
+    EXPECT_EQ(CellsUnderStamp(grid, stamp, 0, 63, Cin), 2);
+    EXPECT_EQ(CellsUnderStamp(grid, stamp, 0, 63, GND), 1);
+    EXPECT_EQ(CellsUnderStamp(grid, stamp, 5, 5, Cin), 0);
+    EXPECT_EQ(grid.At(0, 63), Empty) << "nothing painted";
+}
+
 } // namespace

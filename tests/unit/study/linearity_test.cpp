@@ -112,6 +112,51 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SliderLineTest,
             "HiddenRowsIgnored", { { 10, 5 }, { 20, 5 }, { 15, 70 } }, CellRect { 10, 5, 20, 5 } }),
     [](const auto& test) { return std::string(test.param.name); });
 
+struct CinPad {
+    int c0, r0, c1, r1; // inclusive
+};
+
+struct AxisLineCase {
+    const char* name;
+    std::vector<CinPad> pads; // one channel each
+    std::optional<CellRect> line;
+};
+
+class ChannelAxisLineTest : public testing::TestWithParam<AxisLineCase> { };
+
+// The line a slider is studied along when the finger stands over its
+// electrodes: the axis through its pads' centroids, from its first Cin cell
+// to its last along that axis.
+TEST_P(ChannelAxisLineTest, RunsAlongTheChannelsCentroidsOverTheCinCells)
+{
+    PatternGridData grid;
+    for (const CinPad& pad : GetParam().pads)
+        for (int c = pad.c0; c <= pad.c1; ++c)
+            for (int r = pad.r0; r <= pad.r1; ++r)
+                grid.At(c, r) = Cin;
+    grid.At(0, 0) = Cdrv; // other kinds do not count
+    grid.At(79, 63) = GND;
+    EXPECT_EQ(ChannelAxisLine(grid), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sliders, ChannelAxisLineTest,
+    testing::Values(AxisLineCase { "NoCin", {}, std::nullopt },
+        AxisLineCase { "FourSegmentsAlongARow",
+            { { 10, 28, 17, 32 }, { 20, 28, 27, 32 }, { 30, 28, 37, 32 }, { 40, 28, 47, 32 } },
+            CellRect { 10, 30, 47, 30 } },
+        AxisLineCase { "Upright", { { 40, 5, 44, 12 }, { 40, 15, 44, 22 }, { 40, 25, 44, 32 } },
+            CellRect { 42, 5, 42, 32 } },
+        // The bounding box's middle row would miss all but the middle pad.
+        AxisLineCase { "Diagonal", { { 10, 10, 12, 12 }, { 20, 20, 22, 22 }, { 30, 30, 32, 32 } },
+            CellRect { 10, 10, 32, 32 } },
+        AxisLineCase {
+            "OneChannelIsTheSliderLine", { { 10, 20, 30, 22 } }, CellRect { 10, 21, 30, 21 } },
+        // A pad among the hidden rows would tilt the axis.
+        AxisLineCase { "HiddenRowsIgnored",
+            { { 10, 20, 14, 22 }, { 30, 20, 34, 22 }, { 50, 70, 52, 72 } },
+            CellRect { 10, 21, 34, 21 } }),
+    [](const auto& test) { return std::string(test.param.name); });
+
 TEST(LinearityTest, SymmetricSliderReportsTheMiddleWhereItIs)
 {
     // Along row 23 from the first pad's centre column to the last's, every 3

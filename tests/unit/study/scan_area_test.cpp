@@ -98,4 +98,20 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ElectrodeAreaTest,
         ElectrodeAreaCase { "HiddenRowsIgnored", { { 10, 10 }, { 50, 70 } }, { 6, 6, 14, 14 } }),
     [](const auto& test) { return std::string(test.param.name); });
 
+// The default rectangle of a finger scan: the sensing electrodes alone, as
+// far around them as the finger reaches; a layout without Cin scans the grid.
+TEST(ElectrodeAreaTest, OfOneKindBoxesOnlyItsCells)
+{
+    PatternGridData grid;
+    grid.At(5, 5) = GND;
+    grid.At(70, 60) = Cdrv;
+    grid.At(30, 20) = Cin;
+    grid.At(40, 25) = Cin;
+    EXPECT_EQ(ElectrodeArea(grid, 2, Cin), (CellRect { 28, 18, 42, 27 }));
+    EXPECT_EQ(ElectrodeArea(grid, 2), (CellRect { 3, 3, 72, 62 }));
+    grid.At(30, 20) = Empty;
+    grid.At(40, 25) = Empty;
+    EXPECT_EQ(ElectrodeArea(grid, 2, Cin), (CellRect { 0, 0, 79, 63 }));
+}
+
 } // namespace

@@ -202,7 +202,7 @@ TEST_F(FieldScanWindowTest, TheDialogsFieldSolveGivesTheLibrarysFiguresInFemtofa
             [&](const QString& row) { return pattern.match(row).hasMatch(); });
     };
     EXPECT_TRUE(shown(QRegularExpression(QStringLiteral(
-        R"(^ΔCm, strongest \(finger at column \d+, row 22\)\|-[0-9.]+\|fF\|± [0-9.]+ %$)"))))
+        R"(^ΔCm, strongest \(finger at x [0-9.]+ mm, y 11.25 mm \[column \d+, row 22\]\)\|-[0-9.]+\|fF\|± [0-9.]+ %$)"))))
         << rows.join(u'\n').toStdString();
     EXPECT_TRUE(
         shown(QRegularExpression(QStringLiteral(R"(^Cm without the finger\|[0-9.]+\|fF\|± )"))));
@@ -396,7 +396,9 @@ TEST_F(FieldScanWindowTest, TheDialogsSummaryFollowsTheStackUp)
         "0.5 mm cells; cover 2 mm εr 4, substrate 1.6 mm εr 4.4, floating round 9 mm finger, "
         "mesh level 1");
     bool useLayoutFinger = false;
-    EXPECT_FALSE(dialog.Request(useLayoutFinger).field) << "point charges by default";
+    EXPECT_TRUE(dialog.Request(useLayoutFinger).field) << "a field solve by default";
+    Choose(dialog, "pointCharges");
+    EXPECT_FALSE(dialog.Request(useLayoutFinger).field);
 
     WhenModalOpens<QDialog>([](QDialog* stackUp) {
         stackUp->findChildren<QDoubleSpinBox*>().front()->setValue(1.25); // the pitch
@@ -427,19 +429,19 @@ TEST_F(FieldScanWindowTest, TheDialogRemembersTheChoiceOfFigures)
     bool useLayoutFinger = false;
     {
         StudyDialog first(window.get(), ScanShape::Rectangle, PatternGrid);
-        EXPECT_FALSE(first.Request(useLayoutFinger).field) << "point charges at first";
-        Choose(first, "fieldSolve");
+        EXPECT_TRUE(first.Request(useLayoutFinger).field) << "a field solve at first";
+        Choose(first, "pointCharges");
         ASSERT_EQ(first.RememberChoices(), QString());
     }
     {
         StudyDialog second(window.get(), ScanShape::Line, PatternGrid);
-        EXPECT_TRUE(second.Request(useLayoutFinger).field);
-        Choose(second, "pointCharges");
+        EXPECT_FALSE(second.Request(useLayoutFinger).field);
+        Choose(second, "fieldSolve");
         ASSERT_EQ(second.RememberChoices(), QString());
     }
     {
         const StudyDialog third(window.get(), ScanShape::Rectangle, PatternGrid);
-        EXPECT_FALSE(third.Request(useLayoutFinger).field);
+        EXPECT_TRUE(third.Request(useLayoutFinger).field);
     }
     StudyDialog chosen(window.get(), ScanShape::Rectangle, PatternGrid);
     Choose(chosen, "fieldSolve");

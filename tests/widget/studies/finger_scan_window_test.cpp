@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QSvgRenderer>
@@ -392,9 +393,12 @@ TEST_P(DefaultLineTest, PlacesTheWholeFingerAtEveryPosition)
 {
     ASSERT_TRUE(window->Form().LoadPatternFrom(
         QStringLiteral(QUORVANE_EXAMPLES_DIR "/") + QString::fromUtf8(GetParam().file)));
-    const StudyDialog dialog(window.get(), ScanShape::Line, PatternGrid);
+    StudyDialog dialog(window.get(), ScanShape::Line, PatternGrid);
+    // The point charges paint the finger on empty cells only.
+    dialog.findChild<QRadioButton*>(QStringLiteral("pointCharges"))->setChecked(true);
     bool useLayoutFinger = false;
     const ScanRequest request = dialog.Request(useLayoutFinger);
+    ASSERT_FALSE(request.field);
     ASSERT_TRUE(useLayoutFinger);
     if (!GetParam().whole) {
         EXPECT_NE(dialog.PlacedWarning(), QString());

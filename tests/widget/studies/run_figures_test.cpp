@@ -158,6 +158,38 @@ INSTANTIATE_TEST_SUITE_P(Runs, RunCases,
             "|skipped (Skip Cal): the figures are no result||" }),
     [](const auto& test) { return std::string(test.param.name); });
 
+// A layout beyond the point-charge model's limit: the run's own boxes (one
+// a refused pass) and labels as ever, and the status line and the results
+// saying how many points it needed and that no point-charge figure was
+// computed.
+TEST_F(RunFiguresTest, ALayoutTooLargeForPointChargesSaysWhatItNeeded)
+{
+    TForm1& form = window->Form();
+    for (int column = 0; column < 10; ++column)
+        for (int row = 0; row < 10; ++row)
+            PatternGrid.At(column, row) = Cin;
+    for (int column = 20; column < 40; ++column)
+        for (int row = 0; row < 50; ++row)
+            PatternGrid.At(column, row) = Cdrv;
+    form.Button4->click();
+    EXPECT_EQ(messages,
+        (QStringList { QStringLiteral("Too Much Points"), QStringLiteral("Too Much Points") }));
+    EXPECT_EQ(form.Label17->Caption(), QStringLiteral("0.00%"));
+    const QString status = window->Status().RunText();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Too Much Points: \\d+ points with the finger, "
+                                                  "100000 at most; the point-charge figures were "
+                                                  "not computed$"))
+                    .match(status)
+                    .hasMatch())
+        << status.toStdString();
+    int shown = 0;
+    for (const QLabel* label : window->statusBar()->findChildren<QLabel*>())
+        shown += label->text() == status && label->isVisible()
+            && label->width() >= label->fontMetrics().horizontalAdvance(status);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(Lines(0).first(), QStringLiteral("|%1||").arg(status));
+}
+
 // The solve's figures: Cp beside Cm on the status bar, every figure with
 // unit and error in the results; a load leaves nothing of them but the
 // form's own labels, which keep their figures.
