@@ -38,8 +38,11 @@ std::vector<Shape> Rectangles(const PatternGridData& layout, CellKind kind, doub
         while (last < VisibleRows && Runs(layout, kind, last) == runs)
             ++last;
         for (const Run run : runs)
-            shapes.push_back(RectShape {
-                { run.from * pitchMm, row * pitchMm }, { run.to * pitchMm, last * pitchMm } });
+            // Made in place: moving a Shape built on the fly makes GCC 12
+            // warn of an uninitialised copy under the sanitizers.
+            shapes.emplace_back(std::in_place_type<RectShape>,
+                RectShape {
+                    { run.from * pitchMm, row * pitchMm }, { run.to * pitchMm, last * pitchMm } });
         row = last;
     }
     return shapes;

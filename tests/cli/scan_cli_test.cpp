@@ -17,8 +17,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -463,11 +463,20 @@ TEST(ScanCliSlow, AStoppedWorkerIsSaidAndTheScanCompletesWhenItContinues)
     const ShellRun stopped = Shell("bash '" + script.string() + "' \"$Q\"");
     EXPECT_EQ(stopped.status, 0) << ReadAll(err);
     const std::string said = ReadAll(err);
-    EXPECT_TRUE(std::regex_search(said,
-        std::regex(
-            "^quorvane-calc: (position \\d+|before the positions): the worker process \\d+ has "
-            "made no progress for 1 s \\(stopped\\)\n")))
-        << said;
+    // A line "quorvane-calc: position N: the worker process P has made no
+    // progress for 1 s (stopped)" (or "before the positions: ...").
+    const auto stallSaid = [](const std::string& text) {
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            const bool where = line.starts_with("quorvane-calc: position ")
+                || line.starts_with("quorvane-calc: before the positions: ");
+            if (where && line.find(": the worker process ") != std::string::npos
+                && line.ends_with(" has made no progress for 1 s (stopped)"))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(stallSaid(said)) << said;
     EXPECT_EQ(ReadRows(ReadAll(rows)).rows.size(), 9u);
 }
 

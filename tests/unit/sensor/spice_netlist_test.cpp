@@ -3,10 +3,10 @@
 #include "shell_run.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <numbers>
-#include <regex>
 
 using namespace quorvane::sensor;
 
@@ -84,10 +84,13 @@ TEST(SpiceNetlist, NgspiceAnalysisGivesTheMatrixBack)
         ASSERT_EQ(run.status, 0) << "ngspice could not be run (scripts/install-deps installs it):\n"
                                  << run.out << run.err;
         for (std::size_t j = 0; j < n; ++j) {
-            const std::regex line("i\\(v" + std::to_string(j) + "\\) = ([-+.0-9e]+),([-+.0-9e]+)");
-            std::smatch match;
-            ASSERT_TRUE(std::regex_search(run.out, match, line)) << run.out;
-            const double reactive = std::stod(match[2].str());
+            // ngspice prints "i(v3) = real,imaginary".
+            const std::string label = "i(v" + std::to_string(j) + ") = ";
+            const auto at = run.out.find(label);
+            ASSERT_NE(at, std::string::npos) << run.out;
+            const auto comma = run.out.find(',', at);
+            ASSERT_NE(comma, std::string::npos) << run.out;
+            const double reactive = std::strtod(run.out.c_str() + comma + 1, nullptr);
             // The source's current runs from its + terminal through it: the
             // negative of what flows into the port.
             const double maxwellFf = -reactive / omega * 1e15;
