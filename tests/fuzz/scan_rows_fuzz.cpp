@@ -194,7 +194,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ScanRowsText& scan = std::get<ScanRowsText>(read);
     Check(scan.rowsEnd > 0 && scan.rowsEnd <= text.size() && text[scan.rowsEnd - 1] == '\n');
     CheckRowsUsable(scan);
-    CheckFaithful(text, scan);
-    CheckWrittenAgain(scan);
+    // What this build writes reads back to itself; a header of another
+    // format (an older build's) is read, and written again as this build's.
+    if (scan.header.format == RowsFormat) {
+        CheckFaithful(text, scan);
+        CheckWrittenAgain(scan);
+    }
     return 0;
 }
