@@ -145,7 +145,7 @@ TEST(StudyPictureCliTest, RectangleMapIsCroppedWithItsColourBarAsPngAndSvg)
     ASSERT_EQ(run.status, 0) << run.err;
     EnsureGuiApplication();
     const ScanRowsText scan = ReadRowsFile(rows);
-    const MapPictureLayout layout = LayOutMapPicture(scan.header);
+    const MapPictureLayout layout = LayOutMapPicture(scan.header, scan.rows);
     const QImage picture(QString::fromStdString(png.string()));
     ASSERT_EQ(picture.size(), layout.size);
     EXPECT_EQ(layout.shown, QRect(340, 260, 110, 110)); // two cells of margin

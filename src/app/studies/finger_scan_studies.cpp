@@ -11,6 +11,7 @@
 #include "render/map_painting.h"
 #include "render/map_picture.h"
 #include "render/picture_file.h"
+#include "render/study_drawings.h"
 #include "toolkit/message_box.h"
 
 #include <QDockWidget>
@@ -227,10 +228,8 @@ bool FingerScanStudies::WriteMapPicture(const QString& path, std::string& error)
     }
     const ScanStudy& map = *lastMap_;
     const double pitchMm = PitchMmOf(map.header);
-    return WritePicture(
-        LayOutMapPicture(map.header).size,
-        [&](QPainter& painter) { PaintMapPicture(painter, map.header, map.rows, pitchMm); },
-        QString::fromStdString(map.header.file), QFile::encodeName(path).toStdString(), error);
+    return WritePicture(SensitivityMapDrawing(map.header, map.rows, pitchMm), {},
+        QFile::encodeName(path).toStdString(), error);
 }
 
 void FingerScanStudies::ShowPlot(const ScanHeader& header, const std::vector<ScanRow>& rows)

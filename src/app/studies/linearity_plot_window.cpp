@@ -3,6 +3,7 @@
 #include "app/studies/finger_scan_run.h"
 #include "render/picture_file.h"
 #include "render/plot_painting.h"
+#include "render/study_drawings.h"
 #include "toolkit/file_dialog.h"
 #include "toolkit/message_box.h"
 
@@ -32,13 +33,9 @@ LinearityPlotWindow::LinearityPlotWindow(
 
 bool LinearityPlotWindow::SavePicture(const QString& path, std::string& error) const
 {
-    return WritePicture(
-        LinearityPlotSize,
-        [this](QPainter& painter) {
-            PaintLinearityPlot(
-                painter, QRect(QPoint(0, 0), LinearityPlotSize), header_, rows_, pitchMm_);
-        },
-        Title(), QFile::encodeName(path).toStdString(), error);
+    PictureDrawing drawing = LinearityPlotDrawing(header_, rows_, pitchMm_);
+    drawing.title = Title();
+    return WritePicture(drawing, {}, QFile::encodeName(path).toStdString(), error);
 }
 
 QString LinearityPlotWindow::Title() const

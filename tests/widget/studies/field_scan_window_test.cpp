@@ -461,7 +461,7 @@ TEST_F(FieldScanWindowTest, ExportPictureOfAFieldMapIsTheCommandLinesPicture)
     ExportPicture(exported);
     const std::string drawn = dir.filePath(QStringLiteral("command_line.png")).toStdString();
     std::string error;
-    ASSERT_TRUE(WriteStudyPicture(result.plan->header, result.rows, drawn, error)) << error;
+    ASSERT_TRUE(WriteStudyPicture(result.plan->header, result.rows, {}, drawn, error)) << error;
     const QImage picture(exported);
     ASSERT_FALSE(picture.isNull());
     EXPECT_TRUE(picture == QImage(QString::fromStdString(drawn)));
@@ -484,7 +484,7 @@ TEST_F(FieldScanWindowTest, AFieldLinearityStudyPlotsAndListsItsFigures)
     std::string error;
     ASSERT_TRUE(plot->SavePicture(saved, error)) << error;
     const std::string drawn = dir.filePath(QStringLiteral("command_line.png")).toStdString();
-    ASSERT_TRUE(WriteStudyPicture(result.plan->header, result.rows, drawn, error)) << error;
+    ASSERT_TRUE(WriteStudyPicture(result.plan->header, result.rows, {}, drawn, error)) << error;
     EXPECT_TRUE(QImage(saved) == QImage(QString::fromStdString(drawn)));
 
     const QStringList rows = ResultRows();

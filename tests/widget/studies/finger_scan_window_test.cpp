@@ -474,7 +474,7 @@ TEST_P(StudyPictureTest, ExportPictureOfAMapHasItsColourBar)
     ASSERT_TRUE(result.plan);
     const QString path = dir.filePath(QStringLiteral("map.") + GetParam().suffix);
     ExportPicture(path);
-    const MapPictureLayout layout = LayOutMapPicture(result.plan->header);
+    const MapPictureLayout layout = LayOutMapPicture(result.plan->header, result.rows);
     EXPECT_EQ(PictureSize(path), layout.size);
     if (path.endsWith(QStringLiteral(".svg")))
         return;
