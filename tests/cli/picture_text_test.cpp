@@ -167,7 +167,7 @@ protected:
                 << " outside " << fit.pixels.width() << "x" << fit.pixels.height();
             all += text.text;
         }
-        all.remove(QLatin1Char(' '));
+        all.remove(QLatin1Char(' ')).remove(QChar::Nbsp);
         EXPECT_TRUE(all.contains(QStringLiteral("±2.0%atmost"))) << all.toStdString();
     }
 
