@@ -62,8 +62,8 @@ bool WritePdf(const PictureDrawing& drawing, const PictureFit& fit, const std::s
         // so that the page's dots are the picture's pixels.
         QPdfWriter writer(&buffer);
         writer.setResolution(fit.dpi);
-        writer.setPageSize(QPageSize(QSizeF(fit.pixels) / fit.dpi, QPageSize::Inch,
-            QString(), QPageSize::ExactMatch));
+        writer.setPageSize(QPageSize(
+            QSizeF(fit.pixels) / fit.dpi, QPageSize::Inch, QString(), QPageSize::ExactMatch));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         writer.setTitle(drawing.title);
         writer.setCreator(QStringLiteral("Quorvane"));

@@ -557,6 +557,13 @@ TEST_F(FingerScanWindowTest, ExportPictureIsTheDrawingAreaWithTheMapAndItsColour
         for (int x = 0; x < barWidth; ++x)
             differing += picture.pixel(canvas.Width() + x, y) != bar.pixel(x, y);
     EXPECT_EQ(differing, 0);
+
+    // The same as a drawing and as a document, at the same size.
+    for (const QString& name : { QStringLiteral("shown.svg"), QStringLiteral("shown.pdf") }) {
+        ExportPicture(dir.filePath(name));
+        ExpectPictureSize(dir.filePath(name), picture.size());
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 
 // The picture dialog's fields: a size typed in is the file's pixels, a
