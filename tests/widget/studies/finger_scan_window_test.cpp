@@ -521,28 +521,27 @@ TEST_P(StudyPictureTest, SaveMapPictureHasItsColourBar)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, StudyPictureTest,
-    testing::Values(
-        PictureCase { "Png", "png" }, PictureCase { "Svg", "svg" }, PictureCase { "Pdf", "pdf" }),
-    [](const auto& test) { return std::string(test.param.name); });
-
 // File > Export Picture… with a map shown is what the window shows: the
 // drawing area's pixels as they are, map and channel labels drawn over it,
-// and the colour bar's panel to its right.
-TEST_F(FingerScanWindowTest, ExportPictureIsTheDrawingAreaWithTheMapAndItsColourBar)
+// and the colour bar's panel to its right; as a drawing and a document at
+// the same size. (One export a window: the dialog's name from an earlier one
+// can come back into its field after the new one is typed.)
+TEST_P(StudyPictureTest, ExportPictureIsTheDrawingAreaWithTheMapAndItsColourBar)
 {
     const WindowScanResult result
         = studies->Run({ "", { ScanShape::Rectangle, { 34, 26, 44, 36 }, 2 }, 4, {} }, true);
     ASSERT_TRUE(result.plan && studies->ShowsMap());
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("shown.png"));
+    const QString path = dir.filePath(QStringLiteral("shown.") + GetParam().suffix);
     ExportPicture(path);
-    const QImage picture(path);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
     const Canvas& canvas = window->Form().Image1->GetCanvas();
     auto* panel = qobject_cast<QDockWidget*>(studies->ColourBar());
     ASSERT_NE(panel, nullptr);
     const int barWidth = panel->widget()->width();
-    ASSERT_EQ(picture.size(), QSize(canvas.Width() + barWidth, canvas.Height()));
+    ExpectPictureSize(path, QSize(canvas.Width() + barWidth, canvas.Height()));
+    if (!path.endsWith(QStringLiteral(".png")))
+        return;
+    const QImage picture(path);
     int differing = 0;
     for (int y = 0; y < canvas.Height(); ++y)
         for (int x = 0; x < canvas.Width(); ++x)
@@ -557,14 +556,12 @@ TEST_F(FingerScanWindowTest, ExportPictureIsTheDrawingAreaWithTheMapAndItsColour
         for (int x = 0; x < barWidth; ++x)
             differing += picture.pixel(canvas.Width() + x, y) != bar.pixel(x, y);
     EXPECT_EQ(differing, 0);
-
-    // The same as a drawing and as a document, at the same size.
-    for (const QString& name : { QStringLiteral("shown.svg"), QStringLiteral("shown.pdf") }) {
-        ExportPicture(dir.filePath(name));
-        ExpectPictureSize(dir.filePath(name), picture.size());
-    }
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, StudyPictureTest,
+    testing::Values(
+        PictureCase { "Png", "png" }, PictureCase { "Svg", "svg" }, PictureCase { "Pdf", "pdf" }),
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The picture dialog's fields: a size typed in is the file's pixels, a
 // resolution alone draws the own size with more of them, and both are
