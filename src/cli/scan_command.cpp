@@ -57,11 +57,11 @@ std::optional<std::string> OutputOverInput(
     return std::nullopt;
 }
 
-int WritePicture(
-    const ScanHeader& header, const std::vector<ScanRow>& rows, const std::string& path)
+int WritePicture(const ScanHeader& header, const std::vector<ScanRow>& rows,
+    const PictureOptions& options, const std::string& path)
 {
     std::string error;
-    if (!WriteStudyPictureThroughModule(header, rows, path, error))
+    if (!WriteStudyPictureThroughModule(header, rows, options, path, error))
         return Fail(ExitFailed, path + ": " + error);
     return ExitOk;
 }
@@ -243,7 +243,8 @@ int RunScanCommand(const std::vector<std::string>& args)
     if (failed || !sink.Finish())
         return sink.Error() ? Fail(ExitFailed, *sink.Error()) : ExitFailed;
     if (command.png)
-        if (const int drawn = WritePicture(plan.header, rows, *command.png); drawn != ExitOk)
+        if (const int drawn = WritePicture(plan.header, rows, command.picture, *command.png);
+            drawn != ExitOk)
             return drawn;
     return DecideScan(command.decision, plan.header, std::move(rows));
 }
@@ -327,6 +328,7 @@ int RunMapCommand(const std::vector<std::string>& args)
         if (const int written = WriteMergedRows(*command.out, *header, rows); written != ExitOk)
             return written;
     }
-    const int drawn = command.png ? WritePicture(*header, rows, *command.png) : ExitOk;
+    const int drawn
+        = command.png ? WritePicture(*header, rows, command.picture, *command.png) : ExitOk;
     return drawn == ExitOk && missing > 0 ? ExitIncomplete : drawn;
 }

@@ -15,7 +15,7 @@ const char* const StudiesUsageText
     = "Studies (each with --help for its options):\n"
       "  quorvane-calc scan [--step N] [--rect c0,r0,c1,r1 | --line c0,r0,c1,r1]\n"
       "      [--finger-size N] [--shard K/N] [--out ROWS.jsonl [--resume]]\n"
-      "      [--png MAP.png] [--threads N]\n"
+      "      [--png MAP.png|.svg|.pdf [--size WxH] [--dpi N]] [--threads N]\n"
       "      [--capacitance [--self] [--jobs N] [stack-up options]\n"
       "       [--noise-ff N [--noise-rms]] [--require REQS] [--csv FILE]] FILE.pat\n"
       "                   finger scan: each position's figures as JSON Lines, a\n"
@@ -23,7 +23,8 @@ const char* const StudiesUsageText
       "                   each position's field solve: Cm and ΔCm in fF of Cin\n"
       "                   and of each channel (with --self each channel's Cp);\n"
       "                   --require judges every position, --csv one row each\n"
-      "  quorvane-calc map [--png MAP.png] [--out MERGED.jsonl] ROWS.jsonl...\n"
+      "  quorvane-calc map [--png MAP.png [--size WxH] [--dpi N]] [--out MERGED.jsonl]\n"
+      "      ROWS.jsonl...\n"
       "                   the map or plot of rows files (shards merged)\n"
       "  quorvane-calc sweep FILE.pat [stack-up options] [--jobs N] [--shard K/N]\n"
       "      (--vary KEY=FROM:TO:STEP|KEY=V1,V2,... ... | --cases CASES.csv)\n"
@@ -105,10 +106,56 @@ std::optional<CellRect> ParseCells(const std::string& text)
     return CellRect { v[0], v[1], v[2], v[3] };
 }
 
+// The picture's size and resolution as given, checked by
+// ApplyPictureOptions.
+struct PictureRawValues {
+    std::string size, dpi;
+};
+
+void AddPictureOptions(CLI::App& app, std::optional<std::string>& png, PictureRawValues& raw)
+{
+    app.add_option(
+        "--png", png, "the picture to write: PNG, or SVG or PDF for a name ending in .svg or .pdf");
+    app.add_option("--size", raw.size,
+        "WxH: the picture's size in pixels, " + std::to_string(LeastPictureSide) + " to "
+            + std::to_string(MostPictureSide)
+            + " a side (default its own; text shrinks where it is small)");
+    app.add_option("--dpi", raw.dpi,
+        "N: its resolution, " + std::to_string(LeastDpi) + " to " + std::to_string(MostDpi)
+            + " (default " + std::to_string(ScreenDpi) + "); without --size its own size drawn N/"
+            + std::to_string(ScreenDpi) + " times as many pixels");
+}
+
+std::optional<std::string> ApplyPictureOptions(const CLI::App& app,
+    const std::optional<std::string>& png, const PictureRawValues& raw, PictureOptions& options)
+{
+    for (const char* option : { "--size", "--dpi" })
+        if (app.count(option) > 0 && !png)
+            return std::string(option) + " goes with --png";
+    if (app.count("--size") > 0) {
+        const auto size = ParsePictureSize(raw.size);
+        if (!size)
+            return "--size " + ShortenedText(raw.size, ShownCharacters) + ": needs WxH in pixels, "
+                + std::to_string(LeastPictureSide) + " to " + std::to_string(MostPictureSide)
+                + " a side, e.g. 1600x1200";
+        options.width = size->width;
+        options.height = size->height;
+    }
+    if (app.count("--dpi") > 0) {
+        const auto dpi = ParsePictureDpi(raw.dpi);
+        if (!dpi)
+            return "--dpi " + ShortenedText(raw.dpi, ShownCharacters) + ": needs a whole number "
+                + std::to_string(LeastDpi) + " to " + std::to_string(MostDpi);
+        options.dpi = *dpi;
+    }
+    return std::nullopt;
+}
+
 // The scan's option values as CLI11 splits them; checked by
 // ParseScanCommand.
 struct ScanRawValues {
     std::string rect, line, shard, threads, jobs;
+    PictureRawValues picture;
     CapacitanceRawValues field;
     DecisionRawValues decision;
     bool self = false;
@@ -132,7 +179,7 @@ void DefineScanOptions(CLI::App& app, ScanCommand& command, ScanRawValues& raw)
     auto* outOption = app.add_option("--out", command.out, "write the rows to this file");
     app.add_flag("--resume", command.resume, "keep the complete rows of --out, compute the rest")
         ->needs(outOption);
-    app.add_option("--png", command.png, "draw the sensitivity map (or the linearity plot)");
+    AddPictureOptions(app, command.png, raw.picture);
     app.add_option("--threads", raw.threads,
         "positions computed side by side, 1 to " + std::to_string(MaxThreads)
             + " (default: every core; with --capacitance see --jobs)");
@@ -146,11 +193,11 @@ void DefineScanOptions(CLI::App& app, ScanCommand& command, ScanRawValues& raw)
         + ScanFieldOptionsText);
 }
 
-void DefineMapOptions(CLI::App& app, MapCommand& command)
+void DefineMapOptions(CLI::App& app, MapCommand& command, PictureRawValues& picture)
 {
     app.description("Draws the map or plot of a scan from its rows files (shards merged).");
     app.name("quorvane-calc map");
-    app.add_option("--png", command.png, "the picture to write");
+    AddPictureOptions(app, command.png, picture);
     app.add_option("--out", command.out,
         "the merged rows: one rows file of the whole scan, positions in order (refused while "
         "any is missing)");
@@ -222,6 +269,8 @@ std::variant<ScanCommand, CommandLineExit> ParseScanCommand(const std::vector<st
             return CommandLineExit { false, *problem };
         *count = std::get<int>(parsed);
     }
+    if (auto problem = ApplyPictureOptions(app, command.png, raw.picture, command.picture))
+        return CommandLineExit { false, *problem };
     if (command.request.file.empty())
         return CommandLineExit { false, "the pattern file's name is empty" };
 
@@ -251,10 +300,13 @@ std::variant<ScanCommand, CommandLineExit> ParseScanCommand(const std::vector<st
 std::variant<MapCommand, CommandLineExit> ParseMapCommand(const std::vector<std::string>& args)
 {
     MapCommand command;
+    PictureRawValues picture;
     CLI::App app;
-    DefineMapOptions(app, command);
+    DefineMapOptions(app, command, picture);
     if (auto exit = ParseArguments(app, args))
         return *exit;
+    if (auto problem = ApplyPictureOptions(app, command.png, picture, command.picture))
+        return CommandLineExit { false, *problem };
     if (std::find(command.rowsFiles.begin(), command.rowsFiles.end(), "")
         != command.rowsFiles.end())
         return CommandLineExit { false, "a rows file's name is empty" };
@@ -273,7 +325,8 @@ std::vector<std::string> ScanOptionNames()
 std::vector<std::string> MapOptionNames()
 {
     MapCommand command;
+    PictureRawValues picture;
     CLI::App app;
-    DefineMapOptions(app, command);
+    DefineMapOptions(app, command, picture);
     return OptionNames(app);
 }

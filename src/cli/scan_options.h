@@ -2,12 +2,13 @@
 // The command lines of the finger scan:
 //   quorvane-calc scan [--step N] [--rect c0,r0,c1,r1 | --line c0,r0,c1,r1]
 //       [--finger-size N] [--shard K/N] [--out ROWS.jsonl [--resume]]
-//       [--png MAP.png] [--threads N]
+//       [--png MAP.png|.svg|.pdf [--size WxH] [--dpi N]] [--threads N]
 //       [--capacitance [--self] [--jobs N] [stack-up options]
 //        [--noise-ff N [--noise-rms]] [--require REQS] [--csv FILE]] FILE.pat
-//   quorvane-calc map [--png MAP.png] [--out MERGED.jsonl] ROWS.jsonl...
+//   quorvane-calc map [--png MAP.png [--size WxH] [--dpi N]] [--out MERGED.jsonl] ROWS.jsonl...
 
 #include "decision_options.h"
+#include "render/picture_options.h"
 #include "study/scan_plan.h"
 
 #include <optional>
@@ -23,6 +24,7 @@ struct ScanCommand {
     std::optional<std::string> out;
     bool resume = false;
     std::optional<std::string> png;
+    PictureOptions picture; // --size, --dpi
     int threads = 1; // positions side by side in this process
     int jobs = 1; // with field solves: processes solving positions side by side
     DecisionOptions decision; // with field solves: noise, requirements, CSV
@@ -30,6 +32,7 @@ struct ScanCommand {
 
 struct MapCommand {
     std::optional<std::string> png;
+    PictureOptions picture; // --size, --dpi
     std::optional<std::string> out; // the merged rows, in the order of the positions
     std::vector<std::string> rowsFiles;
 };

@@ -7,11 +7,11 @@
 #include <vector>
 
 bool WriteStudyPictureThroughModule(const ScanHeader& header, const std::vector<ScanRow>& rows,
-    const std::string& path, std::string& error)
+    const PictureOptions& options, const std::string& path, std::string& error)
 {
     const auto entry = OnDemandModuleFunction<StudyPictureEntry>(
         QUORVANE_RENDER_MODULE_NAME, StudyPictureEntryName, error);
-    return entry != nullptr && entry(header, rows, path, error);
+    return entry != nullptr && entry(header, rows, options, path, error);
 }
 
 bool WriteSweepPlotThroughModule(const SweepPlot& plot, const std::string& path, std::string& error)

@@ -2,6 +2,7 @@
 // Draws a scan's map or plot through the study-picture module, loaded on
 // first use, so runs that draw nothing never load Qt.
 
+#include "render/picture_options.h"
 #include "study/scan_rows.h"
 #include "study/sweep_plot_data.h"
 
@@ -11,7 +12,7 @@
 // False with a reason when the module cannot be loaded or the file cannot be
 // written.
 bool WriteStudyPictureThroughModule(const ScanHeader& header, const std::vector<ScanRow>& rows,
-    const std::string& path, std::string& error);
+    const PictureOptions& options, const std::string& path, std::string& error);
 
 // The same for a sweep's plot.
 bool WriteSweepPlotThroughModule(

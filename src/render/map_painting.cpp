@@ -59,9 +59,12 @@ double LargestChannelError(const std::vector<ScanRow>& rows)
 
 QString FieldSolveText(const ScanFieldHeader& field, const QString& quantity, double largestError)
 {
-    return QStringLiteral("%1; %2 ± %3 % at most")
-        .arg(FieldSettingsText(field.settings.setting), quantity)
-        .arg(largestError * 100.0, 0, 'f', 1);
+    // The error figure is held together by no-break spaces: a wrapped line
+    // never leaves its quantity on one line and its value on the next.
+    QString figure
+        = QStringLiteral("%1 ± %2 % at most").arg(quantity).arg(largestError * 100.0, 0, 'f', 1);
+    figure.replace(QLatin1Char(' '), QChar::Nbsp);
+    return QStringLiteral("%1; %2").arg(FieldSettingsText(field.settings.setting), figure);
 }
 
 ColourScale RateScale(const std::vector<ScanRow>& rows)

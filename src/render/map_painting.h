@@ -38,7 +38,8 @@ double LargestChannelError(const std::vector<ScanRow>& rows);
 
 // The field solve's setting and the largest estimated error of the figures
 // a picture shows (quantity, "ΔCm" or "ΔCp", with one of the two above), for
-// its settings line.
+// its settings line; the figure is joined by no-break spaces, so that it
+// wraps as one word.
 QString FieldSolveText(const ScanFieldHeader& field, const QString& quantity, double largestError);
 
 // Lowest to highest MapValue of the rows.

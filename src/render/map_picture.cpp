@@ -3,6 +3,7 @@
 #include "pattern/drawing.h"
 #include "render/map_painting.h"
 #include "render/round_ticks.h"
+#include "render/text_lines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,17 +12,37 @@ namespace {
 
 constexpr int MarginCells = 2; // shown around the scanned rectangle
 constexpr int LeftMargin = 64; // the row scale
-constexpr int TitleHeight = 68; // title, settings and the channels above the map
-constexpr int StackUpHeight = 18; // the stack-up's line of a field-solve map
+constexpr int TextMargin = 12; // left and right of the title and settings
+constexpr int HeadingTop = 8;
+constexpr int ChannelMarksHeight = 18; // between the settings and the map
 constexpr int BottomMargin = 52; // the column scale
 constexpr int BarGap = 28;
 constexpr int BarWidth = 22;
 constexpr int BarCaptionHeight = 26;
 constexpr int BarMinHeight = 220;
+constexpr int BarLeastHeight = 60; // in a small picture
+constexpr int BarBelowHeight = 48; // its highest and lowest values
 constexpr int BarLabelsWidth = 118;
+constexpr int RightOfMap = BarGap + BarWidth + BarLabelsWidth;
 // A small area is enlarged by whole pixels up to about this size.
 constexpr int EnlargedSide = 560;
 constexpr int MostZoom = 4;
+constexpr double LeastZoom = 0.1;
+
+QFont TitleFont()
+{
+    QFont font;
+    font.setPixelSize(15);
+    font.setBold(true);
+    return font;
+}
+
+QFont TextFont()
+{
+    QFont font;
+    font.setPixelSize(12);
+    return font;
+}
 
 QString SettingsText(const ScanHeader& header, std::size_t rowCount)
 {
@@ -36,6 +57,51 @@ QString SettingsText(const ScanHeader& header, std::size_t rowCount)
         .arg(a.r1)
         .arg(rowCount)
         .arg(header.positions);
+}
+
+QString TitleText(const ScanHeader& header)
+{
+    return StudyTitle(header,
+        header.capacitance ? QStringLiteral("ΔCm with the finger (field solve)")
+                           : QStringLiteral("rate of change with the finger"));
+}
+
+// The title's and the settings' lines wrapped to width; the field solve's
+// settings end with the error figure, which wraps with them and stays shown.
+void LayOutHeading(
+    MapPictureLayout& layout, const ScanHeader& header, const std::vector<ScanRow>& rows, int width)
+{
+    layout.title = LinesWithin(QFontMetrics(TitleFont()), TitleText(header), width);
+    const QFontMetrics text(TextFont());
+    layout.settings = LinesWithin(text, SettingsText(header, rows.size()), width);
+    if (header.capacitance)
+        layout.settings << LinesWithin(text,
+            FieldSolveText(
+                *header.capacitance, MapQuantityOf(header).caption, LargestDeltaError(rows)),
+            width);
+    layout.headingTop = HeadingTop;
+}
+
+int HeadingBottom(const MapPictureLayout& layout)
+{
+    return layout.headingTop
+        + static_cast<int>(layout.title.size()) * QFontMetrics(TitleFont()).height()
+        + static_cast<int>(layout.settings.size()) * QFontMetrics(TextFont()).height();
+}
+
+void PaintHeading(QPainter& painter, const MapPictureLayout& layout)
+{
+    int y = layout.headingTop;
+    const auto lines = [&](const QStringList& texts, const QFont& font) {
+        painter.setFont(font);
+        const QFontMetrics metrics(font);
+        for (const QString& line : texts) {
+            painter.drawText(QPoint(TextMargin, y + metrics.ascent()), line);
+            y += metrics.height();
+        }
+    };
+    lines(layout.title, TitleFont());
+    lines(layout.settings, TextFont());
 }
 
 // Scale labels in mm along the bottom (columns) and left (rows) edges.
@@ -66,11 +132,18 @@ void PaintMmScales(QPainter& painter, const MapPictureLayout& layout, double pit
     painter.setPen(Qt::black);
     scale(layout.shown.left(), layout.shown.right() + 1, map.left(), map.width(), true);
     scale(layout.shown.top(), layout.shown.bottom() + 1, map.top(), map.height(), false);
-    const QString across = QStringLiteral("x (mm from the grid's left edge, %1 mm a cell)")
-                               .arg(QString::number(pitchMm));
-    painter.drawText(QPoint(map.center().x() - metrics.horizontalAdvance(across) / 2,
-                         map.bottom() + 8 + metrics.ascent() + metrics.height()),
-        across);
+    // Centred under the map, moved in (or shortened) where the picture is
+    // too narrow for it there.
+    QString across = QStringLiteral("x (mm from the grid's left edge, %1 mm a cell)")
+                         .arg(QString::number(pitchMm));
+    const int room = layout.size.width() - 2 * TextMargin;
+    if (metrics.horizontalAdvance(across) > room)
+        across = QStringLiteral("x (mm)");
+    const int acrossWidth = metrics.horizontalAdvance(across);
+    const int acrossLeft = std::clamp(map.center().x() - acrossWidth / 2, TextMargin,
+        std::max(TextMargin, layout.size.width() - TextMargin - acrossWidth));
+    painter.drawText(
+        QPoint(acrossLeft, map.bottom() + 8 + metrics.ascent() + metrics.height()), across);
     // The long title where the map is tall enough for it.
     QString down = QStringLiteral("y (mm from the top edge)");
     if (metrics.horizontalAdvance(down) > map.height())
@@ -117,7 +190,10 @@ QPoint MapPictureLayout::CellCentre(int column, int row) const
         * zoom;
 }
 
-MapPictureLayout LayOutMapPicture(const ScanHeader& header)
+namespace {
+
+MapPictureLayout LaidOut(
+    const ScanHeader& header, const std::vector<ScanRow>& rows, const QSize& size)
 {
     const CellRect& a = header.area.cells;
     const int c0 = std::max(0, a.c0 - MarginCells), r0 = std::max(0, a.r0 - MarginCells);
@@ -127,20 +203,58 @@ MapPictureLayout LayOutMapPicture(const ScanHeader& header)
     layout.shown = QRect(
         CellPixels * c0, CellPixels * r0, CellPixels * (c1 - c0 + 1), CellPixels * (r1 - r0 + 1));
     const int side = std::max(layout.shown.width(), layout.shown.height());
-    layout.zoom = std::clamp(EnlargedSide / side, 1, MostZoom);
-    layout.mapAt = QPoint(LeftMargin, TitleHeight + (header.capacitance ? StackUpHeight : 0));
+    int width = size.width(), height = size.height();
+    if (size.isEmpty()) {
+        layout.zoom = std::clamp(EnlargedSide / side, 1, MostZoom);
+        width = std::max(LeastMapPictureSize.width(),
+            LeftMargin + static_cast<int>(layout.shown.width() * layout.zoom) + RightOfMap);
+    }
+    LayOutHeading(layout, header, rows, width - 2 * TextMargin);
+    int mapTop = HeadingBottom(layout) + ChannelMarksHeight;
+    if (size.isEmpty()) {
+        const int mapHeight = static_cast<int>(layout.shown.height() * layout.zoom);
+        height = std::max({ LeastMapPictureSize.height(), mapTop + mapHeight + BottomMargin,
+            mapTop + BarCaptionHeight + std::max(BarMinHeight, mapHeight - 2 * BarCaptionHeight)
+                + BarBelowHeight });
+    } else {
+        // As large as the room left by the text allows, in the middle of it.
+        const int roomAcross = width - LeftMargin - RightOfMap;
+        const int roomDown = height - mapTop - BottomMargin;
+        layout.zoom = std::max(LeastZoom,
+            std::min(static_cast<double>(roomAcross) / layout.shown.width(),
+                static_cast<double>(roomDown) / layout.shown.height()));
+        mapTop
+            += std::max(0, (roomDown - static_cast<int>(layout.shown.height() * layout.zoom)) / 2);
+    }
+    const int mapWidth = static_cast<int>(std::lround(layout.shown.width() * layout.zoom));
+    const int left = std::max(0, (width - LeftMargin - mapWidth - RightOfMap) / 2);
+    layout.mapAt = QPoint(left + LeftMargin, mapTop);
     const QRect map = layout.MapRect();
-    layout.bar = QRect(map.right() + 1 + BarGap, map.top() + BarCaptionHeight, BarWidth,
-        std::max(BarMinHeight, map.height() - 2 * BarCaptionHeight));
-    const int bottom = std::max(map.bottom() + BottomMargin, layout.bar.bottom() + 48);
-    layout.size = QSize(layout.bar.right() + 1 + BarLabelsWidth, bottom + 1);
+    const int barTop = map.top() + BarCaptionHeight;
+    const int barHeight = std::max(BarLeastHeight,
+        std::min(std::max(BarMinHeight, map.height() - 2 * BarCaptionHeight),
+            height - BarBelowHeight - barTop));
+    layout.bar = QRect(map.right() + 1 + BarGap, barTop, BarWidth, barHeight);
+    layout.size = QSize(width, height);
     return layout;
 }
 
-void PaintMapPicture(
-    QPainter& painter, const ScanHeader& header, const std::vector<ScanRow>& rows, double pitchMm)
+} // namespace
+
+MapPictureLayout LayOutMapPicture(
+    const ScanHeader& header, const std::vector<ScanRow>& rows, const QSize& size)
 {
-    const MapPictureLayout layout = LayOutMapPicture(header);
+    // Its own size asked for is its own layout, whole-pixel zoom and all.
+    MapPictureLayout own = LaidOut(header, rows, {});
+    if (size.isEmpty() || size == own.size)
+        return own;
+    return LaidOut(header, rows, size);
+}
+
+void PaintMapPicture(QPainter& painter, const ScanHeader& header, const std::vector<ScanRow>& rows,
+    double pitchMm, const QSize& size)
+{
+    const MapPictureLayout layout = LayOutMapPicture(header, rows, size);
     QImage area = LayoutImage(header.layout);
     const ColourScale scale = RateScale(rows);
     PaintScanSquares(area, header, rows, scale);
@@ -158,22 +272,8 @@ void PaintMapPicture(
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(map.adjusted(-1, -1, 0, 0));
 
-    QFont font = painter.font();
-    font.setPixelSize(15);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(QPoint(map.left(), 22),
-        StudyTitle(header,
-            header.capacitance ? QStringLiteral("ΔCm with the finger (field solve)")
-                               : QStringLiteral("rate of change with the finger")));
-    font.setPixelSize(12);
-    font.setBold(false);
-    painter.setFont(font);
-    painter.drawText(QPoint(map.left(), 42), SettingsText(header, rows.size()));
-    if (header.capacitance)
-        painter.drawText(QPoint(map.left(), 58),
-            FieldSolveText(
-                *header.capacitance, MapQuantityOf(header).caption, LargestDeltaError(rows)));
+    PaintHeading(painter, layout);
+    painter.setFont(TextFont());
     PaintMmScales(painter, layout, pitchMm);
     PaintChannelMarks(painter, layout, header);
     const MapQuantity quantity = MapQuantityOf(header);

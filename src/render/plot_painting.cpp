@@ -3,6 +3,7 @@
 #include "render/colour_scale.h"
 #include "render/map_painting.h"
 #include "render/round_ticks.h"
+#include "render/text_lines.h"
 #include "study/linearity.h"
 
 #include <QPainterPath>
@@ -137,7 +138,12 @@ QString ChannelLegendText(const Channel& channel, std::size_t k)
         .arg(channel.row, 0, 'f', 1);
 }
 
-void PaintLinearityPlot(QPainter& painter, const QRect& rect, const ScanHeader& header,
+namespace {
+
+constexpr int LineHeight = 18; // of the title and of the lines below the charts
+constexpr int LegendGap = 46; // from the charts' right edge to the legend's text
+
+void PaintPlotAt(QPainter& painter, const QRect& rect, const ScanHeader& header,
     const std::vector<ScanRow>& unordered, double pitchMm)
 {
     if (const auto pitch = header.PitchMm())
@@ -170,9 +176,48 @@ void PaintLinearityPlot(QPainter& painter, const QRect& rect, const ScanHeader& 
         }
     }
 
-    const double left = rect.left() + 80, right = rect.right() - 250;
-    const double top = rect.top() + 60;
-    const double height = rect.height() - 170;
+    QFont font = painter.font();
+    font.setPixelSize(12);
+    const QFontMetrics text(font);
+    font.setPixelSize(15);
+    font.setBold(true);
+    const QFontMetrics titleMetrics(font);
+
+    // The legend's room is its longest text's.
+    int legendWidth = 204;
+    for (std::size_t k = 0; k < header.channels.size(); ++k)
+        legendWidth = std::max(
+            legendWidth, text.horizontalAdvance(ChannelLegendText(header.channels[k], k)) + 4);
+    const double left = rect.left() + 80, right = rect.right() - LegendGap - legendWidth;
+    const int textWidth = rect.width() - 80 - 20;
+    const QStringList titleLines = LinesWithin(titleMetrics, title, rect.width() - 40);
+
+    // Below the charts, from the top: the field solve's setting with the
+    // error figure, the line, the position errors.
+    const CellRect& line = header.area.cells;
+    const bool self = header.capacitance && header.capacitance->settings.self;
+    const QString delta = self ? QStringLiteral("ΔCp") : QStringLiteral("ΔCm");
+    QStringList footer;
+    if (header.capacitance)
+        footer << LinesWithin(
+            text, FieldSolveText(*header.capacitance, delta, LargestChannelError(rows)), textWidth);
+    footer << LinesWithin(text,
+        QStringLiteral("Line (%1, %2) to (%3, %4), step %5, finger of %6 cells, %7 mm a cell")
+            .arg(line.c0)
+            .arg(line.r0)
+            .arg(line.c1)
+            .arg(line.r1)
+            .arg(header.area.step)
+            .arg(header.stamp.size())
+            .arg(QString::number(pitchMm)),
+        textWidth);
+    footer << LinesWithin(text, LinearityFiguresText(rows, pitchMm), textWidth);
+    // Three lines below the charts as they always had, more when wrapped.
+    const int footerHeight = LineHeight * static_cast<int>(std::max<qsizetype>(3, footer.size()));
+
+    const double titleHeight = LineHeight * static_cast<double>(titleLines.size() - 1);
+    const double top = rect.top() + 60 + titleHeight;
+    const double height = rect.height() - 116 - footerHeight - titleHeight;
     Axis x = Padded(low, high);
     x.from = left;
     x.to = right;
@@ -184,12 +229,11 @@ void PaintLinearityPlot(QPainter& painter, const QRect& rect, const ScanHeader& 
     rate.from = top + height + 10;
     rate.to = top + height * 0.55 + 60;
 
-    QFont font = painter.font();
-    font.setPixelSize(15);
-    font.setBold(true);
     painter.setFont(font);
     painter.setPen(Qt::black);
-    painter.drawText(QPointF(rect.left() + 20, rect.top() + 24), title);
+    for (int k = 0; k < titleLines.size(); ++k)
+        painter.drawText(
+            QPointF(rect.left() + 20, rect.top() + 24 + LineHeight * k), titleLines[k]);
     font.setPixelSize(12);
     font.setBold(false);
     painter.setFont(font);
@@ -202,8 +246,6 @@ void PaintLinearityPlot(QPainter& painter, const QRect& rect, const ScanHeader& 
         QPointF(x.Pixel(x.low), y.Pixel(x.low)), QPointF(x.Pixel(x.high), y.Pixel(x.high)));
     PaintSeries(painter, x, y, reported, QColor(40, 60, 160), true);
 
-    const bool self = header.capacitance && header.capacitance->settings.self;
-    const QString delta = self ? QStringLiteral("ΔCp") : QStringLiteral("ΔCm");
     if (header.capacitance)
         PaintFrame(painter, rateX, rate,
             QStringLiteral("%1 of each channel (field solve; the reported position weighs |%1|)")
@@ -234,18 +276,30 @@ void PaintLinearityPlot(QPainter& painter, const QRect& rect, const ScanHeader& 
     painter.drawText(QPointF(right + 46, y.to + 20), QStringLiteral("reported"));
     painter.drawText(QPointF(right + 46, y.to + 40), QStringLiteral("ideal"));
 
-    const CellRect& line = header.area.cells;
-    painter.drawText(QPointF(left, rect.bottom() - 34),
-        QStringLiteral("Line (%1, %2) to (%3, %4), step %5, finger of %6 cells, %7 mm a cell")
-            .arg(line.c0)
-            .arg(line.r0)
-            .arg(line.c1)
-            .arg(line.r1)
-            .arg(header.area.step)
-            .arg(header.stamp.size())
-            .arg(QString::number(pitchMm)));
-    painter.drawText(QPointF(left, rect.bottom() - 16), LinearityFiguresText(rows, pitchMm));
-    if (header.capacitance)
-        painter.drawText(QPointF(left, rect.bottom() - 52),
-            FieldSolveText(*header.capacitance, delta, LargestChannelError(rows)));
+    for (int k = 0; k < footer.size(); ++k)
+        painter.drawText(
+            QPointF(left, rect.bottom() - 16 - LineHeight * (footer.size() - 1 - k)), footer[k]);
+}
+
+} // namespace
+
+void PaintLinearityPlot(QPainter& painter, const QRect& rect, const ScanHeader& header,
+    const std::vector<ScanRow>& rows, double pitchMm)
+{
+    const double scale
+        = std::min({ 1.0, static_cast<double>(rect.width()) / LeastLinearityPlotSize.width(),
+            static_cast<double>(rect.height()) / LeastLinearityPlotSize.height() });
+    if (scale >= 1.0) {
+        PaintPlotAt(painter, rect, header, rows, pitchMm);
+        return;
+    }
+    // Too small for its text: laid out larger and shrunk.
+    painter.save();
+    painter.translate(rect.topLeft());
+    painter.scale(scale, scale);
+    PaintPlotAt(painter,
+        QRect(
+            0, 0, static_cast<int>(rect.width() / scale), static_cast<int>(rect.height() / scale)),
+        header, rows, pitchMm);
+    painter.restore();
 }

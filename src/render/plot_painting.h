@@ -8,12 +8,15 @@
 #include <QPainter>
 #include <vector>
 
-// The size the plot is drawn at for a file.
+// The size the plot is drawn at for a file unless another is asked for.
 inline constexpr QSize LinearityPlotSize { 1040, 720 };
+// The smallest it lays out at with all its text inside; a smaller rect gets
+// the plot at this size shrunk to fit.
+inline constexpr QSize LeastLinearityPlotSize { 760, 520 };
 
 // Paints the whole plot into rect, on white: the charts, a legend naming
 // each channel's cells, the line's settings and the error figures in mm at
-// pitchMm a cell.
+// pitchMm a cell, the long lines wrapped to the width.
 void PaintLinearityPlot(QPainter& painter, const QRect& rect, const ScanHeader& header,
     const std::vector<ScanRow>& rows, double pitchMm);
 

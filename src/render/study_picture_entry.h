@@ -4,6 +4,7 @@
 // plot. Both sides are built by this project with the same compiler, so the
 // plain C++ types cross the boundary unchanged.
 
+#include "render/picture_options.h"
 #include "study/scan_rows.h"
 #include "study/sweep_plot_data.h"
 
@@ -13,7 +14,7 @@
 inline constexpr const char* StudyPictureEntryName = "quorvane_write_study_picture";
 
 using StudyPictureEntry = bool (*)(const ScanHeader& header, const std::vector<ScanRow>& rows,
-    const std::string& path, std::string& error);
+    const PictureOptions& options, const std::string& path, std::string& error);
 
 // A sweep's plot, the module's second entry point.
 inline constexpr const char* SweepPlotEntryName = "quorvane_write_sweep_plot";

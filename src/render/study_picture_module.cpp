@@ -9,9 +9,10 @@
 #include <type_traits>
 
 QUORVANE_MODULE_ENTRY bool quorvane_write_study_picture(const ScanHeader& header,
-    const std::vector<ScanRow>& rows, const std::string& path, std::string& error)
+    const std::vector<ScanRow>& rows, const PictureOptions& options, const std::string& path,
+    std::string& error)
 {
-    return WriteStudyPicture(header, rows, path, error);
+    return WriteStudyPicture(header, rows, options, path, error);
 }
 
 // The signature the loader casts to must stay the one defined here.

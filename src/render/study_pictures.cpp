@@ -7,6 +7,7 @@
 #include "render/map_picture.h"
 #include "render/picture_file.h"
 #include "render/plot_painting.h"
+#include "render/study_drawings.h"
 
 namespace {
 
@@ -15,33 +16,37 @@ const double CommandLinePitchMm = StackUp {}.pitchMm;
 
 } // namespace
 
-bool WriteSensitivityMap(const ScanHeader& header, const std::vector<ScanRow>& rows,
-    const std::string& path, std::string& error)
+PictureDrawing SensitivityMapDrawing(
+    const ScanHeader& header, const std::vector<ScanRow>& rows, double pitchMm)
 {
-    EnsureGuiApplication();
-    return WritePicture(
-        LayOutMapPicture(header).size,
-        [&](QPainter& painter) { PaintMapPicture(painter, header, rows, CommandLinePitchMm); },
-        QString::fromStdString(header.file), path, error);
+    return { LayOutMapPicture(header, rows).size, LeastMapPictureSize,
+        [&header, &rows, pitchMm](QPainter& painter, const QSize& logical) {
+            PaintMapPicture(painter, header, rows, pitchMm, logical);
+        },
+        QString::fromStdString(header.file) };
 }
 
-bool WriteLinearityPlot(const ScanHeader& header, const std::vector<ScanRow>& rows,
-    const std::string& path, std::string& error)
+PictureDrawing LinearityPlotDrawing(
+    const ScanHeader& header, const std::vector<ScanRow>& rows, double pitchMm)
 {
-    EnsureGuiApplication();
-    const QSize size = LinearityPlotSize;
-    return WritePicture(
-        size,
-        [&](QPainter& painter) {
-            PaintLinearityPlot(
-                painter, QRect(QPoint(0, 0), size), header, rows, CommandLinePitchMm);
+    return { LinearityPlotSize, LeastLinearityPlotSize,
+        [&header, &rows, pitchMm](QPainter& painter, const QSize& logical) {
+            PaintLinearityPlot(painter, QRect(QPoint(0, 0), logical), header, rows, pitchMm);
         },
-        QString::fromStdString(header.file), path, error);
+        QString::fromStdString(header.file) };
+}
+
+PictureDrawing StudyPictureDrawing(
+    const ScanHeader& header, const std::vector<ScanRow>& rows, double pitchMm)
+{
+    return header.area.shape == ScanShape::Line ? LinearityPlotDrawing(header, rows, pitchMm)
+                                                : SensitivityMapDrawing(header, rows, pitchMm);
 }
 
 bool WriteStudyPicture(const ScanHeader& header, const std::vector<ScanRow>& rows,
-    const std::string& path, std::string& error)
+    const PictureOptions& options, const std::string& path, std::string& error)
 {
-    return header.area.shape == ScanShape::Line ? WriteLinearityPlot(header, rows, path, error)
-                                                : WriteSensitivityMap(header, rows, path, error);
+    EnsureGuiApplication();
+    return WritePicture(
+        StudyPictureDrawing(header, rows, CommandLinePitchMm), options, path, error);
 }

@@ -149,7 +149,8 @@ bool WriteSweepPlot(const SweepPlot& plot, const std::string& path, std::string&
 {
     EnsureGuiApplication();
     const QSize size(SweepPlotWidth, SweepPlotHeight);
-    return WritePicture(
-        size, [&](QPainter& painter) { PaintSweepPlot(painter, size, plot); },
-        QString::fromStdString(plot.title), path, error);
+    const PictureDrawing drawing { size, size,
+        [&](QPainter& painter, const QSize& logical) { PaintSweepPlot(painter, logical, plot); },
+        QString::fromStdString(plot.title) };
+    return WritePicture(drawing, {}, path, error);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// A sweep's plot as a file (PNG, or SVG for a name ending in .svg): one
+// A sweep's plot as a file (PNG, or SVG or PDF by the name's ending): one
 // panel per figure, its value against the first varied setting, a curve per
 // value of the others with error bars from the ±, and a legend.
 

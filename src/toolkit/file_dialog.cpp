@@ -23,6 +23,8 @@ bool TFileDialog::Execute(QWidget* parent)
     }
     if (!FileName.isEmpty())
         dialog.selectFile(FileName);
+    if (Extend)
+        Extend(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     FileName = dialog.selectedFiles().constFirst();

@@ -5,7 +5,9 @@
 // of the chosen file, with the default extension added when none was typed.
 
 #include <QString>
+#include <functional>
 
+class QFileDialog;
 class QWidget;
 
 class TFileDialog {
@@ -24,6 +26,9 @@ public:
     QString FileName;
     // The filter chosen (one of Filter's); preselected when set.
     QString SelectedFilter;
+    // Called on the dialog before it is shown, to add fields of its own
+    // below the dialog's (a picture's size); they go with the dialog.
+    std::function<void(QFileDialog&)> Extend;
 
     bool Execute(QWidget* parent);
 

@@ -253,7 +253,8 @@ TEST(ScanCliTest, MapColoursTheLowestAndHighestResponseAtTheEndsOfViridis)
 
     const QImage map(QString::fromStdString(png.string()));
     ASSERT_FALSE(map.isNull());
-    const MapPictureLayout layout = LayOutMapPicture(scan.header);
+    EnsureGuiApplication(); // the layout measures its text
+    const MapPictureLayout layout = LayOutMapPicture(scan.header, scan.rows);
     EXPECT_EQ(map.size(), layout.size);
     const Rgb white { 255, 255, 255 };
     for (const auto& [row, t] : { std::pair { *lowest, 0.0 }, std::pair { *highest, 1.0 } }) {
@@ -307,8 +308,9 @@ TEST(ScanCliSlow, FieldSolveScansShardAndResumeLikeOthers)
         });
     const QImage map(QString::fromStdString(png));
     ASSERT_FALSE(map.isNull());
-    const QRgb pixel
-        = map.pixel(LayOutMapPicture(rows.header).CellCentre(strongest->column, strongest->row));
+    EnsureGuiApplication(); // the layout measures its text
+    const QRgb pixel = map.pixel(
+        LayOutMapPicture(rows.header, rows.rows).CellCentre(strongest->column, strongest->row));
     const QRgb below = LayoutImage(rows.header.layout)
                            .pixel(strongest->column * CellPixels + CellPixels / 2,
                                strongest->row * CellPixels + CellPixels / 2);

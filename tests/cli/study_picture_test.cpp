@@ -11,6 +11,8 @@
 
 #include <QImage>
 #include <QSvgRenderer>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -145,7 +147,7 @@ TEST(StudyPictureCliTest, RectangleMapIsCroppedWithItsColourBarAsPngAndSvg)
     ASSERT_EQ(run.status, 0) << run.err;
     EnsureGuiApplication();
     const ScanRowsText scan = ReadRowsFile(rows);
-    const MapPictureLayout layout = LayOutMapPicture(scan.header);
+    const MapPictureLayout layout = LayOutMapPicture(scan.header, scan.rows);
     const QImage picture(QString::fromStdString(png.string()));
     ASSERT_EQ(picture.size(), layout.size);
     EXPECT_EQ(layout.shown, QRect(340, 260, 110, 110)); // two cells of margin
@@ -160,6 +162,103 @@ TEST(StudyPictureCliTest, RectangleMapIsCroppedWithItsColourBarAsPngAndSvg)
     QSvgRenderer document(QString::fromStdString(svg.string()));
     ASSERT_TRUE(document.isValid());
     EXPECT_EQ(document.viewBox(), QRect(QPoint(0, 0), layout.size));
+}
+
+// map --png at a size, at a resolution, as PDF: the file's pixels (a PDF's
+// page at its resolution) and its resolution, or the usage error.
+struct PictureOptionCase {
+    const char* name;
+    const char* options;
+    const char* file;
+    int status;
+    QSize pixels; // empty: the own size times scale
+    double scale;
+    int dpi;
+};
+
+class PictureOptionsCliTest : public testing::TestWithParam<PictureOptionCase> { };
+
+TEST_P(PictureOptionsCliTest, WriteTheSizeAndResolutionAsked)
+{
+    const PictureOptionCase& c = GetParam();
+    const fs::path rows = Scratch(std::string(c.name) + ".jsonl"),
+                   picture = Scratch(std::string(c.name) + "_" + c.file);
+    const std::string calc = std::string("'") + QUORVANE_CALC_BINARY + "'";
+    const ShellRun run = RunShell(calc + " scan --rect 36,28,42,34 --step 2 --out '" + rows.string()
+            + "' '" + QUORVANE_EXAMPLES_DIR + "/button_ring.pat' > /dev/null && " + calc
+            + " map --png '" + picture.string() + "' " + c.options + " '" + rows.string() + "'",
+        Scratch(std::string(c.name) + "_run"));
+    ASSERT_EQ(run.status, c.status) << run.err;
+    if (c.status != 0) {
+        EXPECT_FALSE(fs::exists(picture));
+        EXPECT_NE(run.err.find("needs"), std::string::npos) << run.err;
+        return;
+    }
+    EnsureGuiApplication();
+    const ScanRowsText scan = ReadRowsFile(rows);
+    const QSize own = LayOutMapPicture(scan.header, scan.rows).size;
+    const QSize expected = c.pixels.isEmpty()
+        ? QSize(static_cast<int>(std::ceil(own.width() * c.scale)),
+            static_cast<int>(std::ceil(own.height() * c.scale)))
+        : c.pixels;
+    if (std::string(c.file).ends_with(".pdf")) {
+        std::ifstream in(picture, std::ios::binary);
+        const std::string bytes { std::istreambuf_iterator<char>(in), {} };
+        ASSERT_TRUE(bytes.starts_with("%PDF-"));
+        double width = 0, height = 0;
+        const auto box = bytes.find("/MediaBox [0 0 ");
+        ASSERT_NE(box, std::string::npos);
+        ASSERT_EQ(std::sscanf(bytes.c_str() + box, "/MediaBox [0 0 %lf %lf", &width, &height), 2);
+        // The page is in whole points: within a pixel of the picture.
+        EXPECT_NEAR(width * c.dpi / 72.0, expected.width(), 1.0);
+        EXPECT_NEAR(height * c.dpi / 72.0, expected.height(), 1.0);
+        return;
+    }
+    const QImage image(QString::fromStdString(picture.string()));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), expected);
+    EXPECT_EQ(image.dotsPerMeterX(), static_cast<int>(std::lround(c.dpi / 0.0254)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, PictureOptionsCliTest,
+    testing::Values(PictureOptionCase { "OwnSize", "", "map.png", 0, {}, 1.0, 96 },
+        PictureOptionCase { "Size", "--size 900x700", "map.png", 0, { 900, 700 }, 1.0, 96 },
+        PictureOptionCase { "Small", "--size 200X150", "map.png", 0, { 200, 150 }, 1.0, 96 },
+        PictureOptionCase { "Resolution", "--dpi 192", "map.png", 0, {}, 2.0, 192 },
+        PictureOptionCase { "PdfAtSizeAndResolution", "--size 1600x1200 --dpi 200", "map.pdf", 0,
+            { 1600, 1200 }, 1.0, 200 },
+        PictureOptionCase { "PdfOwnSize", "", "map.pdf", 0, {}, 1.0, 96 },
+        PictureOptionCase { "TooSmall", "--size 10x10", "map.png", 2, {}, 1.0, 96 },
+        PictureOptionCase { "NotASize", "--size 800", "map.png", 2, {}, 1.0, 96 },
+        PictureOptionCase { "ZeroDpi", "--dpi 0", "map.png", 2, {}, 1.0, 96 },
+        PictureOptionCase { "DpiOfText", "--dpi high", "map.png", 2, {}, 1.0, 96 }),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// --size and --dpi describe the picture: without --png they are a usage
+// error, not ignored.
+TEST(PictureOptionsCliTest, NeedAPicture)
+{
+    const fs::path rows = Scratch("alone.jsonl");
+    const ShellRun run = RunShell(std::string("'") + QUORVANE_CALC_BINARY
+            + "' scan --rect 36,28,38,30 --dpi 300 --out '" + rows.string() + "' '"
+            + QUORVANE_EXAMPLES_DIR + "/button_ring.pat'",
+        Scratch("alone_run"));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("--dpi goes with --png"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(rows));
+}
+
+// A PDF that cannot be written is a failure with its reason, as a PNG is.
+TEST(PictureOptionsCliTest, AnUnwritablePdfFails)
+{
+    const fs::path rows = Scratch("unwritable.jsonl");
+    const std::string calc = std::string("'") + QUORVANE_CALC_BINARY + "'";
+    const ShellRun run = RunShell(calc + " scan --rect 36,28,38,30 --out '" + rows.string() + "' '"
+            + QUORVANE_EXAMPLES_DIR + "/button_ring.pat' > /dev/null && " + calc + " map --png '"
+            + Scratch("no_such_folder").string() + "/map.pdf' '" + rows.string() + "'",
+        Scratch("unwritable_run"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("map.pdf"), std::string::npos) << run.err;
 }
 
 } // namespace

@@ -14,10 +14,12 @@
 #include "app/form/pattern_document.h"
 #include "app/shell/recent_files.h"
 #include "app/shell/undo_file_names.h"
+#include "render/picture_file.h"
 #include "toolkit/file_dialog.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPointer>
 #include <QUndoStack>
 #include <functional>
 #include <string>
@@ -49,13 +51,14 @@ public:
     void LockDuringRun(QAction* action);
     bool RunLocked() const { return runLocked_; }
 
-    // Writes a picture to a path (PNG, or SVG for a name ending in .svg);
-    // false with the reason.
-    using PictureWriter = std::function<bool(const QString& path, std::string& error)>;
-    // While a study's picture lies over the drawing area (a map), "Export
-    // Picture…" writes the study's picture instead of the bare drawing area;
-    // an empty writer gives the drawing area back.
-    void OfferPicture(PictureWriter writer) { offeredPicture_ = std::move(writer); }
+    // "Export Picture…" writes what the window shows: the drawing area with
+    // whatever lies drawn over it (a map, channel labels, field lines) and,
+    // while one is offered, a panel beside it (a map's colour bar), drawn
+    // to its right; nullptr for none.
+    void OfferPicturePanel(QWidget* panel) { picturePanel_ = panel; }
+    // The picture Export Picture writes, at its own size the drawing area's
+    // pixels as they are.
+    PictureDrawing ShownPicture() const;
 
     // The cell size (mm) File > Export Layout… writes the pattern at: the
     // stack-up's, which the studies keep; StackUp's default without them.
@@ -131,7 +134,7 @@ private:
     WindowStatus* status_ = nullptr;
     RecentFiles recentFiles_;
     TFileDialog exportDialog_ { TFileDialog::Mode::Save };
-    PictureWriter offeredPicture_;
+    QPointer<QWidget> picturePanel_;
     TFileDialog layoutDialog_ { TFileDialog::Mode::Save };
     PitchSource layoutPitch_;
     QString currentFile_;

@@ -2,7 +2,7 @@
 // the unsaved-changes question on close and before a load, and opening a
 // pattern file dropped on the window.
 #include "app/shell/main_window.h"
-#include "canvas/canvas_png.h"
+#include "app/shell/picture_saving.h"
 #include "pattern/drawing.h"
 #include "toolkit/form.h"
 #include "toolkit/message_box.h"
@@ -135,24 +135,41 @@ void MainWindow::FillRecentMenu()
         menu->addAction(QStringLiteral("No Recent Files"))->setEnabled(false);
 }
 
+PictureDrawing MainWindow::ShownPicture() const
+{
+    Canvas& canvas = form_->Image1->GetCanvas();
+    const QImage area = QImage(reinterpret_cast<const uchar*>(canvas.Bits()), canvas.Width(),
+        canvas.Height(), canvas.BytesPerLine(), QImage::Format_RGB32)
+                            .copy();
+    QWidget* panel = picturePanel_ && picturePanel_->isVisible() ? picturePanel_.data() : nullptr;
+    const int panelWidth = panel ? panel->width() : 0;
+    const QSize own(area.width() + panelWidth, area.height());
+    // Drawn as a whole, enlarged or reduced alike across and down to fit the
+    // size asked for, in its middle.
+    const auto paint = [area, panel, own](QPainter& painter, const QSize& logical) {
+        const double scale = std::min(static_cast<double>(logical.width()) / own.width(),
+            static_cast<double>(logical.height()) / own.height());
+        painter.save();
+        painter.translate((logical.width() - own.width() * scale) / 2.0,
+            (logical.height() - own.height() * scale) / 2.0);
+        painter.scale(scale, scale);
+        painter.drawImage(QPoint(0, 0), area);
+        if (panel) {
+            // Its own drawing without its children (buttons of the window).
+            panel->render(&painter, QPoint(area.width(), 0),
+                QRegion(0, 0, panel->width(), std::min(panel->height(), own.height())),
+                QWidget::DrawWindowBackground);
+        }
+        painter.restore();
+    };
+    return { own, own, paint,
+        currentFile_.isEmpty() ? QStringLiteral("Quorvane") : QFileInfo(currentFile_).fileName() };
+}
+
 void MainWindow::ExportPicture()
 {
-    // A map is exported as a picture for a report; the drawing area alone
-    // as it is shown.
-    const bool map = static_cast<bool>(offeredPicture_);
     exportDialog_.Title = QStringLiteral("Export Picture");
-    exportDialog_.Filter = map ? QStringLiteral("PNG picture (*.png);;SVG drawing (*.svg)")
-                               : QStringLiteral("PNG picture (*.png)");
-    exportDialog_.DefaultExt = QStringLiteral("png");
-    if (!exportDialog_.Execute(this))
-        return;
-    std::string error;
-    const bool written = map ? offeredPicture_(exportDialog_.FileName, error)
-                             : WritePng(form_->Image1->GetCanvas(),
-                                 QFile::encodeName(exportDialog_.FileName).toStdString(), error);
-    if (!written)
-        MessageBox(QStringLiteral("The picture could not be saved to %1: %2")
-                       .arg(exportDialog_.FileName, QString::fromStdString(error)));
+    AskAndSavePicture(this, exportDialog_, ShownPicture());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -2,6 +2,7 @@
 
 #include "app/form/run_lock.h"
 #include "app/shell/main_window.h"
+#include "app/shell/picture_saving.h"
 #include "app/studies/area_picker.h"
 #include "app/studies/linearity_plot_window.h"
 #include "app/studies/map_colour_bar.h"
@@ -11,6 +12,7 @@
 #include "render/map_painting.h"
 #include "render/map_picture.h"
 #include "render/picture_file.h"
+#include "render/study_drawings.h"
 #include "toolkit/message_box.h"
 
 #include <QDockWidget>
@@ -51,6 +53,12 @@ FingerScanStudies::FingerScanStudies(MainWindow& window)
         QStringLiteral("&Finger Scan…"), this, [this] { Ask(ScanShape::Rectangle); }));
     window.LockDuringRun(menu->addAction(
         QStringLiteral("Slider &Linearity…"), this, [this] { Ask(ScanShape::Line); }));
+    saveMapPicture_ = menu->addAction(
+        QStringLiteral("Save &Map Picture…"), this, [this] { AskAndSaveMapPicture(); });
+    saveMapPicture_->setObjectName(QStringLiteral("saveMapPicture"));
+    saveMapPicture_->setStatusTip(QStringLiteral(
+        "The shown map as a picture for a report: PNG, SVG or PDF at a size you choose"));
+    saveMapPicture_->setEnabled(false);
 
     // The map lasts until the pattern is repainted: "Clear EF", a run or a
     // load.
@@ -58,8 +66,7 @@ FingerScanStudies::FingerScanStudies(MainWindow& window)
     const auto mapGone = [this] {
         if (!worker_.Running()) {
             colourBar_->Hide();
-            mapShown_ = false;
-            window_.OfferPicture({});
+            MapShown(false);
         }
     };
     connect(&form, &TForm1::fieldLinesCleared, this, mapGone);
@@ -130,8 +137,7 @@ bool FingerScanStudies::Start(const ScanRequest& settings, bool useLayoutFinger)
         ? std::string("untitled")
         : QFileInfo(window_.CurrentFile()).fileName().toStdString();
     colourBar_->Hide();
-    mapShown_ = false;
-    window_.OfferPicture({});
+    MapShown(false);
     TForm1& form = window_.Form();
     focus_.emplace(form);
     LockLikeRun(form, true);
@@ -212,14 +218,30 @@ void FingerScanStudies::Show(const WindowScanResult& result)
                       .arg(QString::fromStdString(ErrorText(LargestDeltaError(result.rows))))
                 : QString());
         lastMap_ = ScanStudy { header, result.rows };
-        mapShown_ = true;
-        window_.OfferPicture([this](const QString& path, std::string& error) {
-            return WriteMapPicture(path, error);
-        });
+        MapShown(true);
     }
 }
 
-bool FingerScanStudies::WriteMapPicture(const QString& path, std::string& error) const
+void FingerScanStudies::MapShown(bool shown)
+{
+    mapShown_ = shown;
+    saveMapPicture_->setEnabled(shown);
+    // Export Picture shows the colour bar beside the drawing area with it.
+    window_.OfferPicturePanel(shown ? colourBar_ : nullptr);
+}
+
+void FingerScanStudies::AskAndSaveMapPicture()
+{
+    if (!mapShown_)
+        return;
+    mapPictureDialog_.Title = QStringLiteral("Save Map Picture");
+    const ScanStudy& map = *lastMap_;
+    AskAndSavePicture(&window_, mapPictureDialog_,
+        SensitivityMapDrawing(map.header, map.rows, PitchMmOf(map.header)));
+}
+
+bool FingerScanStudies::WriteMapPicture(
+    const QString& path, std::string& error, const PictureOptions& options) const
 {
     if (!mapShown_) {
         error = "no map is shown";
@@ -227,10 +249,8 @@ bool FingerScanStudies::WriteMapPicture(const QString& path, std::string& error)
     }
     const ScanStudy& map = *lastMap_;
     const double pitchMm = PitchMmOf(map.header);
-    return WritePicture(
-        LayOutMapPicture(map.header).size,
-        [&](QPainter& painter) { PaintMapPicture(painter, map.header, map.rows, pitchMm); },
-        QString::fromStdString(map.header.file), QFile::encodeName(path).toStdString(), error);
+    return WritePicture(SensitivityMapDrawing(map.header, map.rows, pitchMm), options,
+        QFile::encodeName(path).toStdString(), error);
 }
 
 void FingerScanStudies::ShowPlot(const ScanHeader& header, const std::vector<ScanRow>& rows)

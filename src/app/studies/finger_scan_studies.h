@@ -1,7 +1,8 @@
 #pragma once
 // The "Study" menu's finger scans: "Finger Scan…" draws a sensitivity map
 // over the drawing area with its colour bar beside it; "Slider Linearity…"
-// opens the plot of reported against true position. Both number the
+// opens the plot of reported against true position; "Save Map Picture…"
+// keeps the shown map as a picture for a report. Both studies number the
 // layout's channels over the drawing area, as the plot's legend does. Either
 // computes the point charges' figures or, chosen in its dialog, a field
 // solve at each position (fF), never while another study holds the run's
@@ -10,6 +11,8 @@
 #include "app/form/run_focus.h"
 #include "app/studies/finger_scan_run.h"
 #include "app/studies/study_worker.h"
+#include "render/picture_options.h"
+#include "toolkit/file_dialog.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,6 +22,7 @@
 
 class MainWindow;
 class MapColourBar;
+class QAction;
 
 class FingerScanStudies : public QObject {
     Q_OBJECT
@@ -41,9 +45,13 @@ public:
     // Whether a map lies over the drawing area now.
     bool ShowsMap() const { return mapShown_; }
     // The shown map as the picture quorvane-calc draws, with the stack-up's
-    // pitch on its scales: PNG, or SVG for a name ending in .svg; false with
-    // the reason.
-    bool WriteMapPicture(const QString& path, std::string& error) const;
+    // pitch on its scales, at its own size or at options'; PNG, or SVG or
+    // PDF by the name's ending; false with the reason.
+    bool WriteMapPicture(
+        const QString& path, std::string& error, const PictureOptions& options = {}) const;
+    // Studies > Save Map Picture…: that picture where the user says, at the
+    // size and resolution chosen; enabled while a map is shown.
+    QAction* SaveMapPictureAction() const { return saveMapPicture_; }
 
     // The last finger scan and the last linearity study on this layout (none
     // after a load).
@@ -67,11 +75,15 @@ private:
     void Finished();
     void Show(const WindowScanResult& result);
     void ShowPlot(const ScanHeader& header, const std::vector<ScanRow>& rows);
+    void MapShown(bool shown);
+    void AskAndSaveMapPicture();
 
     MainWindow& window_;
     MapColourBar* colourBar_;
     QPointer<QWidget> plot_;
     bool mapShown_ = false; // lastMap_ lies over the drawing area
+    QAction* saveMapPicture_ = nullptr;
+    TFileDialog mapPictureDialog_ { TFileDialog::Mode::Save };
     std::optional<ScanStudy> lastMap_;
     std::optional<ScanStudy> lastLine_;
     ScanRequest request_; // of the study under way, or the last one

@@ -1,8 +1,10 @@
 #include "app/studies/linearity_plot_window.h"
 
+#include "app/shell/picture_saving.h"
 #include "app/studies/finger_scan_run.h"
 #include "render/picture_file.h"
 #include "render/plot_painting.h"
+#include "render/study_drawings.h"
 #include "toolkit/file_dialog.h"
 #include "toolkit/message_box.h"
 
@@ -24,21 +26,20 @@ LinearityPlotWindow::LinearityPlotWindow(
     auto* save = new QPushButton(QStringLiteral("Save Picture…"), this);
     save->setObjectName(QStringLiteral("savePicture"));
     save->setShortcut(QKeySequence::Save);
-    save->setToolTip(QStringLiteral("Save the plot as a PNG picture or an SVG drawing (Ctrl+S)"));
+    save->setToolTip(QStringLiteral(
+        "Save the plot as a PNG picture, an SVG drawing or a PDF document, at a size you "
+        "choose (Ctrl+S)"));
     save->adjustSize();
     save->move(LinearityPlotSize.width() - save->width() - 12, 8);
     connect(save, &QPushButton::clicked, this, &LinearityPlotWindow::AskAndSavePicture);
 }
 
-bool LinearityPlotWindow::SavePicture(const QString& path, std::string& error) const
+bool LinearityPlotWindow::SavePicture(
+    const QString& path, std::string& error, const PictureOptions& options) const
 {
-    return WritePicture(
-        LinearityPlotSize,
-        [this](QPainter& painter) {
-            PaintLinearityPlot(
-                painter, QRect(QPoint(0, 0), LinearityPlotSize), header_, rows_, pitchMm_);
-        },
-        Title(), QFile::encodeName(path).toStdString(), error);
+    PictureDrawing drawing = LinearityPlotDrawing(header_, rows_, pitchMm_);
+    drawing.title = Title();
+    return WritePicture(drawing, options, QFile::encodeName(path).toStdString(), error);
 }
 
 QString LinearityPlotWindow::Title() const
@@ -57,14 +58,9 @@ void LinearityPlotWindow::AskAndSavePicture()
 {
     TFileDialog dialog(TFileDialog::Mode::Save);
     dialog.Title = QStringLiteral("Save Picture");
-    dialog.Filter = QStringLiteral("PNG picture (*.png);;SVG drawing (*.svg)");
-    dialog.DefaultExt = QStringLiteral("png");
-    if (!dialog.Execute(this))
-        return;
-    std::string error;
-    if (!SavePicture(dialog.FileName, error))
-        MessageBox(QStringLiteral("The picture could not be saved to %1: %2")
-                       .arg(dialog.FileName, QString::fromStdString(error)));
+    PictureDrawing drawing = LinearityPlotDrawing(header_, rows_, pitchMm_);
+    drawing.title = Title();
+    ::AskAndSavePicture(this, dialog, drawing);
 }
 
 void LinearityPlotWindow::paintEvent(QPaintEvent*)

@@ -1,7 +1,9 @@
 #pragma once
 // The linearity plot of a study in a window of its own, with the error
-// figures, and "Save Picture…" to keep it for a report as PNG or SVG.
+// figures, and "Save Picture…" to keep it for a report as PNG, SVG or PDF at
+// a size and resolution of one's choosing.
 
+#include "render/picture_options.h"
 #include "study/scan_rows.h"
 
 #include <QWidget>
@@ -11,9 +13,10 @@ class LinearityPlotWindow : public QWidget {
 public:
     LinearityPlotWindow(QWidget* parent, ScanHeader header, std::vector<ScanRow> rows);
 
-    // Writes the plot at its picture size, as SVG for a name ending in .svg
-    // and PNG otherwise; false with the reason.
-    bool SavePicture(const QString& path, std::string& error) const;
+    // Writes the plot at its picture size or at options', as SVG or PDF for
+    // a name ending in .svg or .pdf and PNG otherwise; false with the reason.
+    bool SavePicture(
+        const QString& path, std::string& error, const PictureOptions& options = {}) const;
 
     // Another layout was loaded: the window says so, in its title and over
     // the plot, so its figures are not read as the new layout's. Saved

@@ -451,19 +451,19 @@ TEST_F(FieldScanWindowTest, TheDialogRemembersTheChoiceOfFigures)
     EXPECT_FALSE(refused.Request(useLayoutFinger).field);
 }
 
-// Export Picture of a field map writes what quorvane-calc scan
+// Save Map Picture of a field map writes what quorvane-calc scan
 // --capacitance --png draws of the same rows, pixel for pixel.
-TEST_F(FieldScanWindowTest, ExportPictureOfAFieldMapIsTheCommandLinesPicture)
+TEST_F(FieldScanWindowTest, SaveMapPictureOfAFieldMapIsTheCommandLinesPicture)
 {
     const WindowScanResult result
         = studies->Run(FieldRequest(ScanShape::Rectangle, FingerRow, 4), false);
     ASSERT_TRUE(result.plan && !result.rows.empty());
     QTemporaryDir dir;
     const QString exported = dir.filePath(QStringLiteral("window.png"));
-    ExportPicture(exported);
+    SaveMapPicture(exported);
     const std::string drawn = dir.filePath(QStringLiteral("command_line.png")).toStdString();
     std::string error;
-    ASSERT_TRUE(WriteStudyPicture(result.plan->header, result.rows, drawn, error)) << error;
+    ASSERT_TRUE(WriteStudyPicture(result.plan->header, result.rows, {}, drawn, error)) << error;
     const QImage picture(exported);
     ASSERT_FALSE(picture.isNull());
     EXPECT_TRUE(picture == QImage(QString::fromStdString(drawn)));
@@ -486,7 +486,7 @@ TEST_F(FieldScanWindowTest, AFieldLinearityStudyPlotsAndListsItsFigures)
     std::string error;
     ASSERT_TRUE(plot->SavePicture(saved, error)) << error;
     const std::string drawn = dir.filePath(QStringLiteral("command_line.png")).toStdString();
-    ASSERT_TRUE(WriteStudyPicture(result.plan->header, result.rows, drawn, error)) << error;
+    ASSERT_TRUE(WriteStudyPicture(result.plan->header, result.rows, {}, drawn, error)) << error;
     EXPECT_TRUE(QImage(saved) == QImage(QString::fromStdString(drawn)));
 
     const QStringList rows = ResultRows();

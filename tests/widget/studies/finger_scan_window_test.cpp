@@ -14,16 +14,20 @@
 #include "render/colour_scale.h"
 #include "render/map_painting.h"
 #include "render/map_picture.h"
+#include "render/picture_options.h"
 #include "render/plot_painting.h"
 #include "scan_window_fixture.h"
 #include "study/channels.h"
 #include "study/finger_fit.h"
 
+#include <QDockWidget>
+#include <QFile>
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QSvgRenderer>
@@ -59,7 +63,8 @@ TEST_F(FingerScanWindowTest, StudyMenuHoldsBothStudies)
     // The capacitance study's items first, then the scans after a separator.
     EXPECT_EQ(titles,
         (QStringList { QStringLiteral("Capacitance"), QStringLiteral("Stack-up…"), QString(),
-            QStringLiteral("&Finger Scan…"), QStringLiteral("Slider &Linearity…") }));
+            QStringLiteral("&Finger Scan…"), QStringLiteral("Slider &Linearity…"),
+            QStringLiteral("Save &Map Picture…") }));
 }
 
 TEST_F(FingerScanWindowTest, SkipCalStopsTheScanKeepingWhatIsDone)
@@ -436,26 +441,54 @@ TEST_F(FingerScanWindowTest, DialogWarnsOfALineThatPlacesPartOfTheFinger)
 }
 
 // The pictures a designer keeps: each file exists, decodes (PNG) or parses
-// (SVG), and shows the colour bar or the plot at its picture size.
+// (SVG, PDF), and shows the colour bar or the plot at its picture size.
 struct PictureCase {
     const char* name;
     const char* suffix;
 };
 
+// A picture file's size in pixels: a PDF's page (in points) at dpi.
+QSize PictureFileSize(const QString& path, int dpi = ScreenDpi)
+{
+    if (path.endsWith(QStringLiteral(".svg"))) {
+        const QSvgRenderer document(path);
+        EXPECT_TRUE(document.isValid());
+        return document.viewBox().size();
+    }
+    if (path.endsWith(QStringLiteral(".pdf"))) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(bytes.startsWith("%PDF-"));
+        const QRegularExpressionMatch box
+            = QRegularExpression(QStringLiteral(R"(/MediaBox \[0 0 ([0-9.]+) ([0-9.]+)\])"))
+                  .match(QString::fromLatin1(bytes));
+        EXPECT_TRUE(box.hasMatch());
+        const auto pixels = [dpi](const QString& points) {
+            return static_cast<int>(std::lround(points.toDouble() * dpi / 72.0));
+        };
+        return QSize(pixels(box.captured(1)), pixels(box.captured(2)));
+    }
+    const QImage picture(path);
+    EXPECT_FALSE(picture.isNull());
+    return picture.size();
+}
+
+// A PDF's page is in whole points: up to a pixel more than the picture
+// where its pixels are not whole points.
+void ExpectPictureSize(const QString& path, const QSize& expected, int dpi = ScreenDpi)
+{
+    const QSize size = PictureFileSize(path, dpi);
+    const int slack = path.endsWith(QStringLiteral(".pdf")) ? 1 : 0;
+    EXPECT_LE(std::abs(size.width() - expected.width()), slack)
+        << size.width() << " for " << expected.width();
+    EXPECT_LE(std::abs(size.height() - expected.height()), slack)
+        << size.height() << " for " << expected.height();
+}
+
 class StudyPictureTest : public FingerScanWindowTest,
                          public testing::WithParamInterface<PictureCase> {
 protected:
-    QSize PictureSize(const QString& path) const
-    {
-        if (path.endsWith(QStringLiteral(".svg"))) {
-            const QSvgRenderer document(path);
-            EXPECT_TRUE(document.isValid());
-            return document.viewBox().size();
-        }
-        const QImage picture(path);
-        EXPECT_FALSE(picture.isNull());
-        return picture.size();
-    }
     QTemporaryDir dir;
 };
 
@@ -468,19 +501,21 @@ TEST_P(StudyPictureTest, SavePictureWritesThePlot)
     const QString path = dir.filePath(QStringLiteral("plot.") + GetParam().suffix);
     std::string error;
     ASSERT_TRUE(plot->SavePicture(path, error)) << error;
-    EXPECT_EQ(PictureSize(path), LinearityPlotSize);
+    ExpectPictureSize(path, LinearityPlotSize);
 }
 
-TEST_P(StudyPictureTest, ExportPictureOfAMapHasItsColourBar)
+// Study > Save Map Picture… keeps the map as quorvane-calc draws it, with
+// its colour bar.
+TEST_P(StudyPictureTest, SaveMapPictureHasItsColourBar)
 {
     const WindowScanResult result
         = studies->Run({ "", { ScanShape::Rectangle, { 34, 26, 44, 36 }, 2 }, 4, {} }, true);
     ASSERT_TRUE(result.plan);
     const QString path = dir.filePath(QStringLiteral("map.") + GetParam().suffix);
-    ExportPicture(path);
-    const MapPictureLayout layout = LayOutMapPicture(result.plan->header);
-    EXPECT_EQ(PictureSize(path), layout.size);
-    if (path.endsWith(QStringLiteral(".svg")))
+    SaveMapPicture(path);
+    const MapPictureLayout layout = LayOutMapPicture(result.plan->header, result.rows);
+    ExpectPictureSize(path, layout.size);
+    if (!path.endsWith(QStringLiteral(".png")))
         return;
     const QImage picture(path);
     const QRect& bar = layout.bar;
@@ -490,8 +525,86 @@ TEST_P(StudyPictureTest, ExportPictureOfAMapHasItsColourBar)
     }
 }
 
+// File > Export Picture… with a map shown is what the window shows: the
+// drawing area's pixels as they are, map and channel labels drawn over it,
+// and the colour bar's panel to its right; as a drawing and a document at
+// the same size. (One export a window: the dialog's name from an earlier one
+// can come back into its field after the new one is typed.)
+TEST_P(StudyPictureTest, ExportPictureIsTheDrawingAreaWithTheMapAndItsColourBar)
+{
+    const WindowScanResult result
+        = studies->Run({ "", { ScanShape::Rectangle, { 34, 26, 44, 36 }, 2 }, 4, {} }, true);
+    ASSERT_TRUE(result.plan && studies->ShowsMap());
+    const QString path = dir.filePath(QStringLiteral("shown.") + GetParam().suffix);
+    ExportPicture(path);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    const Canvas& canvas = window->Form().Image1->GetCanvas();
+    auto* panel = qobject_cast<QDockWidget*>(studies->ColourBar());
+    ASSERT_NE(panel, nullptr);
+    const int barWidth = panel->widget()->width();
+    ExpectPictureSize(path, QSize(canvas.Width() + barWidth, canvas.Height()));
+    if (!path.endsWith(QStringLiteral(".png")))
+        return;
+    const QImage picture(path);
+    int differing = 0;
+    for (int y = 0; y < canvas.Height(); ++y)
+        for (int x = 0; x < canvas.Width(); ++x)
+            differing += TColor::FromRgb32(picture.pixel(x, y)) != canvas.Pixel(x, y);
+    EXPECT_EQ(differing, 0);
+    // Beside it the colour bar's panel as it is drawn in the window, from the
+    // top; white below where the panel is shorter.
+    const QImage bar = panel->widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(bar.width(), barWidth);
+    differing = 0;
+    for (int y = 0; y < std::min(bar.height(), canvas.Height()); ++y)
+        for (int x = 0; x < barWidth; ++x)
+            differing += picture.pixel(canvas.Width() + x, y) != bar.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, StudyPictureTest,
-    testing::Values(PictureCase { "Png", "png" }, PictureCase { "Svg", "svg" }),
+    testing::Values(
+        PictureCase { "Png", "png" }, PictureCase { "Svg", "svg" }, PictureCase { "Pdf", "pdf" }),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// The picture dialog's fields: a size typed in is the file's pixels, a
+// resolution alone draws the own size with more of them, and both are
+// written into the file (a PNG's dots per metre, a PDF's page in points).
+struct PictureSizeCase {
+    const char* name;
+    const char* suffix;
+    std::optional<QSize> size;
+    std::optional<int> dpi;
+    QSize pixels;
+};
+
+class PictureSizeTest : public FingerScanWindowTest,
+                        public testing::WithParamInterface<PictureSizeCase> { };
+
+TEST_P(PictureSizeTest, SavePictureWritesTheSizeAndResolutionChosen)
+{
+    const PictureSizeCase& c = GetParam();
+    studies->Run({ "", { ScanShape::Line, { 36, 30, 44, 30 }, 4 }, 4, {} }, true);
+    auto* plot = static_cast<LinearityPlotWindow*>(studies->PlotWindow());
+    ASSERT_NE(plot, nullptr);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plot.") + c.suffix);
+    AnswerPictureDialog(path, c.size, c.dpi);
+    plot->findChild<QPushButton*>(QStringLiteral("savePicture"))->click();
+    const int dpi = c.dpi.value_or(ScreenDpi);
+    ExpectPictureSize(path, c.pixels, dpi);
+    if (c.name == std::string("PngAtASize")) {
+        const QImage picture(path);
+        EXPECT_EQ(picture.dotsPerMeterX(), static_cast<int>(std::lround(dpi / 0.0254)));
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, PictureSizeTest,
+    testing::Values(PictureSizeCase { "PngAtASize", "png", QSize(800, 500), 150, QSize(800, 500) },
+        PictureSizeCase { "PngAtAResolution", "png", {}, 192, QSize(2080, 1440) },
+        PictureSizeCase { "PdfAtASize", "pdf", QSize(1600, 1000), 200, QSize(1600, 1000) },
+        PictureSizeCase { "SvgSmall", "svg", QSize(400, 300), {}, QSize(400, 300) }),
     [](const auto& test) { return std::string(test.param.name); });
 
 // At step 4 the squares used to stop 15 pixels short of the drawing area's

@@ -1,0 +1,216 @@
+// Every text of the study pictures lies inside the picture, at a small size,
+// at its own and at a large one, with the field solve's error figure among
+// them: the texts are recorded as they are painted, each with its rectangle
+// in the picture's pixels, through the road the files are written by.
+
+#include "render/map_painting.h"
+#include "render/picture_file.h"
+#include "render/study_drawings.h"
+#include "scratch_dir.h"
+#include "shell_run.h"
+#include "study/scan_json.h"
+
+#include <QPaintEngine>
+#include <QPaintEngineState>
+#include <QTextItem>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PaintedText {
+    QString text;
+    QRectF rect; // in the device's pixels
+};
+
+// Keeps each text item's bounding rectangle, mapped by the painter's
+// transformation (a scaled picture, a rotated axis title); paints nothing.
+class TextRecordingEngine : public QPaintEngine {
+public:
+    TextRecordingEngine()
+        : QPaintEngine(QPaintEngine::AllFeatures)
+    { }
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override { }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override { }
+    void drawPath(const QPainterPath&) override { }
+    void drawTextItem(const QPointF& at, const QTextItem& item) override
+    {
+        const QRectF box = QFontMetricsF(item.font()).boundingRect(item.text()).translated(at);
+        texts.push_back({ item.text(), painter()->combinedTransform().mapRect(box) });
+    }
+    Type type() const override { return QPaintEngine::User; }
+
+    std::vector<PaintedText> texts;
+};
+
+class TextRecordingDevice : public QPaintDevice {
+public:
+    explicit TextRecordingDevice(QSize size)
+        : size_(size)
+    { }
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    const std::vector<PaintedText>& Texts() const { return engine_.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return size_.width();
+        case PdmHeight:
+            return size_.height();
+        case PdmWidthMM:
+            return size_.width() * 254 / 960;
+        case PdmHeightMM:
+            return size_.height() * 254 / 960;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return 1 << 24;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
+        default:
+            return ScreenDpi;
+        }
+    }
+
+private:
+    QSize size_;
+    mutable TextRecordingEngine engine_;
+};
+
+ScanRowsText ScanOf(const std::string& name, const std::string& options)
+{
+    const fs::path rows = ScratchDir("picture_text") / (name + ".jsonl");
+    const ShellRun run = RunShell(std::string("'") + QUORVANE_CALC_BINARY + "' scan " + options
+            + " --out '" + rows.string() + "' '" + QUORVANE_EXAMPLES_DIR + "/" + name + ".pat'",
+        ScratchDir("picture_text") / (name + "_run"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::ifstream in(rows);
+    auto read = ReadScanRows(std::string { std::istreambuf_iterator<char>(in), {} });
+    return std::get<ScanRowsText>(std::move(read));
+}
+
+// The point-charge scan given the figures of a field solve, a round finger
+// and the longest settings line: what a field-solve map shows, without
+// solving the field.
+ScanRowsText WithFieldSolves(ScanRowsText scan)
+{
+    ScanFieldHeader field;
+    FingerDisc disc;
+    disc.diameterMm = 10.0;
+    field.settings.setting.fingerDisc = disc;
+    scan.header.capacitance = field;
+    for (ScanRow& row : scan.rows) {
+        PositionCapacitance figures;
+        figures.delta = -row.rateOfChange * 12.5;
+        figures.deltaError = 0.02;
+        for (const ChannelResponse& channel : row.channels) {
+            ChannelCapacitance c;
+            c.delta = -channel.rateOfChange * 3.0;
+            c.deltaError = 0.02;
+            figures.channels.push_back(c);
+        }
+        row.capacitance = figures;
+    }
+    return scan;
+}
+
+struct TextCase {
+    const char* name;
+    PictureOptions options;
+};
+
+class PictureTextTest : public testing::TestWithParam<TextCase> {
+protected:
+    static void SetUpTestSuite()
+    {
+        EnsureGuiApplication();
+        map_ = new ScanRowsText(
+            WithFieldSolves(ScanOf("button_ring", "--rect 30,22,50,40 --step 4")));
+        plot_ = new ScanRowsText(WithFieldSolves(ScanOf("slider", "--line 20,30,60,30 --step 4")));
+    }
+    static void TearDownTestSuite()
+    {
+        delete map_;
+        delete plot_;
+    }
+
+    // Paints the scan's picture as its file is written and checks its texts.
+    static void ExpectTextsInside(const ScanRowsText& scan)
+    {
+        const PictureDrawing drawing = StudyPictureDrawing(scan.header, scan.rows, 0.5);
+        const PictureFit fit = FitPicture(drawing, GetParam().options);
+        if (GetParam().options.HasSize()) {
+            EXPECT_EQ(fit.pixels, QSize(GetParam().options.width, GetParam().options.height));
+        }
+        TextRecordingDevice device(fit.pixels);
+        {
+            QPainter painter(&device);
+            PaintFitted(painter, drawing, fit);
+        }
+        const QRectF picture(QPointF(0, 0), QSizeF(fit.pixels));
+        QString all;
+        for (const PaintedText& text : device.Texts()) {
+            EXPECT_TRUE(picture.contains(text.rect))
+                << '"' << text.text.toStdString() << "\" at " << text.rect.x() << ","
+                << text.rect.y() << " " << text.rect.width() << "x" << text.rect.height()
+                << " outside " << fit.pixels.width() << "x" << fit.pixels.height();
+            all += text.text;
+        }
+        all.remove(QLatin1Char(' ')).remove(QChar::Nbsp);
+        EXPECT_TRUE(all.contains(QStringLiteral("±2.0%atmost"))) << all.toStdString();
+    }
+
+    static ScanRowsText* map_;
+    static ScanRowsText* plot_;
+};
+
+ScanRowsText* PictureTextTest::map_ = nullptr;
+ScanRowsText* PictureTextTest::plot_ = nullptr;
+
+TEST_P(PictureTextTest, MapTextsLieInsideThePicture)
+{
+    ExpectTextsInside(*map_);
+}
+
+TEST_P(PictureTextTest, LinearityPlotTextsLieInsideThePicture)
+{
+    ExpectTextsInside(*plot_);
+}
+
+// The recorder sees the transformation: the y axis' title is painted
+// rotated, taller than wide.
+TEST(PictureTextRecorderTest, MapsRotatedTextByThePaintersTransformation)
+{
+    EnsureGuiApplication();
+    TextRecordingDevice device(QSize(200, 200));
+    {
+        QPainter painter(&device);
+        painter.translate(100, 150);
+        painter.rotate(-90);
+        painter.drawText(QPointF(0, 0), QStringLiteral("y (mm from the top edge)"));
+    }
+    ASSERT_EQ(device.Texts().size(), 1u);
+    const QRectF rect = device.Texts().front().rect;
+    EXPECT_GT(rect.height(), 3 * rect.width());
+    EXPECT_LT(rect.bottom(), 151);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PictureTextTest,
+    testing::Values(TextCase { "Small", { 320, 240, 0 } }, TextCase { "Own", {} },
+        TextCase { "OwnAt300Dpi", { 0, 0, 300 } }, TextCase { "Large", { 2400, 1800, 0 } },
+        TextCase { "WideAndLow", { 1600, 500, 0 } },
+        TextCase { "NarrowAndTall", { 500, 1400, 0 } }),
+    [](const auto& test) { return std::string(test.param.name); });
+
+} // namespace
