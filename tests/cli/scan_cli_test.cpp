@@ -447,10 +447,11 @@ TEST(ScanCliSlow, AStoppedWorkerIsSaidAndTheScanCompletesWhenItContinues)
     const std::string rows = Scratch("stopped.jsonl").string();
     fs::remove(rows);
     const std::string err = Scratch("stopped.err").string();
-    // Every worker is stopped once there are workers (on a busy machine they
-    // may start after the header is written), so that one that holds a
-    // position is. Continued once the stall has been said, or after
-    // 60 s. The scan runs
+    // Both workers are stopped once each has worked a tenth of a second of
+    // processor time, so that each holds a position: on a busy machine they
+    // start after the header is written, and a worker stopped before it had
+    // asked for a position holds none (the other then takes them all).
+    // Continued once the stall has been said, or after 60 s. The scan runs
     // as a job of its own (set -m): a stopped process in a process group
     // left without a parent outside it (as a test's may be) is hung up by
     // the kernel when another process of the group ends.
@@ -460,8 +461,10 @@ TEST(ScanCliSlow, AStoppedWorkerIsSaidAndTheScanCompletesWhenItContinues)
         << "QUORVANE_STALL_SECONDS=1 \"$1\" " << scan << " --jobs 2 --resume --out '" << rows
         << "' 2>'" << err << "' & scan=$!\n"
         << "until [ -s '" << rows << "' ]; do sleep 0.05; done\n"
-        << "until workers=$(cat /proc/$scan/task/*/children) && [ -n \"$workers\" ]; "
-           "do sleep 0.05; done\n"
+        << "until workers=$(cat /proc/$scan/task/*/children) && "
+           "[ $(echo $workers | wc -w) -ge 2 ]; do sleep 0.05; done\n"
+        << "for w in $workers; do until [ $(awk '{print $14 + $15}' /proc/$w/stat) -gt 10 ]; "
+           "do sleep 0.05; done; done\n"
         << "kill -STOP $workers\n"
         << "for k in $(seq 600); do grep -q 'no progress' '" << err
         << "' && break; sleep 0.1; done\n"
