@@ -437,11 +437,6 @@ TEST(ScanCliSlow, AKilledWorkerFailsTheScanAndLeavesItResumable)
 // error, and continued, the worker finishes it and the scan completes.
 TEST(ScanCliSlow, AStoppedWorkerIsSaidAndTheScanCompletesWhenItContinues)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // Seen once: under AddressSanitizer the stall went unsaid for the test's
-    // minute. Not understood yet; the plain and both Release builds run it.
-    GTEST_SKIP() << "the stall's timing is not yet understood under AddressSanitizer";
-#endif
     const std::string scan
         = "scan --capacitance --step 4 --rect 35,27,43,35 " + Example("button_ring");
     const std::string rows = Scratch("stopped.jsonl").string();
