@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <initializer_list>
 #include <toml++/toml.h>
@@ -30,13 +31,28 @@ int LineOf(const toml::node& node)
     throw FileFault { LineOf(node), std::move(reason) };
 }
 
+// A value of the file in a message: cut to a readable length, and its
+// control characters written as escapes, so that the message stays one line.
 std::string Quoted(std::string_view text)
 {
     constexpr std::size_t Longest = 40;
-    std::string shown(text.substr(0, Longest));
+    std::string shown = "\"";
+    for (const char c : text.substr(0, Longest)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n')
+            shown += "\\n";
+        else if (c == '\t')
+            shown += "\\t";
+        else if (byte < 0x20 || byte == 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+            shown += escape;
+        } else
+            shown += c;
+    }
     if (text.size() > Longest)
         shown += "...";
-    return "\"" + shown + "\"";
+    return shown + "\"";
 }
 
 // Bounds that keep a hostile file's outlines to what memory and time allow;

@@ -127,6 +127,10 @@ INSTANTIATE_TEST_SUITE_P(Faults, SensorFileRefuses,
         BadFile { "badRole", "[[electrode]]\nname = \"A\"\nrole = \"receive\"\nshapes = []\n",
             "bad.toml:3: electrode A: \"role\" must be sense, drive, ground or floating, not "
             "\"receive\"." },
+        BadFile { "controlCharactersEscaped",
+            "[[electrode]]\nname = \"A\"\nrole = \"s\\nse\\t\\u0001\"\nshapes = []\n",
+            "bad.toml:3: electrode A: \"role\" must be sense, drive, ground or floating, not "
+            "\"s\\nse\\t\\x01\"." },
         BadFile { "badLayer", "[[electrode]]\nname = \"A\"\nrole = \"sense\"\nlayer = \"inner1\"\n",
             "bad.toml:4: electrode A: \"layer\" must be top or bottom, not \"inner1\"." },
         BadFile { "noShapes", "[[electrode]]\nname = \"A\"\nrole = \"sense\"\nshapes = []\n",
