@@ -31,13 +31,13 @@ int LineOf(const toml::node& node)
     throw FileFault { LineOf(node), std::move(reason) };
 }
 
-// A value of the file in a message: cut to a readable length, and its
-// control characters written as escapes, so that the message stays one line.
-std::string Quoted(std::string_view text)
+// Text of the file (a value, or the TOML reader's description of what it
+// saw) with its control characters written as escapes, so that a message
+// stays one line.
+std::string OneLine(std::string_view text)
 {
-    constexpr std::size_t Longest = 40;
-    std::string shown = "\"";
-    for (const char c : text.substr(0, Longest)) {
+    std::string shown;
+    for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == '\n')
             shown += "\\n";
@@ -50,9 +50,14 @@ std::string Quoted(std::string_view text)
         } else
             shown += c;
     }
-    if (text.size() > Longest)
-        shown += "...";
-    return shown + "\"";
+    return shown;
+}
+
+// A value of the file in a message, cut to a readable length.
+std::string Quoted(std::string_view text)
+{
+    constexpr std::size_t Longest = 40;
+    return "\"" + OneLine(text.substr(0, Longest)) + (text.size() > Longest ? "...\"" : "\"");
 }
 
 // Bounds that keep a hostile file's outlines to what memory and time allow;
@@ -468,7 +473,7 @@ Result<Sensor> ParseSensor(std::string_view text, std::string_view source)
         return sensor;
     } catch (const toml::parse_error& error) {
         return FaultProblem(
-            source, static_cast<int>(error.source().begin.line), std::string(error.description()));
+            source, static_cast<int>(error.source().begin.line), OneLine(error.description()));
     } catch (const FileFault& fault) {
         return FaultProblem(source, fault.line, fault.reason);
     }

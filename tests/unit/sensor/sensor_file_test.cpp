@@ -131,6 +131,9 @@ INSTANTIATE_TEST_SUITE_P(Faults, SensorFileRefuses,
             "[[electrode]]\nname = \"A\"\nrole = \"s\\nse\\t\\u0001\"\nshapes = []\n",
             "bad.toml:3: electrode A: \"role\" must be sense, drive, ground or floating, not "
             "\"s\\nse\\t\\x01\"." },
+        // The TOML reader's own description quotes the character it saw.
+        BadFile { "parseErrorOnOneLine", "[finger]\ndiameter_mm = t\n",
+            "bad.toml:2: Error while parsing boolean: expected 'true', saw 't\\n'." },
         BadFile { "badLayer", "[[electrode]]\nname = \"A\"\nrole = \"sense\"\nlayer = \"inner1\"\n",
             "bad.toml:4: electrode A: \"layer\" must be top or bottom, not \"inner1\"." },
         BadFile { "noShapes", "[[electrode]]\nname = \"A\"\nrole = \"sense\"\nshapes = []\n",
