@@ -1,5 +1,6 @@
 #include "interop/copper_layer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <polyclipping/clipper.hpp>
 
@@ -10,13 +11,23 @@ namespace {
 // Clipper works on integers: nanometres.
 constexpr double UnitsPerMm = 1e6;
 
+// Clipper throws for coordinates beyond about 4.6e18 of its units. No copper
+// lies a kilometre out: a hostile file's points are held within that, and
+// what they make is refused later by the sensor's own bounds.
+constexpr double LargestMm = 1e6;
+
+ClipperLib::cInt ToUnits(double mm)
+{
+    const double held = std::isfinite(mm) ? std::clamp(mm, -LargestMm, LargestMm) : 0.0;
+    return static_cast<ClipperLib::cInt>(std::llround(held * UnitsPerMm));
+}
+
 ClipperLib::Path ToPath(const sensor::Polygon& outline)
 {
     ClipperLib::Path path;
     path.reserve(outline.size());
     for (const sensor::Point p : outline)
-        path.push_back({ static_cast<ClipperLib::cInt>(std::llround(p.x * UnitsPerMm)),
-            static_cast<ClipperLib::cInt>(std::llround(p.y * UnitsPerMm)) });
+        path.push_back({ ToUnits(p.x), ToUnits(p.y) });
     return path;
 }
 
