@@ -1,5 +1,7 @@
 #include "interop/copper_layer.h"
 
+#include "physics/stack_up.h"
+
 #include <algorithm>
 #include <cmath>
 #include <polyclipping/clipper.hpp>
@@ -67,13 +69,25 @@ ClipperLib::Paths ObjectCopper(const GerberObject& object)
     return copper;
 }
 
+// Whether an outline encloses what a sensor takes: no less than a square
+// of the shortest length's side, the sensor file's own rule (a sliver left
+// by clipping is no copper and no hole).
+bool Encloses(const ClipperLib::Path& contour)
+{
+    const double mm2 = std::abs(ClipperLib::Area(contour)) / (UnitsPerMm * UnitsPerMm);
+    return std::sqrt(mm2 / 2.0) >= MinLengthMm;
+}
+
 void CollectIslands(const ClipperLib::PolyNode& node, std::vector<Island>& islands)
 {
     for (const ClipperLib::PolyNode* child : node.Childs) {
         // Children of the root and of holes are outlines; their children holes.
+        if (!Encloses(child->Contour))
+            continue;
         Island island { ToPolygon(child->Contour), {} };
         for (const ClipperLib::PolyNode* hole : child->Childs) {
-            island.holes.push_back(ToPolygon(hole->Contour));
+            if (Encloses(hole->Contour))
+                island.holes.push_back(ToPolygon(hole->Contour));
             CollectIslands(*hole, islands);
         }
         islands.push_back(std::move(island));
