@@ -6,11 +6,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
 #include <map>
 #include <memory>
+#include <new>
 #include <numbers>
 #include <set>
 
@@ -121,6 +123,23 @@ std::optional<Problem> CheckGroups(std::string_view text, const std::string& whe
         }
     }
     return std::nullopt;
+}
+
+// A reader of dxflib's on zeroed memory: its constructor leaves members unset
+// that its group handling reads before a drawing sets them (valgrind shows
+// the jumps in DL_Dxf::processDXFGroup), so one drawing read on whatever the
+// stack held could come out as another ("an outline that does not close" on
+// layer "0", seen now and then in the tests). Zeroed, every read of it is
+// the same.
+std::unique_ptr<DL_Dxf, void (*)(DL_Dxf*)> ZeroedDxf()
+{
+    void* memory = std::calloc(1, sizeof(DL_Dxf));
+    if (!memory)
+        throw std::bad_alloc();
+    return { new (memory) DL_Dxf, [](DL_Dxf* dxf) {
+                dxf->~DL_Dxf();
+                std::free(dxf);
+            } };
 }
 
 // Receives dxflib's entities and keeps their outlines, layer by layer, with
@@ -548,8 +567,8 @@ Result<DxfDrawing> ParseDxf(
             fmemopen(copy.data(), copy.size(), "r"), &std::fclose);
         if (!file)
             return Problem { where + ": the file cannot be read." };
-        DL_Dxf dxf;
-        while (dxf.readDxfGroups(file.get(), &collector)) { }
+        const std::unique_ptr<DL_Dxf, void (*)(DL_Dxf*)> dxf = ZeroedDxf();
+        while (dxf->readDxfGroups(file.get(), &collector)) { }
         collector.Finish();
     } catch (const std::exception& error) {
         return Problem { where + ": the file cannot be read (" + error.what() + ")." };
