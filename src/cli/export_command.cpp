@@ -7,7 +7,7 @@
 #include "pcb_files_options.h"
 #include "scan_command.h"
 #include "sensor/pattern_sensor.h"
-#include "sensor/sensor_file.h"
+#include "sensor_input.h"
 
 #include <filesystem>
 
@@ -26,7 +26,7 @@ Result<Sensor> ReadInput(const std::string& path, double pitchMm)
             return Problem { path + ": the file cannot be read." };
         return quorvane::sensor::PatternSensor(layout, pitchMm);
     }
-    return quorvane::sensor::ReadSensorFile(path);
+    return ReadSensorInput(path);
 }
 
 } // namespace

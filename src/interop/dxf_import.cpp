@@ -16,7 +16,7 @@ constexpr std::size_t LargestFileMiB = 64;
 
 } // namespace
 
-Result<sensor::Sensor> ImportDxf(
+Result<sensor::Sensor> DxfLayerElectrodes(
     const std::filesystem::path& path, const std::string& unitsWhenNone)
 {
     const auto text = ReadBoundedFile(path, LargestFileMiB);
@@ -49,7 +49,16 @@ Result<sensor::Sensor> ImportDxf(
     }
     if (sensor.electrodes.empty())
         return Problem { path.string() + ": the drawing's outlines enclose no area." };
-    if (const sensor::SensorFault fault = sensor::CheckSensor(sensor); !fault.reason.empty())
+    return sensor;
+}
+
+Result<sensor::Sensor> ImportDxf(
+    const std::filesystem::path& path, const std::string& unitsWhenNone)
+{
+    auto sensor = DxfLayerElectrodes(path, unitsWhenNone);
+    if (!sensor)
+        return sensor;
+    if (const sensor::SensorFault fault = sensor::CheckSensor(*sensor); !fault.reason.empty())
         return Problem { path.string() + ": " + fault.reason + "." };
     return sensor;
 }

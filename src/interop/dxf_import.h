@@ -12,6 +12,11 @@
 
 namespace quorvane::interop {
 
+// Each layer's copper as an electrode, unchecked: a drawing whose layers
+// overlap (a ground pour drawn under the buttons) still gives each layer.
+Result<sensor::Sensor> DxfLayerElectrodes(
+    const std::filesystem::path& path, const std::string& unitsWhenNone = {});
+
 // Reads a DXF file (at most 64 MiB); `unitsWhenNone` as ParseDxf takes it.
 Result<sensor::Sensor> ImportDxf(
     const std::filesystem::path& path, const std::string& unitsWhenNone = {});

@@ -58,10 +58,12 @@ struct Placement {
 
 class Footprint {
 public:
-    // Electrodes go into `sensor`.
-    Footprint(const std::string& name, sensor::Sensor& sensor)
+    // Electrodes go into `sensor`; with onlyPad, the pads of that number
+    // alone, as one electrode (per layer) named by it.
+    Footprint(const std::string& name, sensor::Sensor& sensor, const std::string* onlyPad = nullptr)
         : name_(name)
         , sensor_(sensor)
+        , onlyPad_(onlyPad)
     { }
 
     [[noreturn]] void Fail(const SexprNode& where, const std::string& reason) const
@@ -353,6 +355,8 @@ public:
         const std::string& type = pad.items[2].atom;
         if (type == "np_thru_hole")
             return; // a bare hole, no copper
+        if (onlyPad_ && number != *onlyPad_)
+            return;
         const auto layers = Layers(pad);
         if (layers.empty())
             return;
@@ -362,7 +366,7 @@ public:
         std::vector<Shape> holes;
         PadShapes(pad, pad.items[3].atom, place, shapes, holes);
         std::string name;
-        if (const SexprNode* net = pad.Child("net"); net && net->items.size() > 2)
+        if (const SexprNode* net = pad.Child("net"); !onlyPad_ && net && net->items.size() > 2)
             name = ElectrodeName(net->items[2].atom);
         if (name.empty())
             name = ElectrodeName(number);
@@ -394,8 +398,9 @@ public:
             const SexprNode& item = root.items[i];
             if (item.Head() == "pad") {
                 Pad(item);
-            } else if (item.Head() == "fp_poly" || item.Head() == "fp_rect"
-                || item.Head() == "fp_circle" || item.Head() == "fp_line") {
+            } else if (!onlyPad_
+                && (item.Head() == "fp_poly" || item.Head() == "fp_rect"
+                    || item.Head() == "fp_circle" || item.Head() == "fp_line")) {
                 for (const sensor::CopperLayer layer : Layers(item))
                     Graphic(item, Placement {}, true, drawn[layer].shapes);
             }
@@ -410,6 +415,8 @@ public:
                     sensor::PolygonShape { std::move(island.outline), std::move(island.holes) });
                 sensor_.electrodes.push_back(std::move(electrode));
             }
+        if (sensor_.electrodes.empty() && onlyPad_)
+            Fail(root, "the footprint has no pad " + *onlyPad_ + " on F.Cu or B.Cu");
         if (sensor_.electrodes.empty())
             Fail(root, "the footprint has no copper (no pad or drawing on F.Cu or B.Cu)");
         // One name on both layers: two electrodes (vias are not modelled),
@@ -423,6 +430,7 @@ public:
 private:
     const std::string& name_;
     sensor::Sensor& sensor_;
+    const std::string* onlyPad_;
     std::map<std::pair<std::string, sensor::CopperLayer>, std::size_t> electrodeOf_;
     int unnamed_ = 0;
     std::size_t points_ = 0;
@@ -430,14 +438,15 @@ private:
 
 } // namespace
 
-Result<sensor::Sensor> ParseKicadFootprint(std::string_view text, const std::string& name)
+Result<sensor::Sensor> ParseKicadFootprint(
+    std::string_view text, const std::string& name, const std::string* onlyPad)
 {
     const auto root = ParseSexpr(text, name);
     if (!root)
         return root.Error();
     sensor::Sensor sensor;
     try {
-        Footprint(name, sensor).Read(*root);
+        Footprint(name, sensor, onlyPad).Read(*root);
     } catch (const Refusal& refusal) {
         return Problem { refusal.message };
     }
@@ -446,12 +455,13 @@ Result<sensor::Sensor> ParseKicadFootprint(std::string_view text, const std::str
     return sensor;
 }
 
-Result<sensor::Sensor> ImportKicadFootprint(const std::filesystem::path& path)
+Result<sensor::Sensor> ImportKicadFootprint(
+    const std::filesystem::path& path, const std::string* onlyPad)
 {
     const auto text = ReadBoundedFile(path, LargestFileMiB);
     if (!text)
         return text.Error();
-    return ParseKicadFootprint(*text, path.string());
+    return ParseKicadFootprint(*text, path.string(), onlyPad);
 }
 
 } // namespace quorvane::interop

@@ -24,9 +24,13 @@ namespace quorvane::interop {
 
 // The footprint in `text`; `name` names it in refusals ("NAME:LINE: ...").
 // Refuses a footprint without copper and copper that makes no valid sensor.
-Result<sensor::Sensor> ParseKicadFootprint(std::string_view text, const std::string& name);
+// With onlyPad, the pads of that number alone, as one electrode per copper
+// layer named by the number (refused when there is no such pad).
+Result<sensor::Sensor> ParseKicadFootprint(
+    std::string_view text, const std::string& name, const std::string* onlyPad = nullptr);
 
 // Reads a footprint file (at most 16 MiB).
-Result<sensor::Sensor> ImportKicadFootprint(const std::filesystem::path& path);
+Result<sensor::Sensor> ImportKicadFootprint(
+    const std::filesystem::path& path, const std::string* onlyPad = nullptr);
 
 } // namespace quorvane::interop

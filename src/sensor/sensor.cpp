@@ -22,6 +22,21 @@ const char* LayerName(CopperLayer layer)
     return layer == CopperLayer::Top ? "top" : "bottom";
 }
 
+const char* FormatName(CopperSource::Format format)
+{
+    switch (format) {
+    case CopperSource::Format::Gerber:
+        return "gerber";
+    case CopperSource::Format::Dxf:
+        return "dxf";
+    case CopperSource::Format::Svg:
+        return "svg";
+    case CopperSource::Format::Kicad:
+        return "kicad";
+    }
+    return "gerber";
+}
+
 double CoverThicknessMm(const Sensor& sensor)
 {
     double total = 0.0;

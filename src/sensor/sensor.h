@@ -18,6 +18,18 @@ namespace quorvane::sensor {
 enum class Role { Sense, Drive, Ground, Floating };
 enum class CopperLayer { Top, Bottom };
 
+// Copper read from a PCB file in place of shapes (`from` in the file): the
+// island of a Gerber layer under a point, a DXF layer, an SVG element, or a
+// KiCad footprint's pad.
+struct CopperSource {
+    enum class Format { Gerber, Dxf, Svg, Kicad };
+    Format format = Format::Gerber;
+    std::string path; // as written, relative to the sensor file's folder
+    Point at; // Gerber: the island under this point
+    std::string pick; // DXF: the layer; SVG: the element's id; KiCad: the pad's number
+    std::string units; // DXF: what a drawing without units is drawn in (empty: refuse it)
+};
+
 struct Electrode {
     std::string name;
     Role role = Role::Sense;
@@ -25,6 +37,7 @@ struct Electrode {
     std::vector<Shape> shapes;
     std::vector<Shape> cutOuts; // `subtract` in the file
     int sourceLine = 0; // where the file describes it, for messages (0: not from a file)
+    std::optional<CopperSource> from; // its copper's file, already read into `shapes`
 };
 
 struct Finger {
@@ -54,6 +67,7 @@ struct Sensor {
 
 const char* RoleName(Role role);
 const char* LayerName(CopperLayer layer);
+const char* FormatName(CopperSource::Format format);
 
 // The cover's whole thickness (mm).
 double CoverThicknessMm(const Sensor& sensor);

@@ -328,7 +328,76 @@ bool ValidName(std::string_view name)
            });
 }
 
-void ReadElectrodes(const toml::node& node, Sensor& sensor)
+// How `from` files are found and read.
+struct CopperFiles {
+    const CopperImporter& importer;
+    const std::filesystem::path& folder;
+};
+
+struct FormatKey {
+    CopperSource::Format format;
+    std::string_view key; // the file's key, which is also the format's name
+    std::string_view pick; // the key that picks the copper in the file
+};
+constexpr FormatKey FormatKeys[] = {
+    { CopperSource::Format::Gerber, "gerber", "at" },
+    { CopperSource::Format::Dxf, "dxf", "layer" },
+    { CopperSource::Format::Svg, "svg", "id" },
+    { CopperSource::Format::Kicad, "kicad", "pad" },
+};
+
+CopperSource ReadCopperSource(const toml::node& node, const TableReader& electrode)
+{
+    const TableReader from(AsTable(node, electrode.Where() + "from"), electrode.Where() + "from");
+    const FormatKey* format = nullptr;
+    for (const FormatKey& candidate : FormatKeys)
+        if (from.Find(candidate.key)) {
+            if (format)
+                Fail(node, from.Where() + "one file, gerber, dxf, svg or kicad, not two");
+            format = &candidate;
+        }
+    if (!format)
+        Fail(node, from.Where() + "the file is missing: gerber, dxf, svg or kicad = \"FILE\"");
+    if (format->format == CopperSource::Format::Dxf)
+        from.OnlyKeys({ format->key, format->pick, "units" });
+    else
+        from.OnlyKeys({ format->key, format->pick });
+    CopperSource source;
+    source.format = format->format;
+    source.path = from.Text(format->key);
+    if (source.path.empty())
+        Fail(*from.Find(format->key), from.Where() + Quoted(format->key) + " must name a file");
+    if (format->format == CopperSource::Format::Gerber)
+        source.at = from.PointOf("at");
+    else
+        source.pick = from.Text(format->pick);
+    if (from.Find("units"))
+        source.units = from.Text("units");
+    return source;
+}
+
+// The electrode's shapes, and the copper of its `from` file when it has one.
+void ReadCopper(const TableReader& electrode, const CopperFiles& files, Electrode& read)
+{
+    const toml::node* fromNode = electrode.Find("from");
+    read.shapes = ReadShapes(electrode, "shapes", fromNode == nullptr);
+    read.cutOuts = ReadShapes(electrode, "subtract", false);
+    if (!fromNode)
+        return;
+    CopperSource source = ReadCopperSource(*fromNode, electrode);
+    if (!files.importer)
+        Fail(*fromNode, electrode.Where() + "copper from a PCB file cannot be read here");
+    CopperSource found = source;
+    found.path = (files.folder / source.path).string();
+    const Result<ImportedCopper> copper = files.importer(found, read.layer);
+    if (!copper)
+        Fail(*fromNode, electrode.Where() + "from: " + OneLine(copper.Error().message));
+    read.shapes.insert(read.shapes.end(), copper->shapes.begin(), copper->shapes.end());
+    read.cutOuts.insert(read.cutOuts.end(), copper->cutOuts.begin(), copper->cutOuts.end());
+    read.from = std::move(source);
+}
+
+void ReadElectrodes(const toml::node& node, const CopperFiles& files, Sensor& sensor)
 {
     const toml::array* list = node.as_array();
     if (!list || !list->is_array_of_tables())
@@ -338,16 +407,19 @@ void ReadElectrodes(const toml::node& node, Sensor& sensor)
         ++index;
         const toml::table& table = *item.as_table();
         const TableReader unnamed(table, "electrode " + std::to_string(index));
-        unnamed.OnlyKeys({ "name", "role", "layer", "shapes", "subtract", "repeat" });
+        unnamed.OnlyKeys({ "name", "role", "layer", "shapes", "subtract", "repeat", "from" });
         const std::string name = unnamed.Text("name");
         if (!ValidName(name))
             Fail(unnamed.Need("name"),
                 unnamed.Where() + "the name " + Quoted(name)
                     + " must be 1 to 64 letters, digits, '_', '-' or '.' (it names a SPICE node)");
         const TableReader electrode(table, "electrode " + name);
-        Electrode read { name, ReadRole(electrode), ReadCopperLayer(electrode),
-            ReadShapes(electrode, "shapes", true), ReadShapes(electrode, "subtract", false),
-            LineOf(table) };
+        Electrode read;
+        read.name = name;
+        read.role = ReadRole(electrode);
+        read.layer = ReadCopperLayer(electrode);
+        read.sourceLine = LineOf(table);
+        ReadCopper(electrode, files, read);
         const toml::node* repeat = electrode.Find("repeat");
         if (!repeat) {
             sensor.electrodes.push_back(std::move(read));
@@ -409,7 +481,7 @@ PatternLayout ReadLayout(const toml::node& node)
     return read;
 }
 
-Sensor ReadSensor(const toml::table& root)
+Sensor ReadSensor(const toml::table& root, const CopperFiles& files)
 {
     const TableReader top(root, "");
     top.OnlyKeys({ "margin_mm", "substrate", "cover", "electrode", "finger", "layout" });
@@ -436,7 +508,7 @@ Sensor ReadSensor(const toml::table& root)
     if (!electrodes && !layout)
         Fail(root, "the sensor has no [[electrode]] table and no \"layout\"");
     if (electrodes) {
-        ReadElectrodes(*electrodes, sensor);
+        ReadElectrodes(*electrodes, files, sensor);
         std::size_t points = 0;
         for (const Electrode& electrode : sensor.electrodes)
             for (const auto* shapes : { &electrode.shapes, &electrode.cutOuts })
@@ -463,11 +535,12 @@ Problem FaultProblem(std::string_view source, int line, const std::string& reaso
 
 } // namespace
 
-Result<Sensor> ParseSensor(std::string_view text, std::string_view source)
+Result<Sensor> ParseSensor(std::string_view text, std::string_view source,
+    const CopperImporter& importer, const std::filesystem::path& folder)
 {
     try {
         const toml::table root = toml::parse(text, source);
-        Sensor sensor = ReadSensor(root);
+        Sensor sensor = ReadSensor(root, CopperFiles { importer, folder });
         if (const SensorFault fault = CheckSensor(sensor); !fault.reason.empty())
             return FaultProblem(source, fault.line, fault.reason);
         return sensor;
@@ -479,7 +552,7 @@ Result<Sensor> ParseSensor(std::string_view text, std::string_view source)
     }
 }
 
-Result<Sensor> ReadSensorFile(const std::filesystem::path& path)
+Result<Sensor> ReadSensorFile(const std::filesystem::path& path, const CopperImporter& importer)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -492,7 +565,7 @@ Result<Sensor> ReadSensorFile(const std::filesystem::path& path)
     text.resize(static_cast<std::size_t>(in.gcount()));
     if (text.size() > Largest)
         return Problem { path.string() + ": larger than 64 MiB, too large for a sensor file." };
-    Result<Sensor> sensor = ParseSensor(text, path.string());
+    Result<Sensor> sensor = ParseSensor(text, path.string(), importer, path.parent_path());
     if (sensor && sensor->layout)
         sensor->layout->path = (path.parent_path() / sensor->layout->path).string();
     return sensor;

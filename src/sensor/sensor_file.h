@@ -20,22 +20,45 @@
 //   hover_mm = 0
 //
 // or, in place of electrodes, `layout = { pat = "FILE.pat", pitch_mm = 0.5,
-// channels = false }`.
+// channels = false }`. An electrode's copper may come from a PCB file in
+// place of (or beside) its shapes:
+//
+//   from = { gerber = "F_Cu.gbr", at = [x, y] }    # the island under the point
+//   from = { dxf = "sensor.dxf", layer = "BTN" }    # units = "mm" for a drawing without
+//   from = { svg = "sensor.svg", id = "btn" }
+//   from = { kicad = "Touch.kicad_mod", pad = "1" }
 
 #include "base/result.h"
 #include "sensor/sensor.h"
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
+#include <vector>
 
 namespace quorvane::sensor {
 
-// Reads and checks the sensor in `text`; `source` names it in messages
-// ("button.toml:12: ..."). A layout's path is kept as written.
-Result<Sensor> ParseSensor(std::string_view text, std::string_view source);
+// An electrode's copper as read from its `from` file, for the electrode's
+// copper layer; the source's path already resolved against the sensor file's
+// folder. The PCB readers live above this library (interop/copper_source.h):
+// whoever reads a sensor file hands one in.
+struct ImportedCopper {
+    std::vector<Shape> shapes;
+    std::vector<Shape> cutOuts;
+};
+using CopperImporter
+    = std::function<Result<ImportedCopper>(const CopperSource& source, CopperLayer layer)>;
 
-// The same from a file; a layout's path is then resolved against the file's
-// folder.
-Result<Sensor> ReadSensorFile(const std::filesystem::path& path);
+// Reads and checks the sensor in `text`; `source` names it in messages
+// ("button.toml:12: ..."). A layout's path is kept as written; a `from`
+// file's path is taken against `folder`, and its copper read by `importer`
+// (without one, an electrode with `from` is refused).
+Result<Sensor> ParseSensor(std::string_view text, std::string_view source,
+    const CopperImporter& importer = {}, const std::filesystem::path& folder = {});
+
+// The same from a file; a layout's path, and every `from` file's, are then
+// resolved against the file's folder.
+Result<Sensor> ReadSensorFile(
+    const std::filesystem::path& path, const CopperImporter& importer = {});
 
 } // namespace quorvane::sensor

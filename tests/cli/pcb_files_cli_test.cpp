@@ -280,3 +280,37 @@ TEST(CliImport, SvgsThatMakeNoSensorAreRefusedAndNothingWritten)
         EXPECT_FALSE(std::filesystem::exists(out)) << file;
     }
 }
+
+// A sensor file's electrodes take their copper from an SVG drawing (through
+// the SVG module) and a Gerber layer that export wrote; what the files lack
+// is refused with the sensor file's line, status 2.
+TEST(CliSensorFile, ElectrodesFromAnSvgDrawingAndAGerberLayer)
+{
+    const auto dir = ScratchDir("cli_sensor_from");
+    const std::string layout = std::string(QUORVANE_EXAMPLES_DIR) + "/button_ring.pat";
+    const std::string in = "cd '" + dir.string() + "' && ";
+    for (const std::string option : { "--svg 'ring.svg'", "--gerber 'fab'" }) {
+        const ShellRun run
+            = RunShell(in + Calc + " export '" + layout + "' --pitch 0.25 " + option, dir);
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    const auto write = [&](const std::string& id) {
+        std::ofstream(dir / "from.toml")
+            << "[[electrode]]\nname = \"BTN\"\nrole = \"sense\"\nfrom = { svg = \"ring.svg\", id "
+               "= \""
+            << id
+            << "\" }\n[[electrode]]\nname = \"TX\"\nrole = \"drive\"\nfrom = { gerber = "
+               "\"fab/button_ring-F_Cu.gbr\", at = [9.1, 8] }\n";
+    };
+    write("Cin");
+    const ShellRun good = RunShell(in + Calc + " export from.toml --dxf 'from.dxf'", dir);
+    ASSERT_EQ(good.status, 0) << good.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "from.dxf"));
+
+    write("RX");
+    const ShellRun bad = RunShell(in + Calc + " export from.toml --dxf 'bad.dxf'", dir);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("from.toml:4: electrode BTN: from: "), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("no element \"RX\""), std::string::npos) << bad.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "bad.dxf"));
+}

@@ -170,6 +170,26 @@ INSTANTIATE_TEST_SUITE_P(Faults, SensorFileRefuses,
             "bad.toml:5: two electrodes are named \"A\" (a repeated electrode adds 1, 2, ... to "
             "its "
             "name)." },
+        // Copper from a PCB file needs the PCB readers, which a host hands in.
+        BadFile { "fromWithoutReaders",
+            "[[electrode]]\nname = \"A\"\nrole = \"sense\"\nfrom = { gerber = \"F_Cu.gbr\", at "
+            "= [0, 0] }\n",
+            "bad.toml:4: electrode A: copper from a PCB file cannot be read here." },
+        BadFile { "fromTwoFiles",
+            "[[electrode]]\nname = \"A\"\nrole = \"sense\"\nfrom = { dxf = \"a.dxf\", svg = "
+            "\"a.svg\", id = \"a\" }\n",
+            "bad.toml:4: electrode A: from: one file, gerber, dxf, svg or kicad, not two." },
+        BadFile { "fromNoFile",
+            "[[electrode]]\nname = \"A\"\nrole = \"sense\"\nfrom = { at = [0, 0] }\n",
+            "bad.toml:4: electrode A: from: the file is missing: gerber, dxf, svg or kicad = "
+            "\"FILE\"." },
+        BadFile { "fromGerberWithoutPoint",
+            "[[electrode]]\nname = \"A\"\nrole = \"sense\"\nfrom = { gerber = \"F_Cu.gbr\" }\n",
+            "bad.toml:4: electrode A: from: the key \"at\" is missing." },
+        BadFile { "fromKeyOfAnotherFormat",
+            "[[electrode]]\nname = \"A\"\nrole = \"sense\"\nfrom = { kicad = \"t.kicad_mod\", "
+            "layer = \"BTN\" }\n",
+            "bad.toml:4: electrode A: from: unknown key \"layer\" (known: kicad, pad)." },
         BadFile { "spiceUnfitName", "[[electrode]]\nname = \"A B\"\nrole = \"sense\"\n",
             "bad.toml:2: electrode 1: the name \"A B\" must be 1 to 64 letters, digits, '_', '-' "
             "or '.' (it names a SPICE node)." },
