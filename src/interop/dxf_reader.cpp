@@ -1,6 +1,7 @@
 #include "interop/dxf_reader.h"
 
 #include "interop/copper_layer.h"
+#include "interop/zeroed_dxf.h"
 
 #include <algorithm>
 #include <charconv>
@@ -123,23 +124,6 @@ std::optional<Problem> CheckGroups(std::string_view text, const std::string& whe
         }
     }
     return std::nullopt;
-}
-
-// A reader of dxflib's on zeroed memory: its constructor leaves members unset
-// that its group handling reads before a drawing sets them (valgrind shows
-// the jumps in DL_Dxf::processDXFGroup), so one drawing read on whatever the
-// stack held could come out as another ("an outline that does not close" on
-// layer "0", seen now and then in the tests). Zeroed, every read of it is
-// the same.
-std::unique_ptr<DL_Dxf, void (*)(DL_Dxf*)> ZeroedDxf()
-{
-    void* memory = std::calloc(1, sizeof(DL_Dxf));
-    if (!memory)
-        throw std::bad_alloc();
-    return { new (memory) DL_Dxf, [](DL_Dxf* dxf) {
-                dxf->~DL_Dxf();
-                std::free(dxf);
-            } };
 }
 
 // Receives dxflib's entities and keeps their outlines, layer by layer, with
@@ -567,7 +551,7 @@ Result<DxfDrawing> ParseDxf(
             fmemopen(copy.data(), copy.size(), "r"), &std::fclose);
         if (!file)
             return Problem { where + ": the file cannot be read." };
-        const std::unique_ptr<DL_Dxf, void (*)(DL_Dxf*)> dxf = ZeroedDxf();
+        const DxfHandler dxf = ZeroedDxf();
         while (dxf->readDxfGroups(file.get(), &collector)) { }
         collector.Finish();
     } catch (const std::exception& error) {

@@ -2,6 +2,7 @@
 
 #include "interop/bounded_read.h"
 #include "interop/copper_layer.h"
+#include "interop/zeroed_dxf.h"
 
 #include <cerrno>
 #include <cstring>
@@ -32,7 +33,8 @@ void WritePolyline(DL_Dxf& dxf, DL_WriterA& writer, const sensor::Polygon& outli
 // The drawing in dxflib's order of sections and tables, to `path`.
 bool WriteDrawing(const sensor::Sensor& sensor, const std::string& path)
 {
-    DL_Dxf dxf;
+    const DxfHandler handler = ZeroedDxf();
+    DL_Dxf& dxf = *handler;
     const std::unique_ptr<DL_WriterA> writer(dxf.out(path.c_str(), DL_Codes::AC1015));
     if (!writer)
         return false;
