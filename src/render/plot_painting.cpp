@@ -120,10 +120,9 @@ QString LinearityFiguresText(const std::vector<ScanRow>& rows, double pitchMm)
     if (!summary)
         return QStringLiteral("No position was reported: no channel responded to the finger.");
     const auto figure = [pitchMm](double cells) {
-        return QStringLiteral("%1 mm (%2 cells, %3 scale units)")
+        return QStringLiteral("%1 mm [%2 cells]")
             .arg(cells * pitchMm, 0, 'f', 3)
-            .arg(cells, 0, 'f', 3)
-            .arg(cells * ScaleUnitsPerCell, 0, 'f', 3);
+            .arg(cells, 0, 'f', 3);
     };
     return QStringLiteral("Max error %1, RMS error %2")
         .arg(figure(summary->maxError), figure(summary->rmsError));

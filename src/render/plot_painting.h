@@ -20,7 +20,7 @@ inline constexpr QSize LeastLinearityPlotSize { 760, 520 };
 void PaintLinearityPlot(QPainter& painter, const QRect& rect, const ScanHeader& header,
     const std::vector<ScanRow>& rows, double pitchMm);
 
-// "Max error ... mm (... cells, ... scale units), RMS error ...", or a note
+// "Max error ... mm [... cells], RMS error ...", or a note
 // that no position was reported.
 QString LinearityFiguresText(const std::vector<ScanRow>& rows, double pitchMm);
 

@@ -29,7 +29,7 @@ MainWindow::MainWindow(const std::function<void(MainWindow&)>& addFeatures)
     CreateFileMenu();
     CreateEditMenu();
     CreateHelpMenu();
-    status_ = new WindowStatus(*form_, *statusBar());
+    status_ = new WindowStatus(*form_, *statusBar(), [this] { return LayoutPitchMm(); });
 
     // The menus follow the run's locking, taken by a calculation or a study.
     connect(form_, &TForm1::runLockChanged, this, &MainWindow::SetRunLocked);

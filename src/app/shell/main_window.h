@@ -64,6 +64,9 @@ public:
     // stack-up's, which the studies keep; StackUp's default without them.
     using PitchSource = std::function<double()>;
     void OfferLayoutPitch(PitchSource source) { layoutPitch_ = std::move(source); }
+    // That pitch (mm a cell): what Export Layout writes at and the status
+    // bar reads positions in; the default stack-up's until one is offered.
+    double LayoutPitchMm() const;
 
     // File > Open…: asks about unsaved changes, then "Load Pat"'s dialog.
     // False when cancelled or not loaded.

@@ -48,7 +48,7 @@ void MainWindow::ExportLayout()
     if (!extension.isEmpty() && !target.endsWith(extension, Qt::CaseInsensitive))
         target += extension;
 
-    const double pitchMm = layoutPitch_ ? layoutPitch_() : StackUp {}.pitchMm;
+    const double pitchMm = LayoutPitchMm();
     const quorvane::sensor::Sensor sensor
         = quorvane::sensor::PatternSensor(form_->Pattern(), pitchMm);
     if (sensor.electrodes.empty()) {
@@ -72,4 +72,9 @@ void MainWindow::ExportLayout()
         return;
     }
     statusBar()->showMessage(QStringLiteral("Layout exported to %1").arg(target), 10000);
+}
+
+double MainWindow::LayoutPitchMm() const
+{
+    return layoutPitch_ ? layoutPitch_() : StackUp {}.pitchMm;
 }

@@ -3,6 +3,7 @@
 #include "app/form/main_form.h"
 #include "app/form/window_pattern.h"
 #include "calc/refusal_text.h"
+#include "study/position_mm.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -32,16 +33,6 @@ QString KindName(CellKind kind)
     }
 }
 
-// The scales number every 100 pixels in steps of 5 from the centre (400,
-// 400): the top one grows to the right, the right one grows upward.
-constexpr double PixelsPerScaleUnit = 20.0;
-constexpr double ScaleCentre = 400.0;
-
-QString ScaleText(double value)
-{
-    return QString::asprintf("%+.2f", value);
-}
-
 QLabel* StatusLabel(QStatusBar& bar)
 {
     auto* label = new QLabel(&bar);
@@ -52,15 +43,10 @@ QLabel* StatusLabel(QStatusBar& bar)
 
 } // namespace
 
-QString DescribeCell(int column, int row, CellKind kind)
+QString DescribeCell(int column, int row, CellKind kind, double pitchMm)
 {
-    const double centreX = CellPixels * column + CellPixels / 2.0;
-    const double centreY = CellPixels * row + CellPixels / 2.0;
-    return QStringLiteral("Cell %1, %2 · %3 · x %4, y %5")
-        .arg(column)
-        .arg(row)
-        .arg(KindName(kind), ScaleText((centreX - ScaleCentre) / PixelsPerScaleUnit),
-            ScaleText((ScaleCentre - centreY) / PixelsPerScaleUnit));
+    return QStringLiteral("%1 · %2").arg(
+        QString::fromStdString(PositionText(column, row, pitchMm)), KindName(kind));
 }
 
 QString DescribeRun(const LastRunOfLayout& run)
@@ -81,9 +67,10 @@ QString NotRunOnThisLayoutText()
     return QStringLiteral("Not run on this layout: the figures shown are the previous one's");
 }
 
-WindowStatus::WindowStatus(TForm1& form, QStatusBar& bar)
+WindowStatus::WindowStatus(TForm1& form, QStatusBar& bar, std::function<double()> pitchMm)
     : QObject(&bar)
     , form_(form)
+    , pitchMm_(std::move(pitchMm))
     , cell_(StatusLabel(bar))
     , run_(StatusLabel(bar))
     , figures_(new QWidget(&bar))
@@ -184,5 +171,7 @@ void WindowStatus::ShowPointer(QPointF globalPosition)
     }
     const int column = x / CellPixels;
     const int row = y / CellPixels;
-    cell_->setText(DescribeCell(column, row, PatternGrid.At(column, row)));
+    // At the pitch the studies solve at, as their dialogs and Results read
+    // positions.
+    cell_->setText(DescribeCell(column, row, PatternGrid.At(column, row), pitchMm_()));
 }

@@ -10,15 +10,17 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QLabel;
 class QStatusBar;
 class TForm1;
 
-// "Cell 40, 12 · Cin · x +0.25, y +13.75": column and row, the kind, and the
-// cell's centre in the units of the drawing's scales (-20 ... +20).
-QString DescribeCell(int column, int row, CellKind kind);
+// "x 20.25 mm, y 6.25 mm [column 40, row 12] · Cin": the cell's centre in mm
+// from the grid's left and top edges at the pitch, as pictures, dialogs and
+// Results give positions, the cell in brackets, and its kind.
+QString DescribeCell(int column, int row, CellKind kind, double pitchMm);
 // The last "Start Cal" on the layout being edited.
 struct LastRunOfLayout {
     RunReport report;
@@ -35,7 +37,8 @@ QString NotRunOnThisLayoutText();
 
 class WindowStatus : public QObject {
 public:
-    WindowStatus(TForm1& form, QStatusBar& bar);
+    // pitchMm: the pitch positions are read at, asked at each pointer move.
+    WindowStatus(TForm1& form, QStatusBar& bar, std::function<double()> pitchMm);
     ~WindowStatus() override;
 
     void ShowRun(double seconds);
@@ -56,6 +59,7 @@ private:
     void ShowRunText(const QString& text);
 
     TForm1& form_;
+    std::function<double()> pitchMm_;
     QLabel* cell_;
     QLabel* run_;
     QWidget* figures_;

@@ -95,9 +95,9 @@ TEST_F(MenuTest, TheStatusBarDescribesTheCellUnderThePointer)
 {
     PatternGrid.At(40, 12) = Cin;
     pointer->MoveTo(CellPoint(40, 12));
-    EXPECT_EQ(window->Status().CellText(), "Cell 40, 12 · Cin · x +0.25, y +13.75");
+    EXPECT_EQ(window->Status().CellText(), "x 20.25 mm, y 6.25 mm [column 40, row 12] · Cin");
     pointer->MoveTo(CellPoint(0, 63));
-    EXPECT_EQ(window->Status().CellText(), "Cell 0, 63 · Empty · x -19.75, y -11.75");
+    EXPECT_EQ(window->Status().CellText(), "x 0.25 mm, y 31.75 mm [column 0, row 63] · Empty");
     pointer->MoveTo(BackgroundPoint());
     EXPECT_EQ(window->Status().CellText(), "");
 }
@@ -107,15 +107,17 @@ TEST_F(MenuTest, TheStatusBarDescribesTheCellUnderThePointer)
 TEST_F(MenuTest, TheCellReadoutFollowsPaintingWithoutAMove)
 {
     pointer->MoveTo(CellPoint(30, 20));
-    EXPECT_EQ(window->Status().CellText(), "Cell 30, 20 · Empty · x -4.75, y +9.75");
+    // At the default pitch, 0.5 mm.
+    EXPECT_EQ(window->Status().CellText(), "x 15.25 mm, y 10.25 mm [column 30, row 20] · Empty");
     pointer->Press(Qt::LeftButton, CellPoint(30, 20));
     QCoreApplication::processEvents();
-    EXPECT_EQ(window->Status().CellText(), "Cell 30, 20 · Cin · x -4.75, y +9.75");
+    EXPECT_EQ(window->Status().CellText(), "x 15.25 mm, y 10.25 mm [column 30, row 20] · Cin");
     pointer->Release(Qt::LeftButton, CellPoint(30, 20));
     pointer->Press(Qt::RightButton, CellPoint(30, 20));
     pointer->Release(Qt::RightButton, CellPoint(30, 20));
     QCoreApplication::processEvents();
-    EXPECT_EQ(window->Status().CellText(), "Cell 30, 20 · Empty · x -4.75, y +9.75");
+    // At the default pitch, 0.5 mm.
+    EXPECT_EQ(window->Status().CellText(), "x 15.25 mm, y 10.25 mm [column 30, row 20] · Empty");
 }
 
 TEST_F(MenuTest, DescribeCellNamesEveryKind)
@@ -126,8 +128,11 @@ TEST_F(MenuTest, DescribeCellNamesEveryKind)
     } cases[] = { { Empty, "Empty" }, { Cin, "Cin" }, { Cdrv, "Cdrv" }, { GND, "GND" },
         { Finger, "Finger" }, { 9, "value 9" }, { -3, "value -3" } };
     for (const auto& c : cases)
-        EXPECT_EQ(DescribeCell(79, 0, c.kind),
-            QStringLiteral("Cell 79, 0 · %1 · x +19.75, y +19.75").arg(c.text));
+        EXPECT_EQ(DescribeCell(79, 0, c.kind, 0.5),
+            QStringLiteral("x 39.75 mm, y 0.25 mm [column 79, row 0] · %1").arg(c.text));
+    // The position follows the pitch the studies solve at.
+    EXPECT_EQ(DescribeCell(40, 32, Cin, 0.25), "x 10.125 mm, y 8.125 mm [column 40, row 32] · Cin");
+    EXPECT_EQ(DescribeCell(40, 32, Cin, 1.0), "x 40.5 mm, y 32.5 mm [column 40, row 32] · Cin");
 }
 
 TEST_F(MenuTest, TheStatusBarKeepsTheLastRunsFigures)
