@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, SettingCellsTest,
                 { "cover.1.er", "7" }, { "finger.model", "body:150" },
                 { "finger.diameter_mm", "8.5" }, { "mesh_level", "3" }, { "version", "2.3" },
                 { "solver", "s7" } } }),
-    [](const testing::TestParamInfo<CellsCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<CellsCase>& test) { return std::string(test.param.name); });
 
 // The cells give back the setting's own doubles, to the bit.
 TEST(SettingCells, NumbersReadBackToTheSameBits)
