@@ -26,8 +26,8 @@ QString Signed(double value)
     return text.replace(u'-', QChar(0x2212));
 }
 
-// Compares the figure's two lines into line.
-void Difference(ComparedLine& compared, const ResultLine& a, const ResultLine& b)
+// The difference of the figure's two lines, and whether they differ.
+void Compare(ComparedLine& compared, const ResultLine& a, const ResultLine& b)
 {
     const std::optional<double> x = NumberOf(a.copiedValue);
     const std::optional<double> y = NumberOf(b.copiedValue);
@@ -48,6 +48,16 @@ void Difference(ComparedLine& compared, const ResultLine& a, const ResultLine& b
     const double band = std::fabs(*x) * *ex + std::fabs(*y) * *ey;
     compared.difference += QStringLiteral(" ± %1 %2").arg(band, 0, 'g', 2).arg(a.copiedUnit);
     compared.differs = std::fabs(difference) > band;
+}
+
+// Compares the figure's two lines into line.
+void Difference(ComparedLine& compared, const ResultLine& a, const ResultLine& b)
+{
+    Compare(compared, a, b);
+    // A time in seconds says how long a run took, not what it found: the
+    // difference is shown, never marked.
+    if (a.unit == QStringLiteral("s"))
+        compared.differs = false;
 }
 
 // A line's name within its run: the name and unit, and how many lines before
