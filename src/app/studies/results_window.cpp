@@ -26,6 +26,9 @@
 namespace {
 
 constexpr int NumberRole = Qt::UserRole;
+// The widest a column of figures grows, in characters: a checksum or a
+// file's path is cut in its middle, whole in its tooltip.
+constexpr int WidestColumn = 40;
 
 QTreeWidgetItem* AddHeading(QTreeWidget* tree, const QString& title)
 {
@@ -81,6 +84,7 @@ ResultsWindow::ResultsWindow(
     tree_->setSelectionMode(QAbstractItemView::NoSelection);
     tree_->setFocusPolicy(Qt::NoFocus);
     tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tree_->setTextElideMode(Qt::ElideMiddle);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     QPushButton* copy = buttons->addButton(QStringLiteral("&Copy"), QDialogButtonBox::ActionRole);
     copy->setToolTip(QStringLiteral("The picked runs (none: this layout's) as CSV"));
@@ -232,6 +236,7 @@ void ResultsWindow::ShowSections(const std::vector<ResultSection>& sections)
             auto* item
                 = new QTreeWidgetItem(tree_, { line.name, line.value, line.unit, line.error });
             item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+            item->setToolTip(1, line.value);
         }
     }
 }
@@ -255,8 +260,10 @@ void ResultsWindow::ShowComparison(const KeptRun& first, const KeptRun& second)
         auto* item = new QTreeWidgetItem(tree_,
             { line.differs ? QStringLiteral("≠") : QString(), line.name, line.unit, line.first,
                 line.second, line.difference });
-        for (int column : { 3, 4, 5 })
+        for (int column : { 3, 4, 5 }) {
             item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+            item->setToolTip(column, item->text(column));
+        }
         if (!line.differs)
             continue;
         QFont bold = item->font(1);
@@ -289,6 +296,9 @@ void ResultsWindow::FitColumns()
             width = std::max(width, metrics.horizontalAdvance(item->text(column)) + 24);
         }
     }
+    const int widest = WidestColumn * tree_->fontMetrics().averageCharWidth();
+    for (int& width : widths)
+        width = std::min(width, widest);
     int total = 0;
     for (int column = 0; column < columns; ++column) {
         tree_->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);

@@ -17,10 +17,13 @@ std::optional<double> NumberOf(const QString& text)
     return ok ? std::optional(value) : std::nullopt;
 }
 
-// "+12.5", "−0.003": a difference as the window shows numbers.
+// "+12.5", "−0.003", "+49284": a difference as the window shows numbers,
+// a count whole.
 QString Signed(double value)
 {
-    QString text = QString::number(value, 'g', 4);
+    QString text = value == std::trunc(value) && std::fabs(value) < 1e15
+        ? QString::number(static_cast<qlonglong>(value))
+        : QString::number(value, 'g', 4);
     if (value > 0)
         text.prepend(u'+');
     return text.replace(u'-', QChar(0x2212));
