@@ -8,7 +8,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-void AddCells(std::vector<NamedCell>& cells, const std::string& path, const Json& value)
+void AddCells(CsvCells& cells, const std::string& path, const Json& value)
 {
     const auto inner = [&path](std::string_view key) {
         return path.empty() ? std::string(key) : path + "." + std::string(key);
@@ -33,9 +33,9 @@ void AddCells(std::vector<NamedCell>& cells, const std::string& path, const Json
 
 } // namespace
 
-std::vector<NamedCell> SettingCells(const ResultSetting& setting)
+CsvCells SettingCells(const ResultSetting& setting)
 {
-    std::vector<NamedCell> cells;
+    CsvCells cells;
     AddCells(cells, "", SettingJson(setting));
     return cells;
 }

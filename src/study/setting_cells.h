@@ -7,13 +7,8 @@
 // that reads back to the same double (ShownNumber), texts as they are, an
 // absent value (a stream's checksum) an empty cell.
 
+#include "output/csv_table.h"
 #include "study/setting_json.h"
 
-#include <string>
-#include <utility>
-#include <vector>
-
-using NamedCell = std::pair<std::string, std::string>;
-
 // In the order SettingJson writes them.
-std::vector<NamedCell> SettingCells(const ResultSetting& setting);
+CsvCells SettingCells(const ResultSetting& setting);

@@ -15,7 +15,7 @@ namespace {
 struct CellsCase {
     const char* name;
     ResultSetting setting;
-    std::vector<NamedCell> cells;
+    CsvCells cells;
 };
 
 ResultSetting Painted()
@@ -77,10 +77,10 @@ TEST(SettingCells, NumbersReadBackToTheSameBits)
     const std::vector<std::pair<const char*, double>> expected { { "pitch_mm", s.pitchMm },
         { "cover.1.thickness_mm", s.cover.thicknessMm },
         { "substrate.er", s.substrate.relativePermittivity } };
-    const std::vector<NamedCell> cells = SettingCells(setting);
+    const CsvCells cells = SettingCells(setting);
     for (const auto& [key, value] : expected) {
         const auto cell = std::find_if(
-            cells.begin(), cells.end(), [&](const NamedCell& c) { return c.first == key; });
+            cells.begin(), cells.end(), [&](const auto& c) { return c.first == key; });
         ASSERT_NE(cell, cells.end()) << key;
         const double read = std::strtod(cell->second.c_str(), nullptr);
         EXPECT_EQ(std::memcmp(&read, &value, sizeof read), 0) << key << ": " << cell->second;
