@@ -19,7 +19,7 @@ std::vector<std::string> CaseColumns();
 // The cells under CaseColumns; the verdict's empty without requirements.
 std::vector<std::string> CaseCells(const CaseFigures& figures, std::optional<Verdict> verdict);
 
-// A single run's figures as a case's parts: Cm without and with the finger,
+// A single run's figures as one case: Cm without and with the finger,
 // ΔC and Cp, each with its relative error (quorvane-calc's runs and the
 // window's Results tabulate them alike).
 CaseParts PartsOfRun(const CapacitanceFigures& figures);
