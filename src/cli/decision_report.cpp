@@ -21,17 +21,6 @@ int DecisionStatus(Verdict worst)
     return ExitRequirementFailed;
 }
 
-CaseParts PartsOfRun(const CapacitanceFigures& f)
-{
-    CaseParts parts { { f.cm0, f.cm0Error.relative }, std::nullopt, std::nullopt,
-        { f.cp, f.cpError.relative } };
-    if (f.cm1 && f.cm1Error)
-        parts.cm1 = Band { *f.cm1, f.cm1Error->relative };
-    if (f.delta && f.deltaError)
-        parts.delta = Band { *f.delta, f.deltaError->relative };
-    return parts;
-}
-
 CaseDecisions::CaseDecisions(const DecisionOptions& options, std::vector<std::string> idColumns)
     : options_(options)
     , idColumns_(std::move(idColumns))

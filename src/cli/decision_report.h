@@ -16,8 +16,6 @@
 // any is marginal.
 int DecisionStatus(Verdict worst);
 
-CaseParts PartsOfRun(const CapacitanceFigures& figures);
-
 // One case's figures with the noise applied and, with requirements, its
 // judgement.
 struct DecidedCase {

@@ -45,3 +45,14 @@ std::vector<std::string> CaseCells(const CaseFigures& figures, std::optional<Ver
     cells.emplace_back(verdict ? VerdictText(*verdict) : "");
     return cells;
 }
+
+CaseParts PartsOfRun(const CapacitanceFigures& f)
+{
+    CaseParts parts { { f.cm0, f.cm0Error.relative }, std::nullopt, std::nullopt,
+        { f.cp, f.cpError.relative } };
+    if (f.cm1 && f.cm1Error)
+        parts.cm1 = Band { *f.cm1, f.cm1Error->relative };
+    if (f.delta && f.deltaError)
+        parts.delta = Band { *f.delta, f.deltaError->relative };
+    return parts;
+}

@@ -5,6 +5,7 @@
 // ASCII in their shortest form that reads back to the same double
 // (ShownNumber); a figure the case has not is an empty cell.
 
+#include "physics/capacitance_solve.h"
 #include "physics/requirements.h"
 
 #include <optional>
@@ -17,3 +18,8 @@ std::vector<std::string> CaseColumns();
 
 // The cells under CaseColumns; the verdict's empty without requirements.
 std::vector<std::string> CaseCells(const CaseFigures& figures, std::optional<Verdict> verdict);
+
+// A single run's figures as one case: Cm without and with the finger,
+// ΔC and Cp, each with its relative error (quorvane-calc's runs and the
+// window's Results tabulate them alike).
+CaseParts PartsOfRun(const CapacitanceFigures& figures);

@@ -119,8 +119,9 @@ void CapacitanceStudy::Finished()
     LockLikeRun(window_.Form(), false);
     if (!worker_.Failure().isEmpty())
         status_->setText(QStringLiteral("Capacitance: ") + worker_.Failure());
-    else if (figures_)
+    else if (figures_) {
         status_->setText(QString::fromStdString(CapacitanceStatusLine(*figures_)));
-    else
+        emit solveFinished(*figures_);
+    } else
         status_->setText(QStringLiteral("Capacitance: skipped"));
 }

@@ -21,6 +21,7 @@ class QLabel;
 class QMenu;
 
 class CapacitanceStudy : public QObject {
+    Q_OBJECT
 public:
     explicit CapacitanceStudy(MainWindow& window);
 
@@ -34,6 +35,10 @@ public:
         static const std::optional<CapacitanceFigures> none;
         return worker_.Running() ? none : figures_;
     }
+
+signals:
+    // A solve ended with figures (not one skipped, refused or failed).
+    void solveFinished(const CapacitanceFigures& figures);
 
 private:
     void AfterRun();

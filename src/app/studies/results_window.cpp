@@ -3,225 +3,55 @@
 #include "app/shell/main_window.h"
 #include "app/shell/window_status.h"
 #include "app/studies/capacitance_study.h"
-#include "app/studies/finger_scan_run.h"
 #include "app/studies/finger_scan_studies.h"
-#include "app/studies/setting_lines.h"
-#include "base/shown_number.h"
-#include "calc/refusal_text.h"
-#include "physics/capacitance_summary.h"
-#include "render/map_painting.h"
-#include "study/finger_stamp.h"
-#include "study/linearity.h"
-#include "study/position_mm.h"
+#include "app/studies/run_comparison.h"
+#include "output/atomic_file.h"
+#include "toolkit/message_box.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
-QString Number(double value, int decimals = 2)
+constexpr int NumberRole = Qt::UserRole;
+// The widest a column of figures grows, in characters: a checksum or a
+// file's path is cut in its middle, whole in its tooltip.
+constexpr int WidestColumn = 40;
+
+QTreeWidgetItem* AddHeading(QTreeWidget* tree, const QString& title)
 {
-    return QString::number(value, 'f', decimals);
+    auto* heading = new QTreeWidgetItem(tree, { title });
+    heading->setFirstColumnSpanned(true);
+    QFont bold = heading->font(0);
+    bold.setBold(true);
+    heading->setFont(0, bold);
+    return heading;
 }
 
-// A number as Copy gives it (ResultLine).
-QString Plain(double value)
+ResultSection SettingSection(const KeptRun& run)
 {
-    return QString::fromStdString(quorvane::ShownNumber(value));
-}
-
-QString FromStd(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-ResultLine Note(const QString& text)
-{
-    return ResultLine { QString(), text, QString(), QString() };
-}
-
-void AddLines(ResultSection& section, const std::vector<ResultLine>& lines)
-{
-    section.lines.insert(section.lines.end(), lines.begin(), lines.end());
-}
-
-ResultSection PointChargeSection(const std::optional<LastRunOfLayout>& run)
-{
-    ResultSection section { QStringLiteral("Start Cal (point charges)"), {} };
-    if (!run) {
-        section.lines.push_back(Note(QStringLiteral("not run on this layout")));
-        return section;
-    }
-    if (run->skipped)
+    ResultSection section { QStringLiteral("Setting"), {} };
+    for (const auto& [key, value] : run.setting)
         section.lines.push_back(
-            Note(QStringLiteral("skipped (Skip Cal): the figures are no result")));
-    if (!run->report.messages.empty())
-        section.lines.push_back(Note(QString::fromStdString(RefusalText(run->report))));
-    const Figures& f = run->report.figures;
-    QString rate = QString::fromStdString(f.label17);
-    rate.chop(1); // the label's "%" goes to the unit
-    const QString relative = QStringLiteral("relative");
-    section.lines.push_back({ QStringLiteral("rate of change of the Cin–Cdrv capacitance"), rate,
-        QStringLiteral("%"), {} });
-    section.lines.push_back(
-        { QStringLiteral("sensitivity"), QString::fromStdString(f.label28), relative, {} });
-    section.lines.push_back(
-        { QStringLiteral("drive coupling"), QString::fromStdString(f.label29), relative, {} });
-    const char* passes[] = { "without the finger", "with the finger" };
-    for (int k = 0; k < 2; ++k) {
-        section.lines.push_back({ QStringLiteral("pass result %1").arg(passes[k]),
-            Number(run->report.passResult[k]), relative, {} });
-        if (const auto& lines = run->report.passes[k])
-            section.lines.push_back({ QStringLiteral("lines ending on Cdrv %1").arg(passes[k]),
-                QString::number(lines->cdrv), QStringLiteral("lines"), {} });
-    }
-    section.lines.push_back(
-        { QStringLiteral("run time"), Number(run->seconds), QStringLiteral("s"), {} });
+            { QString::fromStdString(key), QString::fromStdString(value), {}, {} });
     return section;
 }
 
-ResultSection FieldSolveSection(const std::optional<CapacitanceFigures>& figures)
+QString RunName(const KeptRun& run)
 {
-    ResultSection section { QStringLiteral("Field solve (Study > Capacitance)"), {} };
-    if (!figures) {
-        section.lines.push_back(Note(QStringLiteral("not solved on this layout")));
-        return section;
-    }
-    for (const auto& [shown, copied] : CapacitanceFigureTable(*figures))
-        section.lines.push_back(
-            { FromStd(shown.name), FromStd(shown.value), FromStd(shown.unit), FromStd(shown.error),
-                FromStd(copied.value), FromStd(copied.unit), FromStd(copied.error) });
-    const std::string warning = ErrorWarning(*figures);
-    if (!warning.empty())
-        section.lines.push_back(Note(QString::fromStdString(warning)));
-    AddLines(section,
-        SettingLines(figures->setting, QStringLiteral("centred on the layout's Finger cells")));
-    return section;
-}
-
-// The figures every scan has: its positions and, with field solves, the
-// setting and Cm without the finger.
-void AddScanLines(ResultSection& section, const FingerScanStudies::ScanStudy& study)
-{
-    const ScanHeader& header = study.header;
-    section.lines.push_back({ QStringLiteral("positions done"),
-        QStringLiteral("%1 of %2").arg(study.rows.size()).arg(header.positions),
-        QStringLiteral("positions"), {} });
-    if (!header.capacitance)
-        return;
-    section.lines.push_back(Note(
-        QStringLiteral("field solve: ") + FieldSettingsText(header.capacitance->settings.setting)));
-    section.lines.push_back(
-        { QStringLiteral("Cm without the finger"), Number(header.capacitance->cm0, 3),
-            QStringLiteral("fF"), QString::fromStdString(ErrorText(header.capacitance->cm0Error)),
-            Plain(header.capacitance->cm0), QStringLiteral("fF"),
-            Plain(header.capacitance->cm0Error) });
-    AddLines(section,
-        SettingLines(header.capacitance->settings.setting, QStringLiteral("at each position")));
-}
-
-// The strongest response a map shows (the whole Cin's ΔCm or rate of
-// change, by size) and the weakest over the sensing electrodes' own cells
-// (positions where the finger's footprint covers Cin: a finger anywhere on
-// the button must be seen, not at the rectangle's corner), each with its
-// place and, for a field solve, its estimated error.
-// Positions where no finger stood (its cells all on electrodes) respond
-// with nothing and are left out.
-void AddMapExtremes(ResultSection& section, const FingerScanStudies::ScanStudy& study)
-{
-    const bool roundFinger
-        = study.header.capacitance && study.header.capacitance->settings.setting.fingerDisc;
-    std::vector<const ScanRow*> touched;
-    std::vector<const ScanRow*> onSense;
-    for (const ScanRow& row : study.rows)
-        if (row.placed > 0 || roundFinger) {
-            touched.push_back(&row);
-            if (CellsUnderStamp(study.header.layout, study.header.stamp, row.column, row.row, Cin)
-                > 0)
-                onSense.push_back(&row);
-        }
-    if (touched.empty())
-        return;
-    const auto bySize = [](const ScanRow* a, const ScanRow* b) {
-        return std::fabs(MapValue(*a)) < std::fabs(MapValue(*b));
-    };
-    std::vector<std::pair<QString, const ScanRow*>> extremes { { QStringLiteral("strongest"),
-        *std::max_element(touched.begin(), touched.end(), bySize) } };
-    if (!onSense.empty())
-        extremes.emplace_back(QStringLiteral("weakest over Cin"),
-            *std::min_element(onSense.begin(), onSense.end(), bySize));
-    const MapQuantity quantity = MapQuantityOf(study.header);
-    const double pitchMm = PitchMmOf(study.header);
-    if (onSense.empty())
-        section.lines.push_back(Note(
-            QStringLiteral("%1, weakest over Cin: no position over Cin").arg(quantity.caption)));
-    for (const auto& [name, row] : extremes)
-        section.lines.push_back(
-            { QStringLiteral("%1, %2 (finger at %3)")
-                    .arg(quantity.caption, name,
-                        QString::fromStdString(PositionText(row->column, row->row, pitchMm))),
-                Number(MapValue(*row), 3), quantity.unit,
-                row->capacitance ? QString::fromStdString(ErrorText(row->capacitance->deltaError))
-                                 : QString(),
-                Plain(MapValue(*row)), quantity.unit,
-                row->capacitance ? Plain(row->capacitance->deltaError) : QString() });
-}
-
-ResultSection MapSection(const std::optional<FingerScanStudies::ScanStudy>& study)
-{
-    ResultSection section { QStringLiteral("Finger scan (Study > Finger Scan)"), {} };
-    if (!study) {
-        section.lines.push_back(Note(QStringLiteral("no scan on this layout")));
-        return section;
-    }
-    AddScanLines(section, *study);
-    AddMapExtremes(section, *study);
-    return section;
-}
-
-ResultSection LinearitySection(const std::optional<FingerScanStudies::ScanStudy>& study)
-{
-    ResultSection section { QStringLiteral("Slider linearity (Study > Slider Linearity)"), {} };
-    if (!study) {
-        section.lines.push_back(Note(QStringLiteral("no study on this layout")));
-        return section;
-    }
-    const auto summary = LinearityOfRows(study->rows);
-    if (!summary) {
-        section.lines.push_back(Note(QStringLiteral("no position was reported")));
-        AddScanLines(section, *study);
-        return section;
-    }
-    if (study->header.capacitance)
-        section.lines.push_back(Note(QStringLiteral(
-            "reported positions: the channels' centroid weighted by their |ΔCm| (fF)")));
-    const double pitchMm = PitchMmOf(study->header);
-    for (const auto& [name, cells] : { std::pair { "max error", summary->maxError },
-             std::pair { "RMS error", summary->rmsError } }) {
-        const QString millimetres = QStringLiteral("mm (%1 mm a cell)").arg(pitchMm);
-        section.lines.push_back({ QString::fromLatin1(name), Number(cells * pitchMm, 3),
-            millimetres, {}, Plain(cells * pitchMm), millimetres });
-        section.lines.push_back({ QString::fromLatin1(name), Number(cells, 3),
-            QStringLiteral("cells"), {}, Plain(cells), QStringLiteral("cells") });
-        section.lines.push_back({ QString::fromLatin1(name), Number(cells * ScaleUnitsPerCell, 3),
-            QStringLiteral("scale units"), {}, Plain(cells * ScaleUnitsPerCell),
-            QStringLiteral("scale units") });
-    }
-    AddScanLines(section, *study);
-    if (study->header.capacitance)
-        AddMapExtremes(section, *study);
-    return section;
+    return QStringLiteral("Run %1").arg(run.number);
 }
 
 } // namespace
@@ -232,26 +62,50 @@ ResultsWindow::ResultsWindow(
     , window_(window)
     , capacitance_(capacitance)
     , scans_(scans)
+    , kept_(new KeptRuns(window, capacitance, scans, this))
+    , runs_(new QTreeWidget)
+    , shown_(new QLabel)
     , tree_(new QTreeWidget)
 {
     setObjectName(QStringLiteral("resultsWindow"));
     setWindowTitle(QStringLiteral("Results"));
-    tree_->setColumnCount(4);
-    tree_->setHeaderLabels({ QStringLiteral("Figure"), QStringLiteral("Value"),
-        QStringLiteral("Unit"), QStringLiteral("Estimated error") });
+    runs_->setObjectName(QStringLiteral("keptRuns"));
+    runs_->setColumnCount(5);
+    runs_->setHeaderLabels({ QStringLiteral("Run"), QStringLiteral("Kind"), QStringLiteral("File"),
+        QStringLiteral("Ended"), QStringLiteral("Figures") });
+    runs_->setRootIsDecorated(false);
+    runs_->setSelectionMode(QAbstractItemView::MultiSelection);
+    runs_->setToolTip(QStringLiteral("Pick a run to see it, two to compare them"));
+    runs_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    runs_->header()->setStretchLastSection(true);
+    runs_->setMaximumHeight(7 * runs_->fontMetrics().height() + 24);
+    tree_->setObjectName(QStringLiteral("resultFigures"));
     tree_->setRootIsDecorated(false);
     tree_->setSelectionMode(QAbstractItemView::NoSelection);
     tree_->setFocusPolicy(Qt::NoFocus);
     tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tree_->setTextElideMode(Qt::ElideMiddle);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     QPushButton* copy = buttons->addButton(QStringLiteral("&Copy"), QDialogButtonBox::ActionRole);
+    copy->setToolTip(QStringLiteral("The picked runs (none: this layout's) as CSV"));
     connect(
         copy, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(Text()); });
+    export_ = buttons->addButton(QStringLiteral("&Export CSV…"), QDialogButtonBox::ActionRole);
+    export_->setObjectName(QStringLiteral("exportCsv"));
+    export_->setEnabled(false);
+    connect(export_, &QPushButton::clicked, this, &ResultsWindow::AskAndExportCsv);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(runs_);
+    layout->addWidget(shown_);
     layout->addWidget(tree_);
     layout->addWidget(buttons);
+    csvDialog_.Title = QStringLiteral("Export CSV");
+    csvDialog_.Filter = QStringLiteral("CSV table (*.csv);;all files (*)");
+    csvDialog_.DefaultExt = QStringLiteral("csv");
 
+    connect(runs_, &QTreeWidget::itemSelectionChanged, this, &ResultsWindow::PickChanged);
+    connect(kept_, &KeptRuns::kept, this, &ResultsWindow::AddKeptRun);
     // Each run's end, each load: the figures change.
     TForm1& form = window.Form();
     connect(&form, &TForm1::runLockChanged, this, [this](bool locked) {
@@ -272,20 +126,72 @@ std::vector<ResultSection> ResultsWindow::Sections() const
         MapSection(scans_.LastMap()) };
 }
 
+std::vector<const KeptRun*> ResultsWindow::Picked() const
+{
+    std::vector<int> numbers = pickOrder_;
+    std::sort(numbers.begin(), numbers.end());
+    std::vector<const KeptRun*> picked;
+    for (int number : numbers)
+        picked.push_back(&kept_->Runs().at(static_cast<std::size_t>(number - 1)));
+    return picked;
+}
+
 QString ResultsWindow::Text() const
 {
-    QString text = QStringLiteral("Figure\tValue\tUnit\tEstimated error (relative)\n");
-    for (const ResultSection& section : Sections()) {
-        text += section.title + u'\n';
-        for (const ResultLine& line : section.lines) {
-            const bool copied = !line.copiedValue.isEmpty();
-            text += QStringList { line.name, copied ? line.copiedValue : line.value,
-                copied ? line.copiedUnit : line.unit, copied ? line.copiedError : line.error }
-                        .join(u'\t')
-                + u'\n';
-        }
+    const std::vector<const KeptRun*> picked = Picked();
+    return QString::fromStdString(KeptRunsCsv(picked.empty() ? kept_->OfThisLayout() : picked));
+}
+
+std::optional<QString> ResultsWindow::ExportCsv(const QString& path) const
+{
+    std::vector<const KeptRun*> all;
+    for (const KeptRun& run : kept_->Runs())
+        all.push_back(&run);
+    if (const auto reason
+        = WriteFileAtomically(QFile::encodeName(path).toStdString(), KeptRunsCsv(all)))
+        return QString::fromStdString(*reason);
+    return std::nullopt;
+}
+
+void ResultsWindow::AskAndExportCsv()
+{
+    if (!csvDialog_.Execute(this))
+        return;
+    if (const auto reason = ExportCsv(csvDialog_.FileName))
+        MessageBox(QStringLiteral("The runs could not be exported to %1: %2")
+                       .arg(csvDialog_.FileName, *reason));
+}
+
+void ResultsWindow::AddKeptRun(const KeptRun& run)
+{
+    auto* item = new QTreeWidgetItem(runs_,
+        { QString::number(run.number), run.kind, QFileInfo(run.file).fileName(), run.ended,
+            run.summary });
+    item->setData(0, NumberRole, run.number);
+    item->setToolTip(2, run.file);
+    item->setToolTip(4, run.summary);
+    runs_->scrollToItem(item);
+    export_->setEnabled(true);
+}
+
+void ResultsWindow::PickChanged()
+{
+    std::vector<int> selected;
+    for (const QTreeWidgetItem* item : runs_->selectedItems())
+        selected.push_back(item->data(0, NumberRole).toInt());
+    std::erase_if(pickOrder_, [&selected](int number) {
+        return std::find(selected.begin(), selected.end(), number) == selected.end();
+    });
+    for (int number : selected)
+        if (std::find(pickOrder_.begin(), pickOrder_.end(), number) == pickOrder_.end())
+            pickOrder_.push_back(number);
+    // A third pick lets go of the earliest: two runs are compared.
+    while (pickOrder_.size() > 2) {
+        const QSignalBlocker blocker(runs_);
+        runs_->topLevelItem(pickOrder_.front() - 1)->setSelected(false);
+        pickOrder_.erase(pickOrder_.begin());
     }
-    return text;
+    Refresh();
 }
 
 void ResultsWindow::Refresh()
@@ -294,43 +200,116 @@ void ResultsWindow::Refresh()
     setWindowTitle(
         QStringLiteral("Results — %1")
             .arg(file.isEmpty() ? QStringLiteral("untitled") : QFileInfo(file).fileName()));
+    const std::vector<const KeptRun*> picked = Picked();
+    if (picked.size() == 2) {
+        shown_->setText(QStringLiteral("%1 beside %2: what differs is marked ≠")
+                            .arg(RunName(*picked[0]), RunName(*picked[1])));
+        ShowComparison(*picked[0], *picked[1]);
+    } else if (picked.size() == 1) {
+        const KeptRun& run = *picked[0];
+        shown_->setText(
+            QStringLiteral("%1: %2 of %3, ended %4")
+                .arg(RunName(run), run.kind, QFileInfo(run.file).fileName(), run.ended));
+        ShowSections({ run.figures, SettingSection(run) });
+    } else {
+        shown_->setText(QStringLiteral("The last runs on this layout (pick a run above to see it, "
+                                       "two to compare them)"));
+        ShowSections(Sections());
+    }
+    FitColumns();
+}
+
+void ResultsWindow::ShowSections(const std::vector<ResultSection>& sections)
+{
     tree_->clear();
-    // The columns fit the figures; a note spans the row and may be cut.
-    const QFontMetrics metrics = tree_->fontMetrics();
-    int widths[4] = {};
-    for (int column = 0; column < 4; ++column)
-        widths[column] = metrics.horizontalAdvance(tree_->headerItem()->text(column)) + 24;
-    for (const ResultSection& section : Sections()) {
-        auto* heading = new QTreeWidgetItem(tree_, { section.title });
-        heading->setFirstColumnSpanned(true);
-        QFont bold = heading->font(0);
-        bold.setBold(true);
-        heading->setFont(0, bold);
+    tree_->setColumnCount(4);
+    tree_->setHeaderLabels({ QStringLiteral("Figure"), QStringLiteral("Value"),
+        QStringLiteral("Unit"), QStringLiteral("Estimated error") });
+    for (const ResultSection& section : sections) {
+        AddHeading(tree_, section.title);
         for (const ResultLine& line : section.lines) {
             if (line.name.isEmpty()) {
                 auto* note = new QTreeWidgetItem(tree_, { QStringLiteral("   ") + line.value });
                 note->setFirstColumnSpanned(true);
                 continue;
             }
-            const QStringList texts { line.name, line.value, line.unit, line.error };
-            auto* item = new QTreeWidgetItem(tree_, texts);
+            auto* item
+                = new QTreeWidgetItem(tree_, { line.name, line.value, line.unit, line.error });
             item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-            for (int column = 0; column < 4; ++column)
-                widths[column]
-                    = std::max(widths[column], metrics.horizontalAdvance(texts[column]) + 24);
+            item->setToolTip(1, line.value);
         }
     }
+}
+
+void ResultsWindow::ShowComparison(const KeptRun& first, const KeptRun& second)
+{
+    tree_->clear();
+    tree_->setColumnCount(6);
+    tree_->setHeaderLabels({ QString(), QStringLiteral("Figure"), QStringLiteral("Unit"),
+        QStringLiteral("%1 (%2)").arg(RunName(first), first.kind),
+        QStringLiteral("%1 (%2)").arg(RunName(second), second.kind),
+        QStringLiteral("Difference") });
+    AddHeading(tree_, QStringLiteral("Figures"));
+    bool settings = false;
+    const QBrush marked(QColor(255, 236, 179));
+    for (const ComparedLine& line : CompareRuns(first, second)) {
+        if (line.setting && !settings) {
+            AddHeading(tree_, QStringLiteral("Setting"));
+            settings = true;
+        }
+        auto* item = new QTreeWidgetItem(tree_,
+            { line.differs ? QStringLiteral("≠") : QString(), line.name, line.unit, line.first,
+                line.second, line.difference });
+        for (int column : { 3, 4, 5 }) {
+            item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+            item->setToolTip(column, item->text(column));
+        }
+        if (!line.differs)
+            continue;
+        QFont bold = item->font(1);
+        bold.setBold(true);
+        for (int column = 0; column < 6; ++column) {
+            item->setBackground(column, marked);
+            item->setFont(column, bold);
+        }
+    }
+}
+
+void ResultsWindow::FitColumns()
+{
+    // The columns fit the figures; a heading or note spans the row and may
+    // be cut.
+    const int columns = tree_->columnCount();
+    std::vector<int> widths(static_cast<std::size_t>(columns));
+    for (int column = 0; column < columns; ++column) {
+        const QFontMetrics metrics(tree_->font());
+        widths[static_cast<std::size_t>(column)]
+            = metrics.horizontalAdvance(tree_->headerItem()->text(column)) + 24;
+    }
+    for (int k = 0; k < tree_->topLevelItemCount(); ++k) {
+        const QTreeWidgetItem* item = tree_->topLevelItem(k);
+        if (item->isFirstColumnSpanned())
+            continue;
+        for (int column = 0; column < columns; ++column) {
+            const QFontMetrics metrics(item->font(column));
+            int& width = widths[static_cast<std::size_t>(column)];
+            width = std::max(width, metrics.horizontalAdvance(item->text(column)) + 24);
+        }
+    }
+    const int widest = WidestColumn * tree_->fontMetrics().averageCharWidth();
+    for (int& width : widths)
+        width = std::min(width, widest);
     int total = 0;
-    for (int column = 0; column < 4; ++column) {
-        tree_->setColumnWidth(column, widths[column]);
-        total += widths[column];
+    for (int column = 0; column < columns; ++column) {
+        tree_->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
+        total += widths[static_cast<std::size_t>(column)];
     }
     tree_->setMinimumWidth(total + 2 * tree_->frameWidth() + 20);
     // Tall enough for every line without scrolling, within reason.
     const int lines = tree_->topLevelItemCount();
-    const int rowHeight = lines > 0 ? tree_->sizeHintForRow(0) : metrics.height();
+    const int rowHeight = lines > 0 ? tree_->sizeHintForRow(0) : tree_->fontMetrics().height();
     tree_->setMinimumHeight(
-        std::min(720, tree_->header()->sizeHint().height() + lines * rowHeight + 24));
+        std::min(640, tree_->header()->sizeHint().height() + lines * rowHeight + 24));
     adjustSize();
 }
 

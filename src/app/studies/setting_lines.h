@@ -3,7 +3,7 @@
 // Results window a value (the keys of a result's "setting", as a designer
 // reads them): beside the figures, so that two runs can be told apart.
 
-#include "app/studies/results_window.h"
+#include "app/studies/result_sections.h"
 #include "physics/field_solve_setting.h"
 
 #include <string>

@@ -120,11 +120,13 @@ protected:
         return dialog.findChild<QLabel*>(QStringLiteral("stackUpSummary"))->text();
     }
 
-    // View > Results…'s rows as shown, "figure|value|unit|error".
+    // View > Results…'s rows as shown (the last runs on this layout, no
+    // kept run picked), "figure|value|unit|error".
     QStringList ResultRows() const
     {
         QStringList rows;
-        auto* tree = window->findChild<ResultsWindow*>()->findChild<QTreeWidget*>();
+        auto* tree = window->findChild<ResultsWindow*>()->findChild<QTreeWidget*>(
+            QStringLiteral("resultFigures"));
         for (int k = 0; k < tree->topLevelItemCount(); ++k) {
             const QTreeWidgetItem* item = tree->topLevelItem(k);
             rows << QStringList { item->text(0), item->text(1), item->text(2), item->text(3) }.join(

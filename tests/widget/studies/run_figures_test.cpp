@@ -10,6 +10,7 @@
 #include "app/studies/results_window.h"
 #include "app/studies/stack_up_settings.h"
 #include "app/studies/studies.h"
+#include "physics/case_table.h"
 #include "physics/solver_revision.h"
 #include "study_action.h"
 #include "toolkit/message_box.h"
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <charconv>
 #include <gtest/gtest.h>
 #include <map>
@@ -232,7 +234,11 @@ TEST_F(RunFiguresTest, ALoadClearsTheFiguresOfThePreviousLayout)
     ASSERT_NE(show, nullptr);
     show->trigger();
     EXPECT_TRUE(results->isVisible());
-    EXPECT_TRUE(results->Text().contains(QStringLiteral("Cp (Cin to everything else)\t")));
+    auto* shown = results->findChild<QTreeWidget*>(QStringLiteral("resultFigures"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(
+        shown->findItems(QStringLiteral("Cp (Cin to everything else)"), Qt::MatchExactly).size(),
+        1);
 
     const QString labels
         = form.Label17->Caption() + form.Label28->Caption() + form.Label29->Caption();
@@ -250,24 +256,42 @@ TEST_F(RunFiguresTest, ALoadClearsTheFiguresOfThePreviousLayout)
     EXPECT_EQ(form.Label17->Caption() + form.Label28->Caption() + form.Label29->Caption(), labels);
 }
 
-// Results ▸ Copy gives the field solve's figures as a spreadsheet or
-// Python's float() reads them: plain ASCII at full precision in fF (ΔC/C a
-// fraction), errors relative; shown rounded, they are the table's figures.
+// Results ▸ Copy gives the field solve's figures as quorvane-calc's CSV
+// does, as a spreadsheet or Python's float() reads them: its columns first,
+// plain ASCII at full precision in fF (ΔC/C a fraction), errors relative;
+// shown rounded, they are the table's figures.
 TEST_F(RunFiguresTest, CopyGivesPlainNumbersAtFullPrecision)
 {
     StudyAction(QStringLiteral("Capacitance"))->setChecked(true);
     window->Form().Button4->click();
     WaitForSolve();
-    const QStringList copied = results->Text().split(u'\n');
-    EXPECT_EQ(copied.front(), QStringLiteral("Figure\tValue\tUnit\tEstimated error (relative)"));
-    std::map<QString, QStringList> byName;
-    for (const QString& line : copied)
-        byName[line.section(u'\t', 0, 0)] = line.split(u'\t');
+    const QString text = results->Text();
+    // Only ASCII: no typographic minus, no ± (the file is "untitled").
+    for (const QChar c : text)
+        ASSERT_LT(c.unicode(), 0x80) << text.toStdString();
+    QStringList copied = text.split(u'\n');
+    ASSERT_EQ(copied.takeLast(), QString());
+    ASSERT_EQ(copied.size(), 3) << text.toStdString(); // the point charges', the field solve's
+    const QStringList header = copied[0].split(u',');
+    std::vector<std::string> cli { "file" };
+    for (const std::string& column : CaseColumns())
+        cli.push_back(column);
+    for (std::size_t k = 0; k < cli.size(); ++k)
+        EXPECT_EQ(header.value(static_cast<int>(k)).toStdString(), cli[k]);
+    const QStringList row = copied[2].split(u',');
+    ASSERT_EQ(row.size(), header.size());
+    const auto cell = [&](const char* column) { return row.value(header.indexOf(column)); };
+    EXPECT_EQ(cell("kind"), QStringLiteral("field solve"));
+    const std::map<QString, const char*> columns { { QStringLiteral("Cm without the finger"),
+                                                       "cm0" },
+        { QStringLiteral("Cm with the finger"), "cm1" },
+        { QStringLiteral("ΔC (with − without)"), "delta" }, { QStringLiteral("ΔC/C"), "ratio" },
+        { QStringLiteral("Cp (Cin to everything else)"), "cp" } };
     const std::vector<ResultSection> sections = results->Sections();
-    const auto plainNumber = [](const QString& text, double& value) {
-        const QByteArray bytes = text.toLatin1();
+    const auto plainNumber = [](const QString& number, double& value) {
+        const QByteArray bytes = number.toLatin1();
         const auto [end, error] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), value);
-        return text.size() == bytes.size() && error == std::errc()
+        return number.size() == bytes.size() && error == std::errc()
             && end == bytes.data() + bytes.size();
     };
     int figures = 0;
@@ -275,30 +299,24 @@ TEST_F(RunFiguresTest, CopyGivesPlainNumbersAtFullPrecision)
         if (line.unit != QStringLiteral("pF") && line.unit != QStringLiteral("%"))
             continue;
         ++figures;
-        ASSERT_TRUE(byName.contains(line.name)) << line.name.toStdString();
-        const QStringList& cells = byName[line.name];
-        ASSERT_EQ(cells.size(), 4);
-        double value = 0.0, error = 0.0;
-        ASSERT_TRUE(plainNumber(cells[1], value)) << cells[1].toStdString();
-        ASSERT_TRUE(plainNumber(cells[3], error)) << cells[3].toStdString();
+        ASSERT_TRUE(columns.contains(line.name)) << line.name.toStdString();
         const bool percent = line.unit == QStringLiteral("%");
-        EXPECT_EQ(cells[2], percent ? QStringLiteral("relative") : QStringLiteral("fF"));
+        const std::string column = columns.at(line.name);
+        const QString valueCell = cell((column + (percent ? "" : "_ff")).c_str());
+        const QString errorCell = cell((column + "_err_rel").c_str());
+        double value = 0.0, error = 0.0;
+        ASSERT_TRUE(plainNumber(valueCell, value)) << column << ": " << valueCell.toStdString();
+        ASSERT_TRUE(plainNumber(errorCell, error)) << column << ": " << errorCell.toStdString();
         // Rounded as the table rounds it, the copy is the figure shown.
-        QString shown
+        QString shownValue
             = QString::number(percent ? 100.0 * value : value / 1000.0, 'f', percent ? 1 : 3);
-        EXPECT_EQ(shown, QString(line.value).replace(QChar(0x2212), u'-'))
+        EXPECT_EQ(shownValue, QString(line.value).replace(QChar(0x2212), u'-'))
             << line.name.toStdString();
         EXPECT_EQ(QStringLiteral("± %1 %").arg(100.0 * error, 0, 'f', 1), line.error);
         // More digits than the three the table shows.
-        EXPECT_GT(cells[1].size(), line.value.size() + 2) << cells[1].toStdString();
+        EXPECT_GT(valueCell.size(), line.value.size() + 2) << valueCell.toStdString();
     }
     EXPECT_EQ(figures, 5);
-    // No typographic minus nor ± in any copied value or error.
-    for (const QString& line : copied) {
-        const QString numbers = line.section(u'\t', 1);
-        EXPECT_FALSE(numbers.contains(QChar(0x2212)) || numbers.contains(u'±'))
-            << line.toStdString();
-    }
 }
 
 // A linearity study's errors in mm at the stack-up's pitch, in cells and in

@@ -1,4 +1,4 @@
-#include "run_setting.h"
+#include "study/run_setting.h"
 
 #include "output/file_checksum.h"
 #include "quorvane_version.h"

@@ -1,6 +1,7 @@
 #pragma once
-// What a single --capacitance run of one pattern file is computed with, as
-// its JSON line records it in "setting" (study/setting_json.h).
+// What a single field solve of one pattern file is computed with, as
+// quorvane-calc's JSON line records it in "setting" (study/setting_json.h)
+// and the window's Results keep it beside each run.
 
 #include "pattern/pattern_grid.h"
 #include "physics/field_solve_setting.h"
