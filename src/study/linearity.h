@@ -9,8 +9,6 @@
 #include <optional>
 #include <vector>
 
-inline constexpr double ScaleUnitsPerCell = 0.5;
-
 // Distance along the line from (c0, r0) of the point (column, row)
 // projected on it.
 double AlongLine(const CellRect& line, double column, double row);

@@ -207,9 +207,6 @@ ResultSection LinearitySection(
             millimetres, {}, Plain(cells * pitchMm), millimetres });
         section.lines.push_back({ QString::fromLatin1(name), Number(cells, 3),
             QStringLiteral("cells"), {}, Plain(cells), QStringLiteral("cells") });
-        section.lines.push_back({ QString::fromLatin1(name), Number(cells * ScaleUnitsPerCell, 3),
-            QStringLiteral("scale units"), {}, Plain(cells * ScaleUnitsPerCell),
-            QStringLiteral("scale units") });
     }
     AddScanLines(section, *study, withSetting);
     if (study->header.capacitance)

@@ -319,8 +319,8 @@ TEST_F(RunFiguresTest, CopyGivesPlainNumbersAtFullPrecision)
     EXPECT_EQ(figures, 5);
 }
 
-// A linearity study's errors in mm at the stack-up's pitch, in cells and in
-// scale units; gone after a load.
+// A linearity study's errors in mm at the stack-up's pitch and in cells;
+// gone after a load.
 TEST_F(RunFiguresTest, ResultsGiveTheLinearityErrorsInMm)
 {
     StackUp stackUp;
@@ -332,15 +332,15 @@ TEST_F(RunFiguresTest, ResultsGiveTheLinearityErrorsInMm)
     ASSERT_TRUE(scans->Run({ "", { ScanShape::Line, { 24, 29, 41, 29 }, 1 }, 4, {} }, true).plan);
     const QStringList lines = Lines(2);
     // The errors, then how many of the positions were done.
-    ASSERT_EQ(lines.size(), 7) << lines.join(u'\n').toStdString();
-    EXPECT_EQ(lines[6], QStringLiteral("positions done|18 of 18|positions|"));
+    ASSERT_EQ(lines.size(), 5) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines[4], QStringLiteral("positions done|18 of 18|positions|"));
     const auto value = [&](int k) { return lines[k].section(u'|', 1, 1).toDouble(); };
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("max error|")));
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral("|mm (0.8 mm a cell)|")));
     EXPECT_NEAR(value(0), 0.8 * value(1), 0.0011);
-    EXPECT_NEAR(value(2), 0.5 * value(1), 0.0011);
-    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("RMS error|")));
-    EXPECT_GT(value(1), value(4));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("|cells|")));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("RMS error|")));
+    EXPECT_GT(value(1), value(3));
 
     ASSERT_TRUE(window->OpenFile(QStringLiteral(QUORVANE_EXAMPLES_DIR "/button_ring.pat")));
     EXPECT_EQ(Lines(2), QStringList { QStringLiteral("|no study on this layout||") });
