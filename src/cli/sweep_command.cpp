@@ -6,6 +6,7 @@
 #include "output/same_file.h"
 #include "pattern/pattern_file.h"
 #include "progress_line.h"
+#include "run_setting.h"
 #include "scan_command.h"
 #include "standard_output.h"
 #include "study/scan_workers.h"
@@ -39,7 +40,8 @@ std::string SolveCase(const SweepPlan& plan, std::size_t k)
 {
     const SweepSetting& setting = plan.settings[k];
     const CapacitanceRequest request { .setting = setting };
-    return SweepRowLine(k, setting, SolveCapacitance(plan.layout, request));
+    return SweepRowLine(k, SolveRecord(plan.header.base, plan.layout, setting),
+        SolveCapacitance(plan.layout, request));
 }
 
 // What the solve of case k takes: its mesh with the finger's planes (a
@@ -142,8 +144,10 @@ int RunSweepCommand(const std::vector<std::string>& args)
     auto cases = CasesOf(command);
     if (const auto* problem = std::get_if<std::string>(&cases))
         return Fail(ExitUsage, *problem);
-    plan.header = SweepHeader { command.file, command.base, std::get<SweepCases>(std::move(cases)),
-        command.shard };
+    // The file's checksum is read once: every row records the bytes the
+    // layout was read from, even if the file changes while the sweep runs.
+    plan.header = SweepHeader { SolveRecord(FileSetting(command.file), plan.layout, command.base),
+        std::get<SweepCases>(std::move(cases)), command.shard };
 
     // Every case is checked before the first solve: a sweep does not stop
     // half-way at a value it could have refused at once.

@@ -19,9 +19,11 @@ const char* const SweepFooter
 
 const char* const SweepRowsText
     = "\n\nThe rows go to --out or standard output, one JSON line per case in the order\n"
-      "of the cases after a header line; --out, --resume and --shard follow the rules\n"
-      "of a scan's rows file (locked while written, replaced only when complete, a\n"
-      "resume keeps the complete rows of the same sweep and build). The stack-up:\n"
+      "of the cases after a header line, each with the case's \"setting\" as a single\n"
+      "run records it; --out, --resume and --shard follow the rules of a scan's rows\n"
+      "file (locked while written, replaced only when complete, a resume keeps the\n"
+      "complete rows of the same sweep and build; rows of format 1, which recorded the\n"
+      "setting in another shape, are refused as another build's). The stack-up:\n"
       "  --pitch MM, --substrate MM:ER, --cover MM:ER, --margin MM, --refine R,\n"
       "  --finger-model M, --finger-mm D (--capacitance is implied)\n"
       "Exit status: 0 done; 1 a file could not be read or written, or a field solve\n"

@@ -20,17 +20,9 @@ Json HeaderJson(const SweepHeader& header)
         cases.push_back(values);
     return Json { { "format", SweepRowsFormat }, { "solver", std::string(SolverRevision) },
         { "sweep",
-            { { "file", header.file }, { "setting", SweepSettingJson(header.base) },
+            { { "file", header.base.file }, { "setting", SettingJson(header.base) },
                 { "keys", header.cases.keys }, { "cases", cases } } },
         { "shard", Json::array({ header.shard.k, header.shard.n }) } };
-}
-
-// What makes two headers the same sweep: all but the file's name as spelt.
-Json WithoutFileName(Json header)
-{
-    if (header.contains("sweep") && header["sweep"].is_object())
-        header["sweep"].erase("file");
-    return header;
 }
 
 // The figures without the solves' times.
@@ -53,10 +45,22 @@ std::string SweepHeaderLine(const SweepHeader& header)
     return JsonLine(HeaderJson(header)) + "\n";
 }
 
-std::string SweepRowLine(
-    std::size_t k, const SweepSetting& setting, const std::optional<CapacitanceFigures>& figures)
+Json SweepIdentity(Json header)
 {
-    return JsonLine(Json { { "case", k }, { "setting", SweepSettingJson(setting) },
+    if (!header.contains("sweep") || !header["sweep"].is_object())
+        return header;
+    Json& sweep = header["sweep"];
+    sweep.erase("file");
+    if (sweep.contains("setting") && sweep["setting"].is_object())
+        for (const char* key : { "file", "version" })
+            sweep["setting"].erase(key);
+    return header;
+}
+
+std::string SweepRowLine(
+    std::size_t k, const ResultSetting& record, const std::optional<CapacitanceFigures>& figures)
+{
+    return JsonLine(Json { { "case", k }, { "setting", SettingJson(record) },
                { "capacitance", FiguresJson(figures) } })
         + "\n";
 }
@@ -99,7 +103,7 @@ RowsFileContent::Earlier SweepRowsContent::ReadEarlier(std::istream& in, const s
                                 BuildDifference { key, mine[key].dump(),
                                     json.contains(key) ? json[key].dump() : "none" },
                                 "the file", "this build") };
-            if (WithoutFileName(json) != WithoutFileName(mine))
+            if (SweepIdentity(json) != SweepIdentity(mine))
                 return ScanRowsFileProblem { Kind::AnotherScan,
                     path + ": holds the rows of another sweep or shard" };
             headerRead = true;
@@ -151,7 +155,7 @@ std::string ValueText(double value)
 SweepPlot SweepPlotOfRows(const SweepHeader& header, const std::vector<std::string>& lines)
 {
     const SweepCases& cases = header.cases;
-    SweepPlot plot { header.file, cases.keys.empty() ? std::string() : cases.keys[0], {} };
+    SweepPlot plot { header.base.file, cases.keys.empty() ? std::string() : cases.keys[0], {} };
     for (const FigureRule& rule : PlottedFigures)
         plot.figures.push_back(SweepPlotFigure { rule.name, {} });
     std::vector<std::map<std::string, SweepPlotCurve>> curves(plot.figures.size());

@@ -9,11 +9,9 @@
 const char* const SweepKeysText
     = "pitch_mm, substrate.thickness_mm, substrate.er, cover.thickness_mm, cover.er\n"
       "(cover.1.thickness_mm, cover.1.er), margin_mm, finger.diameter_mm,\n"
-      "finger.body_pf, mesh.level";
+      "finger.body_pf, mesh_level";
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 // A value in a message: its shortest form that reads back the same.
 std::string ValueText(double value)
@@ -50,7 +48,7 @@ const std::array<KeyRule, 9> Keys { {
         [](SweepSetting& s, double v) {
             s.fingerModel = FingerModel { FingerModel::Kind::Body, v };
         } },
-    { "mesh.level", [](SweepSetting& s, double v) { s.stackUp.refinement = static_cast<int>(v); } },
+    { "mesh_level", [](SweepSetting& s, double v) { s.stackUp.refinement = static_cast<int>(v); } },
 } };
 
 // The decimals of a number as typed ("0.25": 2); nullopt for a form whose
@@ -175,6 +173,7 @@ std::string SweepKeyName(std::string_view key)
 {
     const std::string name = key == "cover.thickness_mm" ? "cover.1.thickness_mm"
         : key == "cover.er"                              ? "cover.1.er"
+        : key == "mesh.level"                            ? "mesh_level"
                                                          : std::string(key);
     for (const KeyRule& rule : Keys)
         if (name == rule.name)
@@ -184,9 +183,9 @@ std::string SweepKeyName(std::string_view key)
 
 std::string SetSweepValue(SweepSetting& setting, const std::string& key, double value)
 {
-    if (key == "mesh.level") {
+    if (key == "mesh_level") {
         if (std::string problem = RefinementProblem(value); !problem.empty())
-            return "mesh.level: " + problem;
+            return "mesh_level: " + problem;
     } else if (key == "finger.body_pf") {
         if (std::string problem
             = FingerModelProblem(FingerModel { FingerModel::Kind::Body, value });
@@ -307,21 +306,4 @@ std::variant<SweepSetting, std::string> CaseSetting(
             !problem.empty())
             return "case " + std::to_string(k) + ": " + problem;
     return setting;
-}
-
-Json SweepSettingJson(const SweepSetting& setting)
-{
-    const StackUp& s = setting.stackUp;
-    const auto layer = [](const DielectricLayer& l) {
-        return Json { { "thickness_mm", l.thicknessMm }, { "er", l.relativePermittivity } };
-    };
-    const bool body = setting.fingerModel.kind == FingerModel::Kind::Body;
-    return Json { { "pitch_mm", s.pitchMm }, { "substrate", layer(s.substrate) },
-        { "cover", Json::array({ layer(s.cover) }) }, { "margin_mm", s.marginMm },
-        { "finger",
-            { { "diameter_mm",
-                  setting.fingerDisc ? Json(setting.fingerDisc->diameterMm) : Json(nullptr) },
-                { "model", FingerModelText(setting.fingerModel) },
-                { "body_pf", body ? Json(setting.fingerModel.bodyPicofarads) : Json(nullptr) } } },
-        { "mesh", { { "level", s.refinement } } } };
 }

@@ -1,10 +1,12 @@
 #pragma once
 // A sweep: the settings of a pattern file's field solve varied over lists or
-// ranges, each case a full field solve. The settings go by the sensor
-// file's key names (sensor_file.h): pitch_mm, substrate.thickness_mm,
-// substrate.er, cover.thickness_mm and cover.er (also cover.1.thickness_mm,
-// cover.1.er: list entries counted from 1), margin_mm, finger.diameter_mm,
-// finger.body_pf and mesh.level.
+// ranges, each case a full field solve. A key names the member of the
+// result's setting record it changes (setting_json.h, in the sensor file's
+// key names): pitch_mm, substrate.thickness_mm, substrate.er,
+// cover.thickness_mm and cover.er (also cover.1.thickness_mm, cover.1.er:
+// list entries counted from 1), margin_mm, finger.diameter_mm and
+// mesh_level; finger.body_pf sets finger.model to body:PF. mesh.level, an
+// earlier spelling, is mesh_level.
 
 #include "pattern/pattern_grid.h"
 #include "physics/field_solve_setting.h"
@@ -13,7 +15,6 @@
 #include "physics/stack_up.h"
 
 #include <istream>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,7 +30,8 @@ using SweepSetting = FieldSolveSetting;
 extern const char* const SweepKeysText;
 
 // The key as the rows name it: "cover.thickness_mm" is the cover's first
-// entry, "cover.1.thickness_mm". Empty for a key that is none of them.
+// entry, "cover.1.thickness_mm"; "mesh.level" is "mesh_level". Empty for a
+// key that is none of them.
 std::string SweepKeyName(std::string_view key);
 
 // Sets the key (a name SweepKeyName gives) to value; the sentence saying why
@@ -75,9 +77,3 @@ std::variant<SweepCases, std::string> ReadSweepCases(std::istream& in, const std
 // the case when a value cannot be that setting's.
 std::variant<SweepSetting, std::string> CaseSetting(
     const SweepSetting& base, const SweepCases& cases, std::size_t k);
-
-// The whole setting in the sensor file's key names: {"pitch_mm",
-// "substrate" {"thickness_mm", "er"}, "cover" [{"thickness_mm", "er"}],
-// "margin_mm", "finger" {"diameter_mm" (null: the layout's Finger cells),
-// "model", "body_pf" (null unless body:PF)}, "mesh" {"level"}}.
-nlohmann::ordered_json SweepSettingJson(const SweepSetting& setting);

@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, SweepBadInputTest,
             "$Q sweep --vary cover.thickness_mm=1 --vary cover.1.thickness_mm=2" + Ring,
             "cover.1.thickness_mm is varied twice" },
         BadCase { "CaseBelowVacuum", "$Q sweep --vary cover.er=3,0.5" + Ring, "case 1: " },
-        BadCase { "HalfALevel", "$Q sweep --vary mesh.level=1,2.5" + Ring, "case 1: mesh.level:" },
+        BadCase { "HalfALevel", "$Q sweep --vary mesh_level=1,2.5" + Ring, "case 1: mesh_level:" },
         BadCase { "VaryAndCases",
             "echo pitch_mm > c.csv; $Q sweep --vary pitch_mm=1 --cases c.csv" + Ring, "excludes" },
         BadCase { "CasesOfWrongWidth",
@@ -108,7 +108,14 @@ INSTANTIATE_TEST_SUITE_P(Lines, SweepBadInputTest,
             "touch same.jsonl && $Q sweep --vary pitch_mm=1 --out same.jsonl --png same.jsonl"
                 + Ring,
             "written twice" },
-        BadCase { "NoElectrodes", "$Q sweep --vary pitch_mm=1 /dev/null", "no Cin and Cdrv" }),
+        BadCase { "NoElectrodes", "$Q sweep --vary pitch_mm=1 /dev/null", "no Cin and Cdrv" },
+        // Format 1 wrote its settings in another shape than a single run's.
+        BadCase { "ResumeOfTheFirstFormat",
+            "echo '{\"format\": 1, \"sweep\": {}}' > first.jsonl; "
+            "$Q sweep --vary pitch_mm=1 --resume --out first.jsonl"
+                + Ring,
+            "first.jsonl: holds the rows of another build: format 1 in the file, 2 in this "
+            "build" }),
     [](const testing::TestParamInfo<BadCase>& test) { return test.param.name; });
 
 // A rows file another run holds locked is refused before any solve (the
@@ -129,7 +136,7 @@ TEST(SweepCliTest, ALockedRowsFileIsRefusedAtOnce)
 TEST(SweepPlotTest, MakesACurvePerValueOfTheOtherKeys)
 {
     SweepHeader header;
-    header.file = "button.pat";
+    header.base.file = "button.pat";
     header.cases = SweepCases { { "cover.1.thickness_mm", "finger.diameter_mm" },
         { { 1, 7 }, { 1, 9 }, { 2, 7 }, { 2, 9 } } };
     const auto row = [](int k, const char* delta, const char* cm1) {
@@ -163,6 +170,33 @@ TEST(SweepPlotTest, MakesACurvePerValueOfTheOtherKeys)
 const std::string Sweep = "sweep --pitch 1 --vary cover.thickness_mm=1:1.5:0.5 --vary "
                           "finger.diameter_mm=7,9"
     + Ring;
+
+// The text of a JSON line's member as written: from its value's first
+// character to the end of its object, strings read over.
+std::string MemberText(const std::string& line, const std::string& key)
+{
+    const std::string start = "\"" + key + "\": {";
+    const std::size_t from = line.find(start);
+    if (from == std::string::npos)
+        return {};
+    int depth = 0;
+    bool quoted = false;
+    for (std::size_t k = from + start.size() - 1; k < line.size(); ++k) {
+        const char c = line[k];
+        if (quoted) {
+            if (c == '\\')
+                ++k;
+            else if (c == '"')
+                quoted = false;
+        } else if (c == '"')
+            quoted = true;
+        else if (c == '{')
+            ++depth;
+        else if (c == '}' && --depth == 0)
+            return line.substr(from + start.size() - 1, k - from - start.size() + 2);
+    }
+    return {};
+}
 
 // The figures without the solves' times, which differ from run to run.
 Json WithoutTimes(Json figures)
@@ -200,6 +234,10 @@ TEST(SweepCliSlow, EachRowHoldsTheFiguresOfASingleRunToTheBit)
         const ShellRun run
             = Shell(std::string("$Q --json --capacitance --pitch 1 ") + single[k] + Ring);
         ASSERT_EQ(run.status, 0) << run.err;
+        // One record of the setting, written by one function: the same
+        // bytes as the single run's.
+        EXPECT_EQ(MemberText(lines[k + 1], "setting"), MemberText(run.out, "setting")) << single[k];
+        EXPECT_NE(MemberText(run.out, "setting"), "");
         // Doubles are written in their shortest round-trip form: equal
         // text is equal bits.
         EXPECT_EQ(

@@ -2,6 +2,7 @@
 // (a range's steps included), the grid's order, every malformed text refused
 // with what is wrong, and each key setting what its sensor file name says.
 
+#include "study/setting_json.h"
 #include "study/sweep_plan.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, SweepAxisTest,
         // The cover's only entry, named with or without its number.
         AxisCase { "CoverWithoutNumber", "cover.thickness_mm=2", "cover.1.thickness_mm", { 2 } },
         AxisCase { "CoverPermittivity", "cover.er=3,7", "cover.1.er", { 3, 7 } },
-        AxisCase { "Levels", "mesh.level=1:2:1", "mesh.level", { 1, 2 } },
+        AxisCase { "Levels", "mesh_level=1:2:1", "mesh_level", { 1, 2 } },
+        // An earlier spelling of the mesh level.
+        AxisCase { "LevelsAsOnceSpelt", "mesh.level=3", "mesh_level", { 3 } },
         AxisCase { "Exponent", "finger.body_pf=1e2,2e2", "finger.body_pf", { 100, 200 } }),
     [](const auto& test) { return std::string(test.param.name); });
 
@@ -146,24 +149,31 @@ TEST(SweepCasesTest, RefusesAMalformedTableNamingItsLine)
     }
 }
 
+// Each key sets the member of the result's record it names (finger.body_pf
+// the finger's model).
 TEST(SweepSettingTest, EachKeySetsItsOwnSetting)
 {
     const std::vector<std::string> keys { "pitch_mm", "substrate.thickness_mm", "substrate.er",
         "cover.1.thickness_mm", "cover.1.er", "margin_mm", "finger.diameter_mm", "finger.body_pf",
-        "mesh.level" };
+        "mesh_level" };
     const SweepCases cases { keys, { { 0.4, 1.2, 4.1, 2.5, 7.5, 12, 8.5, 150, 2 } } };
     const auto setting = CaseSetting(SweepSetting {}, cases, 0);
     ASSERT_TRUE(std::holds_alternative<SweepSetting>(setting)) << std::get<std::string>(setting);
-    const nlohmann::ordered_json json = SweepSettingJson(std::get<SweepSetting>(setting));
+    ResultSetting record;
+    record.solve = std::get<SweepSetting>(setting);
+    nlohmann::ordered_json json = SettingJson(record);
+    for (const char* left : { "file", "sha256", "version", "solver" })
+        json.erase(left);
     EXPECT_EQ(json.dump(),
-        R"({"pitch_mm":0.4,"substrate":{"thickness_mm":1.2,"er":4.1},"cover":[{"thickness_mm":2.5,"er":7.5}],)"
-        R"("margin_mm":12.0,"finger":{"diameter_mm":8.5,"model":"body:150","body_pf":150.0},"mesh":{"level":2}})");
+        R"({"pitch_mm":0.4,"margin_mm":12.0,"substrate":{"thickness_mm":1.2,"er":4.1},)"
+        R"("cover":[{"thickness_mm":2.5,"er":7.5}],"finger":{"model":"body:150","diameter_mm":8.5},)"
+        R"("mesh_level":2})");
 
     const struct {
         const char* key;
         double value;
         const char* says;
-    } refused[] = { { "mesh.level", 2.5, "mesh.level:" }, { "mesh.level", 5, "mesh.level:" },
+    } refused[] = { { "mesh_level", 2.5, "mesh_level:" }, { "mesh_level", 5, "mesh_level:" },
         { "finger.body_pf", -1, "finger.body_pf:" },
         { "finger.diameter_mm", 0, "finger.diameter_mm:" } };
     for (const auto& r : refused) {
