@@ -16,6 +16,7 @@
 // build's.
 
 #include "physics/capacitance_solve.h"
+#include "physics/requirements.h"
 #include "study/scan_rows.h"
 #include "study/scan_rows_file.h"
 #include "study/setting_json.h"
@@ -24,6 +25,8 @@
 
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The version of a sweep's rows file this build writes.
 inline constexpr int SweepRowsFormat = 2;
@@ -44,10 +47,16 @@ std::string SweepRowLine(
 // solver goes on with the rows of an earlier one).
 nlohmann::ordered_json SweepIdentity(nlohmann::ordered_json header);
 
+// The figures of a sweep's row lines with their cases, in the lines' order,
+// as the rows hold them (fF, relative errors). Lines that are not solved
+// rows of the header's cases are left out.
+std::vector<std::pair<std::size_t, CaseParts>> CasePartsOfRows(
+    const SweepHeader& header, const std::vector<std::string>& lines);
+
 // The plot of a sweep's row lines: ΔCm, Cm without and with the finger and
 // Cp against the first key's values, a curve per value of the other keys,
-// error bars of the estimated relative error times the figure. Lines that
-// are not rows of the header's cases are left out.
+// error bars of the estimated relative error times the figure, from
+// CasePartsOfRows.
 SweepPlot SweepPlotOfRows(const SweepHeader& header, const std::vector<std::string>& lines);
 
 // The rows file's content for ScanRowsFile: an earlier file resumes when it

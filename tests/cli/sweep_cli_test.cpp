@@ -3,7 +3,9 @@
 // run with its setting to the bit, and the same bytes whatever --jobs, after
 // a resume, from shards merged by map, or from a table of the same cases.
 
+#include "cli/sweep_decisions.h"
 #include "cli/sweep_rows.h"
+#include "physics/case_table.h"
 #include "scratch_dir.h"
 #include "shell_run.h"
 
@@ -14,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -165,6 +168,62 @@ TEST(SweepPlotTest, MakesACurvePerValueOfTheOtherKeys)
     EXPECT_DOUBLE_EQ(withFinger.curves[0].error[0], 0.2 * 96);
 }
 
+// The cases judged in the order of the cases whatever the rows' order, the
+// CSV's rows named by the varied keys' values, and the heat table's cells
+// where their values put them (ratio in %), marked by their verdicts; a
+// case no row gave stays empty.
+TEST(SweepDecisionsTest, JudgesEachCaseAndPlacesItInTheTable)
+{
+    SweepHeader header;
+    header.base.file = "button.pat";
+    header.cases = SweepCases { { "cover.1.thickness_mm", "finger.diameter_mm" },
+        { { 2, 9 }, { 2, 7 }, { 1, 9 }, { 1, 7 } } };
+    const auto parts = [](double delta) {
+        return CaseParts { { 100, 0.01 }, Band { 100 + delta, 0.01 }, Band { delta, 0.05 },
+            { 50, 0.01 } };
+    };
+    DecisionOptions options;
+    options.requirements = std::get<std::vector<Requirement>>(ParseRequirements("dC<=-10fF"));
+    const fs::path csv = Scratch("decided.csv");
+    options.csv = csv.string();
+    // Case 1 is not among the rows (another shard's, say).
+    const SweepDecisions decided = DecideSweep(
+        options, header, { { 3, parts(-20) }, { 0, parts(-10.2) }, { 2, parts(-5) } });
+    EXPECT_EQ(decided.status, 4);
+    ASSERT_EQ(decided.cases.size(), 3u);
+    EXPECT_EQ(decided.cases.at(0).judgement->verdict, Verdict::Marginal);
+    EXPECT_EQ(decided.cases.at(2).judgement->verdict, Verdict::Fail);
+    EXPECT_EQ(decided.cases.at(3).judgement->verdict, Verdict::Pass);
+
+    const std::vector<std::string> lines = Lines(ReadAll(csv));
+    ASSERT_EQ(lines.size(), 4u);
+    std::string columns = "cover.1.thickness_mm,finger.diameter_mm";
+    for (const std::string& column : CaseColumns())
+        columns += "," + column;
+    EXPECT_EQ(lines[0], columns);
+    for (const auto& [line, start, verdict] : { std::tuple { 1, "2,9,100,0.01,", ",marginal" },
+             std::tuple { 2, "1,9,", ",fail" }, std::tuple { 3, "1,7,", ",pass" } }) {
+        EXPECT_EQ(lines[line].rfind(start, 0), 0u) << lines[line];
+        EXPECT_EQ(lines[line].substr(lines[line].size() - std::string(verdict).size()), verdict)
+            << lines[line];
+    }
+
+    const SweepHeatTable table = HeatTableOf(header, decided.cases, Quantity::Ratio, options);
+    EXPECT_EQ(table.columnKey, "cover.1.thickness_mm");
+    EXPECT_EQ(table.columns, (std::vector<double> { 1, 2 }));
+    EXPECT_EQ(table.rows, (std::vector<double> { 7, 9 }));
+    EXPECT_EQ(table.unit, "%");
+    EXPECT_EQ(table.requirements, "dC<=-10fF");
+    ASSERT_TRUE(table.At(0, 0) && table.At(0, 1) && table.At(1, 1));
+    EXPECT_FALSE(table.At(1, 0)); // case 1: 2 mm, 7 mm
+    EXPECT_EQ(table.At(0, 0)->value, -20.0 / 100.0 * 100.0);
+    EXPECT_EQ(table.At(0, 0)->mark, SweepHeatCell::Mark::Pass);
+    EXPECT_EQ(table.At(0, 1)->mark, SweepHeatCell::Mark::Fail);
+    EXPECT_EQ(table.At(1, 1)->mark, SweepHeatCell::Mark::Marginal);
+    // ΔC/C's error is the sum of its parts'.
+    EXPECT_DOUBLE_EQ(table.At(1, 1)->error, 10.2 * 0.06);
+}
+
 // Two covers and two round fingers at a coarse pitch: four cases of about
 // half a second each.
 const std::string Sweep = "sweep --pitch 1 --vary cover.thickness_mm=1:1.5:0.5 --vary "
@@ -244,6 +303,48 @@ TEST(SweepCliSlow, EachRowHoldsTheFiguresOfASingleRunToTheBit)
             row["capacitance"].dump(), WithoutTimes(Json::parse(run.out)["capacitance"]).dump())
             << single[k];
     }
+}
+
+// The CSV through Python's csv module and float(): each case's row holds
+// its varied values and its figures, every number the JSON row's double;
+// with a requirement no case meets, each is "fail" and the status 4.
+TEST(SweepCliSlow, TheCsvReadsBackInPythonToTheRowsDoubles)
+{
+    const ShellRun sweep
+        = Shell("$Q sweep --pitch 1 --vary cover.thickness_mm=1,1.5 --vary finger.diameter_mm=7 "
+                "--require 'dC<=-1000fF' --csv cases.csv --out rows.jsonl"
+            + Ring);
+    ASSERT_EQ(sweep.status, 4) << sweep.err;
+    EXPECT_NE(
+        sweep.err.find("requirements: 0 of 2 cases pass, 0 marginal, 2 fail"), std::string::npos)
+        << sweep.err;
+    const fs::path script = Scratch("read_csv.py");
+    std::ofstream(script) << R"(import csv, json, sys
+rows = [json.loads(line) for line in open("rows.jsonl")][1:]
+with open("cases.csv", newline="") as f:
+    table = list(csv.DictReader(f))
+assert len(table) == len(rows), (len(table), len(rows))
+for row, cells in zip(rows, table):
+    c = row["capacitance"]
+    e = c["error"]
+    s = row["setting"]
+    expected = {
+        "cover.1.thickness_mm": s["cover"][0]["thickness_mm"],
+        "finger.diameter_mm": s["finger"]["diameter_mm"],
+        "cm0_ff": c["cm_ff"][0], "cm0_err_rel": e["cm"][0]["relative"],
+        "cm1_ff": c["cm_ff"][1], "cm1_err_rel": e["cm"][1]["relative"],
+        "delta_ff": c["delta_ff"], "delta_err_rel": e["delta"]["relative"],
+        "ratio": c["ratio"], "cp_ff": c["cp_ff"], "cp_err_rel": e["cp"]["relative"],
+    }
+    for column, value in expected.items():
+        assert float(cells[column]) == value, (column, cells[column], value)
+    assert cells["snr"] == "" and cells["verdict"] == "fail", cells
+    assert all(ord(ch) < 128 for cell in cells.values() for ch in cell), cells
+print("read", len(table))
+)";
+    const ShellRun read = Shell("/usr/bin/python3 '" + script.string() + "'");
+    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(read.out, "read 2\n");
 }
 
 TEST(SweepCliSlow, JobsResumeShardsAndATableGiveTheSameBytes)
