@@ -6,6 +6,9 @@
 //   margin_mm = 10
 //   substrate = { thickness_mm = 1.6, er = 4.4 }
 //   cover = [ { thickness_mm = 2.0, er = 7.0 } ]
+//   [parameters]                   # names for numbers, used as "button + 2*gap"
+//   gap = 0.5
+//   button = 10
 //   [[electrode]]
 //   name = "BTN"
 //   role = "sense"                 # sense | drive | ground | floating
@@ -21,8 +24,13 @@
 //
 // or, in place of electrodes, `layout = { pat = "FILE.pat", pitch_mm = 0.5,
 // channels = false }`.
+//
+// Any number but a count may be written as an expression of the parameters
+// in quotes (sensor/expression.h): `inner_diameter = "button + 2*gap"`. A
+// parameter is a plain number.
 
 #include "base/result.h"
+#include "sensor/expression.h"
 #include "sensor/sensor.h"
 
 #include <filesystem>
@@ -31,11 +39,15 @@
 namespace quorvane::sensor {
 
 // Reads and checks the sensor in `text`; `source` names it in messages
-// ("button.toml:12: ..."). A layout's path is kept as written.
-Result<Sensor> ParseSensor(std::string_view text, std::string_view source);
+// ("button.toml:12: ..."). A layout's path is kept as written. overrides
+// give parameters other values than the file's (a sweep's case); one the
+// file does not name is refused.
+Result<Sensor> ParseSensor(
+    std::string_view text, std::string_view source, const ParameterValues& overrides = {});
 
 // The same from a file; a layout's path is then resolved against the file's
 // folder.
-Result<Sensor> ReadSensorFile(const std::filesystem::path& path);
+Result<Sensor> ReadSensorFile(
+    const std::filesystem::path& path, const ParameterValues& overrides = {});
 
 } // namespace quorvane::sensor
