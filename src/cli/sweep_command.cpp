@@ -8,6 +8,7 @@
 #include "progress_line.h"
 #include "run_setting.h"
 #include "scan_command.h"
+#include "sensor_sweep.h"
 #include "standard_output.h"
 #include "study/scan_workers.h"
 #include "study/worker_pool.h"
@@ -149,6 +150,12 @@ int RunSweepCommand(const std::vector<std::string>& args)
                     "sweep");
     }
 
+    if (IsSensorFileName(command.file)) {
+        auto cases = CasesOf(command);
+        if (const auto* problem = std::get_if<std::string>(&cases))
+            return Fail(ExitUsage, *problem);
+        return RunSensorSweep(command, std::get<SweepCases>(cases));
+    }
     SweepPlan plan;
     if (!LoadPatternFile(command.file, plan.layout, PatternReader::Sources::StreamsToo))
         return Fail(ExitFailed, command.file + ": cannot be read");
@@ -157,6 +164,12 @@ int RunSweepCommand(const std::vector<std::string>& args)
     auto cases = CasesOf(command);
     if (const auto* problem = std::get_if<std::string>(&cases))
         return Fail(ExitUsage, *problem);
+    for (const std::string& key : std::get<SweepCases>(cases).keys)
+        if (key.starts_with(ParameterKeyPrefix))
+            return Fail(ExitUsage,
+                key + ": " + command.file
+                    + " is a pattern file, which names no parameters (a sensor file's "
+                      "[parameters] do)");
     // The file's checksum is read once: every row records the bytes the
     // layout was read from, even if the file changes while the sweep runs.
     plan.header = SweepHeader { SolveRecord(FileSetting(command.file), plan.layout, command.base),

@@ -14,8 +14,10 @@ const char* const SweepFooter
       "--capacitance run with those options (without the solves' times). --vary takes\n"
       "KEY=FROM:TO:STEP (FROM, FROM+STEP, ... up to TO) or KEY=V1,V2,...; the cases are\n"
       "every combination, the last --vary changing fastest. --cases takes a CSV table\n"
-      "instead: a header of keys, then one case per line. The keys are the sensor\n"
-      "file's:\n";
+      "instead: a header of keys, then one case per line. A sensor file (FILE.toml)\n"
+      "takes parameters.NAME keys, its [parameters]: every case's sensor is read and\n"
+      "checked, but its field solve is not in this build yet (status 2). The keys are\n"
+      "the sensor file's:\n";
 
 const char* const SweepRowsText
     = "\n\nThe rows go to --out or standard output, one JSON line per case in the order\n"
@@ -74,7 +76,8 @@ void DefineSweepOptions(CLI::App& app, SweepCommand& command, SweepRawValues& ra
     app.add_option("--jobs", raw.jobs,
         "processes solving cases side by side, 1 to 1024 (default: one per core, as many as fit "
         "in memory)");
-    app.add_option("file", command.file, "the pattern file")->required();
+    app.add_option("file", command.file, "the pattern file, or a sensor file FILE.toml")
+        ->required();
     AddCapacitanceOptions(app, raw.field);
     AddDecisionOptions(app, raw.decision);
     app.footer(std::string(SweepFooter) + "  " + SweepKeysText + SweepRowsText);
@@ -99,7 +102,7 @@ std::variant<SweepCommand, CommandLineExit> ParseSweepCommand(const std::vector<
     CapacitanceOptions capacitance;
     if (auto problem = ApplyCapacitanceOptions(app, raw.field, capacitance))
         return CommandLineExit { false, *problem };
-    command.base = capacitance.setting;
+    command.base = SweepSetting { capacitance.setting, {} };
     if (auto problem = ApplyDecisionOptions(app, raw.decision, true, command.decision))
         return CommandLineExit { false, *problem };
     if (app.count("--figure") > 0) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +10,7 @@
 const char* const SweepKeysText
     = "pitch_mm, substrate.thickness_mm, substrate.er, cover.thickness_mm, cover.er\n"
       "(cover.1.thickness_mm, cover.1.er), margin_mm, finger.diameter_mm,\n"
-      "finger.body_pf, mesh_level";
+      "finger.body_pf, mesh_level; of a sensor file, parameters.NAME";
 
 namespace {
 
@@ -169,8 +170,26 @@ std::string UnknownKey(std::string_view key)
 
 } // namespace
 
+namespace {
+
+// A parameter's name as a sensor file writes it: a letter or '_', then
+// letters, digits or '_', up to 64.
+bool IsParameterName(std::string_view name)
+{
+    const auto letter
+        = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; };
+    return !name.empty() && name.size() <= 64 && letter(name.front())
+        && std::all_of(name.begin(), name.end(),
+            [&](char c) { return letter(c) || std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+} // namespace
+
 std::string SweepKeyName(std::string_view key)
 {
+    if (key.starts_with(ParameterKeyPrefix))
+        return IsParameterName(key.substr(ParameterKeyPrefix.size())) ? std::string(key)
+                                                                      : std::string();
     const std::string name = key == "cover.thickness_mm" ? "cover.1.thickness_mm"
         : key == "cover.er"                              ? "cover.1.er"
         : key == "mesh.level"                            ? "mesh_level"
@@ -183,6 +202,10 @@ std::string SweepKeyName(std::string_view key)
 
 std::string SetSweepValue(SweepSetting& setting, const std::string& key, double value)
 {
+    if (key.starts_with(ParameterKeyPrefix)) {
+        setting.parameters.insert_or_assign(key.substr(ParameterKeyPrefix.size()), value);
+        return {};
+    }
     if (key == "mesh_level") {
         if (std::string problem = RefinementProblem(value); !problem.empty())
             return "mesh_level: " + problem;

@@ -6,7 +6,8 @@
 // cover.thickness_mm and cover.er (also cover.1.thickness_mm, cover.1.er:
 // list entries counted from 1), margin_mm, finger.diameter_mm and
 // mesh_level; finger.body_pf sets finger.model to body:PF. mesh.level, an
-// earlier spelling, is mesh_level.
+// earlier spelling, is mesh_level. A sensor file's named parameters are
+// parameters.NAME (sensor/sensor_file.h).
 
 #include "pattern/pattern_grid.h"
 #include "physics/field_solve_setting.h"
@@ -14,17 +15,27 @@
 #include "physics/finger_model.h"
 #include "physics/stack_up.h"
 
+#include <functional>
 #include <istream>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
-// One case's setting: what a single --capacitance run of the file takes.
-// A case's setting is a field solve's (a round finger, when there is one,
-// stands in for the layout's Finger cells).
-using SweepSetting = FieldSolveSetting;
+// One case's setting: what a single --capacitance run of the file takes (a
+// round finger, when there is one, stands in for the layout's Finger
+// cells), and for a sensor file the values of its named parameters that the
+// case gives (parameters.NAME keys) in place of the file's.
+struct SweepSetting : FieldSolveSetting {
+    std::map<std::string, double, std::less<>> parameters {};
+    bool operator==(const SweepSetting&) const = default;
+};
+
+// The prefix of a key that names a sensor file's parameter:
+// "parameters.gap".
+inline constexpr std::string_view ParameterKeyPrefix = "parameters.";
 
 // The keys a sweep varies, as they are written in the help.
 extern const char* const SweepKeysText;

@@ -121,6 +121,53 @@ INSTANTIATE_TEST_SUITE_P(Lines, SweepBadInputTest,
             "build" }),
     [](const testing::TestParamInfo<BadCase>& test) { return test.param.name; });
 
+// A sensor file's sweep over its named parameters: every case's sensor read
+// and checked first (a parameter the file has not, a value that makes no
+// sensor: the case named, with the file's line), then the seam where its
+// field solve joins says this build has none; a pattern file has no
+// parameters.
+TEST(SweepCliTest, ASensorFilesParametersAreCheckedCaseByCase)
+{
+    std::ofstream(Scratch("ring.toml")) << R"toml(margin_mm = 10
+[parameters]
+button = 10
+gap = 0.5
+[[electrode]]
+name = "BTN"
+role = "sense"
+shapes = [ { disc = { centre = [0, 0], diameter = "button" } } ]
+[[electrode]]
+name = "TX"
+role = "drive"
+shapes = [ { ring = { centre = [0, 0], inner_diameter = "button + 2*gap", outer_diameter = "button + 2*gap + 4" } } ]
+)toml";
+    const struct {
+        const char* vary;
+        const char* says;
+    } cases[] = {
+        { "parameters.gap=0.3:1.0:0.1",
+            "quorvane-calc: ring.toml: case 0: a sensor file's field solve is not in this "
+            "build; its cases' sensors were read and checked\n" },
+        { "parameters.gapp=1",
+            "quorvane-calc: case 0: ring.toml:2: no parameter \"gapp\" to give a value to (the "
+            "file's: button, gap).\n" },
+        { "parameters.gap=0.5,-6",
+            "quorvane-calc: case 1: ring.toml:12: electrode TX: shapes 1: ring: "
+            "\"inner_diameter\" " },
+    };
+    for (const auto& c : cases) {
+        const ShellRun run = Shell(std::string("$Q sweep --vary ") + c.vary + " ring.toml");
+        EXPECT_EQ(run.status, 2) << c.vary << ": " << run.err;
+        EXPECT_EQ(run.err.rfind(c.says, 0), 0u) << c.vary << ": " << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    const ShellRun pattern = Shell("$Q sweep --vary parameters.gap=1" + Ring);
+    EXPECT_EQ(pattern.status, 2);
+    EXPECT_NE(pattern.err.find("parameters.gap: "), std::string::npos) << pattern.err;
+    EXPECT_NE(pattern.err.find("is a pattern file, which names no parameters"), std::string::npos)
+        << pattern.err;
+}
+
 // A rows file another run holds locked is refused before any solve (the
 // outputs that cannot be written: output_fault_test).
 TEST(SweepCliTest, ALockedRowsFileIsRefusedAtOnce)

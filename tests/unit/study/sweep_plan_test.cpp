@@ -53,7 +53,10 @@ INSTANTIATE_TEST_SUITE_P(Texts, SweepAxisTest,
         AxisCase { "Levels", "mesh_level=1:2:1", "mesh_level", { 1, 2 } },
         // An earlier spelling of the mesh level.
         AxisCase { "LevelsAsOnceSpelt", "mesh.level=3", "mesh_level", { 3 } },
-        AxisCase { "Exponent", "finger.body_pf=1e2,2e2", "finger.body_pf", { 100, 200 } }),
+        AxisCase { "Exponent", "finger.body_pf=1e2,2e2", "finger.body_pf", { 100, 200 } },
+        // A sensor file's named parameter.
+        AxisCase { "Parameter", "parameters.gap=0.3:1.0:0.1", "parameters.gap",
+            { 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0 } }),
     [](const auto& test) { return std::string(test.param.name); });
 
 struct BadAxis {
@@ -81,6 +84,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, BadSweepAxisTest,
     testing::Values(BadAxis { "NoEquals", "pitch_mm", "KEY=FROM:TO:STEP" },
         BadAxis { "UnknownKey", "pitch=1,2", "not a setting a sweep varies" },
         BadAxis { "SecondCoverLayer", "cover.2.thickness_mm=1", "not a setting" },
+        BadAxis { "ParameterWithoutAName", "parameters.=1", "not a setting" },
+        BadAxis { "ParameterOfADigit", "parameters.2gap=1", "not a setting" },
         BadAxis { "TwoParts", "pitch_mm=1:2", "FROM:TO:STEP" },
         BadAxis { "FourParts", "pitch_mm=1:2:0.5:1", "FROM:TO:STEP" },
         BadAxis { "StepZero", "pitch_mm=1:2:0", "step must be above 0" },
@@ -183,6 +188,14 @@ TEST(SweepSettingTest, EachKeySetsItsOwnSetting)
         EXPECT_EQ(std::get<std::string>(bad).rfind(std::string("case 1: ") + r.says, 0), 0u)
             << std::get<std::string>(bad);
     }
+    // A parameter's value is kept for the sensor file to be read with.
+    const auto named = CaseSetting(SweepSetting {},
+        SweepCases { { "parameters.gap", "parameters.button" }, { { 0.5, 10 } } }, 0);
+    ASSERT_TRUE(std::holds_alternative<SweepSetting>(named));
+    EXPECT_EQ(std::get<SweepSetting>(named).parameters,
+        (std::map<std::string, double, std::less<>> { { "gap", 0.5 }, { "button", 10 } }));
+    EXPECT_EQ(
+        static_cast<const FieldSolveSetting&>(std::get<SweepSetting>(named)), FieldSolveSetting {});
     // A length or permittivity is judged with the whole stack-up.
     SweepSetting flat;
     flat.stackUp.cover.relativePermittivity = 0.5;
