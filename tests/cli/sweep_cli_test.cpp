@@ -112,6 +112,16 @@ INSTANTIATE_TEST_SUITE_P(Lines, SweepBadInputTest,
                 + Ring,
             "written twice" },
         BadCase { "NoElectrodes", "$Q sweep --vary pitch_mm=1 /dev/null", "no Cin and Cdrv" },
+        BadCase { "FigureUnknown", "$Q sweep --vary pitch_mm=1 --figure dB" + Ring,
+            "--figure dB: needs dC, ratio, cm0, cm1, cp or snr" },
+        BadCase { "FigureSnrWithoutNoise", "$Q sweep --vary pitch_mm=1 --figure snr" + Ring,
+            "--figure snr needs the controller's noise" },
+        BadCase { "BadRequirement", "$Q sweep --vary pitch_mm=1 --require 'dC<=-1nF'" + Ring,
+            "--require: " },
+        BadCase { "CsvOverRows",
+            "touch both.jsonl && $Q sweep --vary pitch_mm=1 --out both.jsonl --csv ./both.jsonl"
+                + Ring,
+            "both.jsonl: is written twice, by --out and by --csv" },
         // Format 1 wrote its settings in another shape than a single run's.
         BadCase { "ResumeOfTheFirstFormat",
             "echo '{\"format\": 1, \"sweep\": {}}' > first.jsonl; "
@@ -392,6 +402,14 @@ print("read", len(table))
     const ShellRun read = Shell("/usr/bin/python3 '" + script.string() + "'");
     EXPECT_EQ(read.status, 0) << read.err;
     EXPECT_EQ(read.out, "read 2\n");
+    // A resume of the complete file solves nothing and judges every case
+    // it holds: the same CSV.
+    const ShellRun resumed
+        = Shell("$Q sweep --pitch 1 --vary cover.thickness_mm=1,1.5 --vary finger.diameter_mm=7 "
+                "--require 'dC<=-1000fF' --csv again.csv --out rows.jsonl --resume"
+            + Ring);
+    EXPECT_EQ(resumed.status, 4) << resumed.err;
+    EXPECT_EQ(ReadAll(Scratch("again.csv")), ReadAll(Scratch("cases.csv")));
 }
 
 TEST(SweepCliSlow, JobsResumeShardsAndATableGiveTheSameBytes)
