@@ -161,8 +161,8 @@ void PaintSweepHeatTable(
     const int barTop = tableTop + metrics.height() + 8;
     const int barBottom = bottom - 2 * metrics.height() - 8;
     if (barBottom > barTop + 20)
-        PaintColourBar(painter, QRect(barLeft, barTop, BarWidth, barBottom - barTop), scale,
-            caption, unit.isEmpty() ? QStringLiteral("plain") : unit);
+        PaintColourBar(
+            painter, QRect(barLeft, barTop, BarWidth, barBottom - barTop), scale, caption, unit);
 
     painter.setPen(Qt::black);
     for (std::size_t c = 0; c < table.columns.size(); ++c)
