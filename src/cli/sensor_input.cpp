@@ -4,10 +4,12 @@
 #include "sensor/sensor_file.h"
 #include "svg_import_loader.h"
 
-quorvane::Result<quorvane::sensor::Sensor> ReadSensorInput(const std::filesystem::path& path)
+quorvane::Result<quorvane::sensor::Sensor> ReadSensorInput(
+    const std::filesystem::path& path, const quorvane::sensor::ParameterValues& overrides)
 {
+    const auto svg = [](const std::filesystem::path& drawing) {
+        return ImportSvgThroughModule(drawing.string());
+    };
     return quorvane::sensor::ReadSensorFile(
-        path, quorvane::interop::PcbCopperImporter([](const std::filesystem::path& drawing) {
-            return ImportSvgThroughModule(drawing.string());
-        }));
+        path, { overrides, quorvane::interop::PcbCopperImporter(svg) });
 }

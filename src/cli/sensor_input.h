@@ -3,8 +3,12 @@
 // by the PCB readers, an SVG drawing through the SVG import module.
 
 #include "base/result.h"
+#include "sensor/expression.h"
 #include "sensor/sensor.h"
 
 #include <filesystem>
 
-quorvane::Result<quorvane::sensor::Sensor> ReadSensorInput(const std::filesystem::path& path);
+// overrides: the parameters given other values than the file's (a sweep's
+// case).
+quorvane::Result<quorvane::sensor::Sensor> ReadSensorInput(
+    const std::filesystem::path& path, const quorvane::sensor::ParameterValues& overrides = {});

@@ -7,10 +7,13 @@
 #include "pattern/pattern_file.h"
 #include "progress_line.h"
 #include "scan_command.h"
+#include "sensor_sweep.h"
 #include "standard_output.h"
+#include "study/run_setting.h"
 #include "study/scan_workers.h"
 #include "study/worker_pool.h"
 #include "study_picture_loader.h"
+#include "sweep_decisions.h"
 #include "sweep_options.h"
 #include "sweep_rows.h"
 
@@ -39,7 +42,8 @@ std::string SolveCase(const SweepPlan& plan, std::size_t k)
 {
     const SweepSetting& setting = plan.settings[k];
     const CapacitanceRequest request { .setting = setting };
-    return SweepRowLine(k, setting, SolveCapacitance(plan.layout, request));
+    return SweepRowLine(k, SolveRecord(plan.header.base, plan.layout, setting),
+        SolveCapacitance(plan.layout, request));
 }
 
 // What the solve of case k takes: its mesh with the finger's planes (a
@@ -88,10 +92,11 @@ std::unique_ptr<WorkerPool> StartWorkers(const SweepPlan& plan, int count)
     return pool;
 }
 
-// The plot of every row: this run's, and for a resumed sweep those of the
-// file it went on from, read back from it.
-int WritePlot(const SweepHeader& header, std::vector<std::string> rows, const SweepCommand& command,
-    const std::string& path)
+// What is made of the rows once they are all written: the decisions and
+// their CSV, and the plot (a heat table when two settings vary). The rows
+// are this run's, and for a resumed sweep those of the file it went on from
+// too, read back from it.
+int Conclude(const SweepHeader& header, std::vector<std::string> rows, const SweepCommand& command)
 {
     if (command.resume && command.out) {
         rows.clear();
@@ -99,12 +104,19 @@ int WritePlot(const SweepHeader& header, std::vector<std::string> rows, const Sw
         for (std::string line; std::getline(in, line);)
             rows.push_back(line);
         if (in.bad())
-            return Fail(ExitFailed, *command.out + ": cannot be read back for the plot");
+            return Fail(ExitFailed, *command.out + ": cannot be read back");
     }
-    std::string error;
-    if (!WriteSweepPlotThroughModule(SweepPlotOfRows(header, rows), path, error))
-        return Fail(ExitFailed, path + ": " + error);
-    return ExitOk;
+    const SweepDecisions decided
+        = DecideSweep(command.decision, header, CasePartsOfRows(header, rows));
+    if (command.png) {
+        SweepPlot plot = SweepPlotOfRows(header, rows);
+        if (header.cases.keys.size() == 2)
+            plot.table = HeatTableOf(header, decided.cases, command.figure, command.decision);
+        std::string error;
+        if (!WriteSweepPlotThroughModule(plot, *command.png, error))
+            return Fail(ExitFailed, *command.png + ": " + error);
+    }
+    return decided.status;
 }
 
 int RowsFileFailure(const ScanRowsFileProblem& problem)
@@ -120,20 +132,30 @@ int RunSweepCommand(const std::vector<std::string>& args)
     if (const auto* exit = std::get_if<CommandLineExit>(&parsed))
         return CommandLineFailure(*exit, "sweep");
     const SweepCommand& command = std::get<SweepCommand>(parsed);
-    std::vector<std::string> outputs;
-    for (const auto& output : { command.out, command.png })
+    std::vector<std::pair<std::string, std::string>> outputs; // option, file
+    for (const auto& [option, output] : { std::pair { "--out", command.out },
+             std::pair { "--png", command.png }, std::pair { "--csv", command.decision.csv } })
         if (output)
-            outputs.push_back(*output);
+            outputs.emplace_back(option, *output);
     for (std::size_t k = 0; k < outputs.size(); ++k) {
+        const auto& [option, output] = outputs[k];
         for (const auto& input : { std::optional(command.file), command.casesFile })
-            if (input && IsSameFile(outputs[k], *input))
+            if (input && IsSameFile(output, *input))
                 return UsageFailure(
-                    outputs[k] + ": is the input " + *input + "; write the output elsewhere",
+                    output + ": is the input " + *input + "; write the output elsewhere", "sweep");
+        for (std::size_t j = 0; j < k; ++j)
+            if (IsSameFile(output, outputs[j].second))
+                return UsageFailure(
+                    output + ": is written twice, by " + outputs[j].first + " and by " + option,
                     "sweep");
-        if (k > 0 && IsSameFile(outputs[k], outputs[0]))
-            return UsageFailure(outputs[k] + ": is written twice, by --out and by --png", "sweep");
     }
 
+    if (IsSensorFileName(command.file)) {
+        auto cases = CasesOf(command);
+        if (const auto* problem = std::get_if<std::string>(&cases))
+            return Fail(ExitUsage, *problem);
+        return RunSensorSweep(command, std::get<SweepCases>(cases));
+    }
     SweepPlan plan;
     if (!LoadPatternFile(command.file, plan.layout, PatternReader::Sources::StreamsToo))
         return Fail(ExitFailed, command.file + ": cannot be read");
@@ -142,8 +164,16 @@ int RunSweepCommand(const std::vector<std::string>& args)
     auto cases = CasesOf(command);
     if (const auto* problem = std::get_if<std::string>(&cases))
         return Fail(ExitUsage, *problem);
-    plan.header = SweepHeader { command.file, command.base, std::get<SweepCases>(std::move(cases)),
-        command.shard };
+    for (const std::string& key : std::get<SweepCases>(cases).keys)
+        if (key.starts_with(ParameterKeyPrefix))
+            return Fail(ExitUsage,
+                key + ": " + command.file
+                    + " is a pattern file, which names no parameters (a sensor file's "
+                      "[parameters] do)");
+    // The file's checksum is read once: every row records the bytes the
+    // layout was read from, even if the file changes while the sweep runs.
+    plan.header = SweepHeader { SolveRecord(FileSetting(command.file), plan.layout, command.base),
+        std::get<SweepCases>(std::move(cases)), command.shard };
 
     // Every case is checked before the first solve: a sweep does not stop
     // half-way at a value it could have refused at once.
@@ -207,14 +237,16 @@ int RunSweepCommand(const std::vector<std::string>& args)
     // A row that cannot be written stops the sweep: no case is started
     // after it.
     std::atomic<bool> failed = false;
-    std::vector<std::string> written; // this run's rows, for the plot
+    std::vector<std::string> written; // this run's rows, for the plot and the decisions
+    const bool concludes
+        = command.png || command.decision.csv || !command.decision.requirements.empty();
     try {
         const std::size_t shardCases = pending.size() + content.kept.size();
         ProgressLine progress(shardCases, content.kept.size(), "cases");
         InIndexOrder<std::string> inOrder(pending, [&](const std::string& line) {
             if (failed || !write(line))
                 failed = true;
-            else if (command.png)
+            else if (concludes)
                 written.push_back(line);
         });
         if (pool) {
@@ -264,5 +296,5 @@ int RunSweepCommand(const std::vector<std::string>& args)
         return file ? Fail(ExitFailed, file->Error()) : ExitFailed;
     if (file && !file->Finish())
         return Fail(ExitFailed, file->Error());
-    return command.png ? WritePlot(plan.header, written, command, *command.png) : ExitOk;
+    return concludes ? Conclude(plan.header, std::move(written), command) : ExitOk;
 }

@@ -4,6 +4,7 @@
 #include "output/json_line.h"
 #include "standard_output.h"
 #include "study/scan_rows_file.h"
+#include "sweep_rows.h"
 
 #include <cstdio>
 #include <fstream>
@@ -29,13 +30,11 @@ std::optional<Json> FirstLine(const std::string& path)
 }
 
 // A header without what differs between the shards of one sweep: the
-// shard, and the pattern file's name as spelt.
+// shard, and what SweepIdentity leaves out.
 Json OfTheWholeSweep(Json header)
 {
     header.erase("shard");
-    if (header.contains("sweep") && header["sweep"].is_object())
-        header["sweep"].erase("file");
-    return header;
+    return SweepIdentity(std::move(header));
 }
 
 // The merged file is written anew, never resumed.

@@ -14,24 +14,43 @@ const char* const SweepFooter
       "--capacitance run with those options (without the solves' times). --vary takes\n"
       "KEY=FROM:TO:STEP (FROM, FROM+STEP, ... up to TO) or KEY=V1,V2,...; the cases are\n"
       "every combination, the last --vary changing fastest. --cases takes a CSV table\n"
-      "instead: a header of keys, then one case per line. The keys are the sensor\n"
-      "file's:\n";
+      "instead: a header of keys, then one case per line. A sensor file (FILE.toml)\n"
+      "takes parameters.NAME keys, its [parameters]: every case's sensor is read and\n"
+      "checked, but its field solve is not in this build yet (status 2). The keys are\n"
+      "the sensor file's:\n";
 
 const char* const SweepRowsText
     = "\n\nThe rows go to --out or standard output, one JSON line per case in the order\n"
-      "of the cases after a header line; --out, --resume and --shard follow the rules\n"
-      "of a scan's rows file (locked while written, replaced only when complete, a\n"
-      "resume keeps the complete rows of the same sweep and build). The stack-up:\n"
+      "of the cases after a header line, each with the case's \"setting\" as a single\n"
+      "run records it; --out, --resume and --shard follow the rules of a scan's rows\n"
+      "file (locked while written, replaced only when complete, a resume keeps the\n"
+      "complete rows of the same sweep and build; rows of format 1, which recorded the\n"
+      "setting in another shape, are refused as another build's). The stack-up:\n"
       "  --pitch MM, --substrate MM:ER, --cover MM:ER, --margin MM, --refine R,\n"
       "  --finger-model M, --finger-mm D (--capacitance is implied)\n"
+      "Decisions, as for a single --capacitance run (quorvane-calc --help), over\n"
+      "every case of the rows (a resumed file's too); the rows are the same with or\n"
+      "without them:\n"
+      "  --noise-ff N, --noise-rms, --require REQS\n"
+      "                     each case judged; standard error says how many pass and\n"
+      "                     names the weakest (smallest |ΔC|)\n"
+      "  --csv FILE         one row per case: the varied keys' values, then the\n"
+      "                     figures as for a single run\n"
+      "With two varied keys --png draws a heat table instead of the curves: a cell\n"
+      "per case (a column per value of the first key, a row per value of the\n"
+      "second), coloured by --figure Q (dC, the default; ratio, cm0, cm1, cp or snr,\n"
+      "the names of --require), labelled with its value and ±, framed where the case\n"
+      "fails (red) or is marginal (orange) by --require.\n"
       "Exit status: 0 done; 1 a file could not be read or written, or a field solve\n"
       "failed; 2 a usage error (a bad --vary, a case that cannot be solved), or rows\n"
-      "of another sweep or another build.";
+      "of another sweep or another build; with --require 4 when any case fails, else\n"
+      "5 when any is marginal.";
 
 struct SweepRawValues {
     std::vector<std::string> vary;
-    std::string shard, jobs;
+    std::string shard, jobs, figure;
     CapacitanceRawValues field;
+    DecisionRawValues decision;
 };
 
 void DefineSweepOptions(CLI::App& app, SweepCommand& command, SweepRawValues& raw)
@@ -51,12 +70,16 @@ void DefineSweepOptions(CLI::App& app, SweepCommand& command, SweepRawValues& ra
         ->needs(outOption);
     app.add_option("--png", command.png,
         "PLOT.png (or .svg): each figure against the first varied setting, a curve per value of "
-        "the others, error bars from the ±");
+        "the others, error bars from the ±; a heat table when two settings vary");
+    app.add_option("--figure", raw.figure,
+        "Q: the figure of a heat table: dC (default), ratio, cm0, cm1, cp or snr");
     app.add_option("--jobs", raw.jobs,
         "processes solving cases side by side, 1 to 1024 (default: one per core, as many as fit "
         "in memory)");
-    app.add_option("file", command.file, "the pattern file")->required();
+    app.add_option("file", command.file, "the pattern file, or a sensor file FILE.toml")
+        ->required();
     AddCapacitanceOptions(app, raw.field);
+    AddDecisionOptions(app, raw.decision);
     app.footer(std::string(SweepFooter) + "  " + SweepKeysText + SweepRowsText);
 }
 
@@ -79,7 +102,20 @@ std::variant<SweepCommand, CommandLineExit> ParseSweepCommand(const std::vector<
     CapacitanceOptions capacitance;
     if (auto problem = ApplyCapacitanceOptions(app, raw.field, capacitance))
         return CommandLineExit { false, *problem };
-    command.base = capacitance.setting;
+    command.base = SweepSetting { capacitance.setting, {} };
+    if (auto problem = ApplyDecisionOptions(app, raw.decision, true, command.decision))
+        return CommandLineExit { false, *problem };
+    if (app.count("--figure") > 0) {
+        const auto figure = QuantityNamed(raw.figure);
+        if (!figure)
+            return CommandLineExit { false,
+                "--figure " + ShortenedText(raw.figure, ShownCharacters)
+                    + ": needs dC, ratio, cm0, cm1, cp or snr" };
+        if (*figure == Quantity::Snr && !command.decision.noisePeakToPeakFf)
+            return CommandLineExit { false,
+                std::string("--figure snr needs the controller's noise, --noise-ff N") };
+        command.figure = *figure;
+    }
     if (command.file.empty())
         return CommandLineExit { false, "the pattern file's name is empty" };
     if (raw.vary.empty() && !command.casesFile)

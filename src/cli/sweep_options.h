@@ -3,7 +3,9 @@
 //   quorvane-calc sweep FILE.pat [stack-up options]
 //       (--vary KEY=FROM:TO:STEP|KEY=V1,V2,... ... | --cases CASES.csv)
 //       [--jobs N] [--shard K/N] [--out CASES.jsonl [--resume]] [--png PLOT.png]
+//       [--figure Q] [--noise-ff N [--noise-rms]] [--require REQS] [--csv FILE]
 
+#include "decision_options.h"
 #include "scan_options.h"
 #include "study/scan_rows.h"
 #include "study/sweep_plan.h"
@@ -21,6 +23,8 @@ struct SweepCommand {
     std::optional<std::string> out;
     bool resume = false;
     std::optional<std::string> png; // the plot
+    Quantity figure = Quantity::DeltaC; // a heat table's
+    DecisionOptions decision;
     Shard shard;
     int jobs = 1; // processes solving cases side by side
 };

@@ -20,17 +20,9 @@ Json HeaderJson(const SweepHeader& header)
         cases.push_back(values);
     return Json { { "format", SweepRowsFormat }, { "solver", std::string(SolverRevision) },
         { "sweep",
-            { { "file", header.file }, { "setting", SweepSettingJson(header.base) },
+            { { "file", header.base.file }, { "setting", SettingJson(header.base) },
                 { "keys", header.cases.keys }, { "cases", cases } } },
         { "shard", Json::array({ header.shard.k, header.shard.n }) } };
-}
-
-// What makes two headers the same sweep: all but the file's name as spelt.
-Json WithoutFileName(Json header)
-{
-    if (header.contains("sweep") && header["sweep"].is_object())
-        header["sweep"].erase("file");
-    return header;
 }
 
 // The figures without the solves' times.
@@ -53,10 +45,22 @@ std::string SweepHeaderLine(const SweepHeader& header)
     return JsonLine(HeaderJson(header)) + "\n";
 }
 
-std::string SweepRowLine(
-    std::size_t k, const SweepSetting& setting, const std::optional<CapacitanceFigures>& figures)
+Json SweepIdentity(Json header)
 {
-    return JsonLine(Json { { "case", k }, { "setting", SweepSettingJson(setting) },
+    if (!header.contains("sweep") || !header["sweep"].is_object())
+        return header;
+    Json& sweep = header["sweep"];
+    sweep.erase("file");
+    if (sweep.contains("setting") && sweep["setting"].is_object())
+        for (const char* key : { "file", "version" })
+            sweep["setting"].erase(key);
+    return header;
+}
+
+std::string SweepRowLine(
+    std::size_t k, const ResultSetting& record, const std::optional<CapacitanceFigures>& figures)
+{
+    return JsonLine(Json { { "case", k }, { "setting", SettingJson(record) },
                { "capacitance", FiguresJson(figures) } })
         + "\n";
 }
@@ -99,7 +103,7 @@ RowsFileContent::Earlier SweepRowsContent::ReadEarlier(std::istream& in, const s
                                 BuildDifference { key, mine[key].dump(),
                                     json.contains(key) ? json[key].dump() : "none" },
                                 "the file", "this build") };
-            if (WithoutFileName(json) != WithoutFileName(mine))
+            if (SweepIdentity(json) != SweepIdentity(mine))
                 return ScanRowsFileProblem { Kind::AnotherScan,
                     path + ": holds the rows of another sweep or shard" };
             headerRead = true;
@@ -123,23 +127,31 @@ RowsFileContent::Earlier SweepRowsContent::ReadEarlier(std::istream& in, const s
 
 namespace {
 
-// A figure of a row's capacitance with its ±, or nothing where it is null.
-struct FigureRule {
-    const char* name;
-    Json (*value)(const Json& capacitance);
-    Json (*relative)(const Json& error);
-};
+// A number of a row's JSON with its relative error, where both are numbers.
+std::optional<Band> BandOf(const Json& value, const Json& error)
+{
+    if (!value.is_number() || !error.is_object() || !error.contains("relative")
+        || !error["relative"].is_number())
+        return std::nullopt;
+    return Band { value.get<double>(), error["relative"].get<double>() };
+}
 
-const FigureRule PlottedFigures[] = {
-    { "ΔCm (fF)", [](const Json& c) { return c["delta_ff"]; },
-        [](const Json& e) { return e["delta"].is_object() ? e["delta"]["relative"] : Json(); } },
-    { "Cm without the finger (fF)", [](const Json& c) { return c["cm_ff"][0]; },
-        [](const Json& e) { return e["cm"][0]["relative"]; } },
-    { "Cm with the finger (fF)", [](const Json& c) { return c["cm_ff"][1]; },
-        [](const Json& e) { return e["cm"][1].is_object() ? e["cm"][1]["relative"] : Json(); } },
-    { "Cp (fF)", [](const Json& c) { return c["cp_ff"]; },
-        [](const Json& e) { return e["cp"]["relative"]; } },
-};
+std::optional<CaseParts> PartsOfRow(const Json& c)
+{
+    if (!c.is_object() || !c.contains("cm_ff") || !c.contains("error"))
+        return std::nullopt;
+    const Json& cm = c["cm_ff"];
+    const Json& error = c["error"];
+    if (!cm.is_array() || cm.size() != 2 || !error.is_object() || !error.contains("cm")
+        || !error["cm"].is_array() || error["cm"].size() != 2)
+        return std::nullopt;
+    const auto cm0 = BandOf(cm[0], error["cm"][0]);
+    const auto cp = BandOf(c.value("cp_ff", Json()), error.value("cp", Json()));
+    if (!cm0 || !cp)
+        return std::nullopt;
+    return CaseParts { *cm0, BandOf(cm[1], error["cm"][1]),
+        BandOf(c.value("delta_ff", Json()), error.value("delta", Json())), *cp };
+}
 
 std::string ValueText(double value)
 {
@@ -148,38 +160,60 @@ std::string ValueText(double value)
 
 } // namespace
 
+std::vector<std::pair<std::size_t, CaseParts>> CasePartsOfRows(
+    const SweepHeader& header, const std::vector<std::string>& lines)
+{
+    std::vector<std::pair<std::size_t, CaseParts>> parts;
+    for (const std::string& line : lines) {
+        const Json row = Json::parse(line, nullptr, false);
+        if (row.is_discarded() || !row.is_object() || !row.contains("case")
+            || !row["case"].is_number_unsigned())
+            continue;
+        const auto k = row["case"].get<std::size_t>();
+        if (k >= header.cases.values.size())
+            continue;
+        if (auto read = PartsOfRow(row.value("capacitance", Json())))
+            parts.emplace_back(k, *read);
+    }
+    return parts;
+}
+
 SweepPlot SweepPlotOfRows(const SweepHeader& header, const std::vector<std::string>& lines)
 {
     const SweepCases& cases = header.cases;
-    SweepPlot plot { header.file, cases.keys.empty() ? std::string() : cases.keys[0], {} };
-    for (const FigureRule& rule : PlottedFigures)
-        plot.figures.push_back(SweepPlotFigure { rule.name, {} });
+    SweepPlot plot { header.base.file, cases.keys.empty() ? std::string() : cases.keys[0], {}, {} };
+    // Cm0 and Cp are in every case; as optional bands they go by the same
+    // rule as the figures a case may lack.
+    struct Plotted {
+        const char* name;
+        std::optional<Band> (*band)(const CaseParts&);
+    };
+    const Plotted plotted[] = {
+        { "ΔCm (fF)", [](const CaseParts& p) { return p.delta; } },
+        { "Cm without the finger (fF)", [](const CaseParts& p) { return std::optional(p.cm0); } },
+        { "Cm with the finger (fF)", [](const CaseParts& p) { return p.cm1; } },
+        { "Cp (fF)", [](const CaseParts& p) { return std::optional(p.cp); } },
+    };
+    for (const Plotted& figure : plotted)
+        plot.figures.push_back(SweepPlotFigure { figure.name, {} });
     std::vector<std::map<std::string, SweepPlotCurve>> curves(plot.figures.size());
     std::vector<std::vector<std::string>> order(plot.figures.size());
-    for (const std::string& line : lines) {
-        const Json row = Json::parse(line, nullptr, false);
-        if (row.is_discarded() || !row.contains("case") || !row["case"].is_number_unsigned())
-            continue;
-        const auto k = row["case"].get<std::size_t>();
-        const Json& capacitance = row["capacitance"];
-        if (k >= cases.values.size() || !capacitance.is_object())
-            continue;
+    for (const auto& [k, parts] : CasePartsOfRows(header, lines)) {
         std::string label;
         for (std::size_t a = 1; a < cases.keys.size(); ++a)
             label += (label.empty() ? "" : ", ") + cases.keys[a] + "="
                 + ValueText(cases.values[k][a]);
         for (std::size_t f = 0; f < plot.figures.size(); ++f) {
-            const Json value = PlottedFigures[f].value(capacitance);
-            const Json relative = PlottedFigures[f].relative(capacitance["error"]);
-            if (!value.is_number() || !relative.is_number())
+            const std::optional<Band> band = plotted[f].band(parts);
+            if (!band)
                 continue;
             auto [at, added] = curves[f].try_emplace(label);
             if (added)
                 order[f].push_back(label);
             at->second.label = label;
             at->second.x.push_back(cases.values[k][0]);
-            at->second.y.push_back(value.get<double>());
-            at->second.error.push_back(relative.get<double>() * std::abs(value.get<double>()));
+            at->second.y.push_back(band->value);
+            at->second.error.push_back(band->relative * std::abs(band->value));
         }
     }
     for (std::size_t f = 0; f < plot.figures.size(); ++f)

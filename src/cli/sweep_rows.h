@@ -3,43 +3,60 @@
 // order of the cases. Written, locked and resumed as a scan's
 // (scan_rows_file.h); only the lines differ.
 //
-//   {"format": 1, "solver": "...", "sweep": {"file", "setting" (the base
-//    setting, sweep_plan.h's SweepSettingJson), "keys", "cases" (each
-//    case's values)}, "shard": [K, N]}
+//   {"format": 2, "solver": "...", "sweep": {"file", "setting" (the base
+//    setting), "keys", "cases" (each case's values)}, "shard": [K, N]}
 //   {"case": K, "setting": {...}, "capacitance": {...}}
 //
-// A row's capacitance is the "capacitance" member of a single --capacitance
-// run with its setting (capacitance_report.h), figures to the bit, without
-// the solves' times: a row is the same bytes whoever solved it and when.
+// A row's setting and capacitance are the "setting" and "capacitance"
+// members of a single --capacitance run with its setting: the setting the
+// same bytes (one record, study/setting_json.h), the figures to the bit
+// (capacitance_report.h), without the solves' times: a row is the same bytes
+// whoever solved it and when. Format 1 wrote the settings in the --vary keys'
+// shape ("mesh": {"level"}); its files are refused by a resume as another
+// build's.
 
 #include "physics/capacitance_solve.h"
+#include "physics/requirements.h"
 #include "study/scan_rows.h"
 #include "study/scan_rows_file.h"
+#include "study/setting_json.h"
 #include "study/sweep_plan.h"
 #include "study/sweep_plot_data.h"
 
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The version of a sweep's rows file this build writes.
-inline constexpr int SweepRowsFormat = 1;
+inline constexpr int SweepRowsFormat = 2;
 
 struct SweepHeader {
-    std::string file;
-    SweepSetting base;
+    ResultSetting base; // the pattern file as given and the base setting
     SweepCases cases;
     Shard shard;
 };
 
 std::string SweepHeaderLine(const SweepHeader& header);
-// The row of case k, '\n' included.
+// The row of case k, '\n' included; record is the case's whole setting.
 std::string SweepRowLine(
-    std::size_t k, const SweepSetting& setting, const std::optional<CapacitanceFigures>& figures);
+    std::size_t k, const ResultSetting& record, const std::optional<CapacitanceFigures>& figures);
+
+// What makes two headers the same sweep: all but the file's name as spelt
+// and the program's version (a resume by a build of the same format and
+// solver goes on with the rows of an earlier one).
+nlohmann::ordered_json SweepIdentity(nlohmann::ordered_json header);
+
+// The figures of a sweep's row lines with their cases, in the lines' order,
+// as the rows hold them (fF, relative errors). Lines that are not solved
+// rows of the header's cases are left out.
+std::vector<std::pair<std::size_t, CaseParts>> CasePartsOfRows(
+    const SweepHeader& header, const std::vector<std::string>& lines);
 
 // The plot of a sweep's row lines: ΔCm, Cm without and with the finger and
 // Cp against the first key's values, a curve per value of the other keys,
-// error bars of the estimated relative error times the figure. Lines that
-// are not rows of the header's cases are left out.
+// error bars of the estimated relative error times the figure, from
+// CasePartsOfRows.
 SweepPlot SweepPlotOfRows(const SweepHeader& header, const std::vector<std::string>& lines);
 
 // The rows file's content for ScanRowsFile: an earlier file resumes when it

@@ -8,12 +8,12 @@
 namespace {
 
 // No name is the start of another, so the first that starts a piece is it.
-struct QuantityName {
+struct NamedQuantity {
     std::string_view name;
     Quantity quantity;
 };
 
-constexpr std::array<QuantityName, QuantityCount> QuantityNames { {
+constexpr std::array<NamedQuantity, QuantityCount> QuantityNames { {
     { "dC", Quantity::DeltaC },
     { "ratio", Quantity::Ratio },
     { "cm0", Quantity::Cm0 },
@@ -74,8 +74,8 @@ std::variant<double, std::string> UnitFactor(Quantity quantity, std::string_view
 std::variant<Requirement, std::string> ParseOne(const std::string& piece)
 {
     const auto named = std::find_if(QuantityNames.begin(), QuantityNames.end(),
-        [&](const QuantityName& q) { return piece.starts_with(q.name); });
-    const auto letterAfter = [&](const QuantityName& q) {
+        [&](const NamedQuantity& q) { return piece.starts_with(q.name); });
+    const auto letterAfter = [&](const NamedQuantity& q) {
         return piece.size() > q.name.size()
             && std::isalpha(static_cast<unsigned char>(piece[q.name.size()]));
     };
@@ -151,6 +151,22 @@ CaseFigures FiguresOfCase(const CaseParts& parts, std::optional<double> noisePea
                 parts.delta->relative };
     }
     return figures;
+}
+
+std::optional<Quantity> QuantityNamed(std::string_view name)
+{
+    for (const NamedQuantity& named : QuantityNames)
+        if (named.name == name)
+            return named.quantity;
+    return std::nullopt;
+}
+
+std::string_view QuantityName(Quantity quantity)
+{
+    for (const NamedQuantity& named : QuantityNames)
+        if (named.quantity == quantity)
+            return named.name;
+    return {};
 }
 
 const char* VerdictText(Verdict verdict)

@@ -23,6 +23,11 @@
 enum class Quantity { DeltaC, Ratio, Cm0, Cm1, Cp, Snr };
 inline constexpr std::size_t QuantityCount = 6;
 
+// The quantity a name of the requirements' syntax names ("dC", "snr"), or
+// nullopt; and the name of a quantity.
+std::optional<Quantity> QuantityNamed(std::string_view name);
+std::string_view QuantityName(Quantity quantity);
+
 enum class Comparison { Below, AtMost, Above, AtLeast };
 
 struct Requirement {

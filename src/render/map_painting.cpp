@@ -173,13 +173,15 @@ void PaintColourBar(QPainter& painter, const QRect& rect, const ColourScale& sca
         painter.drawText(
             QPoint(rect.right() + 7, y + metrics.ascent() / 2), QString::number(value));
     }
+    // A plain number (an SNR) has no unit to name.
+    const QString withUnit = unit.isEmpty() ? QString() : QStringLiteral(" ") + unit;
     painter.drawText(QPoint(rect.left(), rect.top() - metrics.descent() - 4),
-        QStringLiteral("%1 (%2)").arg(caption, unit));
+        unit.isEmpty() ? caption : QStringLiteral("%1 (%2)").arg(caption, unit));
     // The ends as measured, below the bar.
     painter.drawText(QPoint(rect.left(), rect.bottom() + metrics.height() + 4),
-        QStringLiteral("max %1 %2").arg(scale.high, 0, 'f', 2).arg(unit));
+        QStringLiteral("max %1%2").arg(scale.high, 0, 'f', 2).arg(withUnit));
     painter.drawText(QPoint(rect.left(), rect.bottom() + 2 * metrics.height() + 4),
-        QStringLiteral("min %1 %2").arg(scale.low, 0, 'f', 2).arg(unit));
+        QStringLiteral("min %1%2").arg(scale.low, 0, 'f', 2).arg(withUnit));
 }
 
 void PaintChannelLabels(QPainter& painter, const PatternGridData& layout,

@@ -61,8 +61,9 @@ void PaintScanSquares(QImage& drawingArea, const ScanHeader& header,
 void PaintElectrodeOutlines(QImage& drawingArea, const PatternGridData& layout);
 
 // A vertical bar from the lowest value (bottom) to the highest (top) in rect,
-// with ticks at round values on its right, "caption (unit)" above
-// and the measured highest and lowest values below.
+// with ticks at round values on its right, "caption (unit)" above (the
+// caption alone for an empty unit) and the measured highest and lowest
+// values below.
 void PaintColourBar(QPainter& painter, const QRect& rect, const ColourScale& scale,
     const QString& caption, const QString& unit);
 

@@ -4,6 +4,7 @@
 #include "render/map_painting.h"
 #include "render/picture_file.h"
 #include "render/round_ticks.h"
+#include "render/sweep_heat_table.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -145,12 +146,24 @@ void PaintSweepPlot(QPainter& painter, const QSize& size, const SweepPlot& plot)
 
 } // namespace
 
+PictureDrawing SweepPlotDrawing(const SweepPlot& plot)
+{
+    const QSize size(SweepPlotWidth, SweepPlotHeight);
+    const QString title = QString::fromStdString(plot.title);
+    if (plot.table)
+        return { size, LeastHeatTableSize,
+            [&plot, title](QPainter& painter, const QSize& logical) {
+                PaintSweepHeatTable(painter, logical, title, *plot.table);
+            },
+            title };
+    return { size, size,
+        [&plot](
+            QPainter& painter, const QSize& logical) { PaintSweepPlot(painter, logical, plot); },
+        title };
+}
+
 bool WriteSweepPlot(const SweepPlot& plot, const std::string& path, std::string& error)
 {
     EnsureGuiApplication();
-    const QSize size(SweepPlotWidth, SweepPlotHeight);
-    const PictureDrawing drawing { size, size,
-        [&](QPainter& painter, const QSize& logical) { PaintSweepPlot(painter, logical, plot); },
-        QString::fromStdString(plot.title) };
-    return WritePicture(drawing, {}, path, error);
+    return WritePicture(SweepPlotDrawing(plot), {}, path, error);
 }

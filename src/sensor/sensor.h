@@ -9,6 +9,7 @@
 #include "physics/stack_up.h"
 #include "sensor/shapes.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,6 +64,9 @@ struct Sensor {
     std::vector<Electrode> electrodes;
     std::optional<Finger> finger;
     std::optional<PatternLayout> layout;
+    // The named parameters the file's numbers were read with, overrides
+    // applied (sensor_file.h).
+    std::map<std::string, double, std::less<>> parameters;
 };
 
 const char* RoleName(Role role);

@@ -1,5 +1,6 @@
 #include "sensor/sensor_file.h"
 
+#include "sensor/expression.h"
 #include "sensor/lengths.h"
 #include "sensor/sensor_checks.h"
 
@@ -68,10 +69,18 @@ constexpr std::size_t MostOutlinePoints = 4'000'000;
 // `where` names the value in messages: "electrode BTN: shape 1: disc".
 class TableReader {
 public:
-    TableReader(const toml::table& table, std::string where)
+    TableReader(const toml::table& table, std::string where, const ParameterValues& parameters)
         : table_(table)
         , where_(std::move(where))
+        , parameters_(parameters)
     { }
+
+    // A table inside this one, reading the same parameters.
+    TableReader Inner(const toml::table& table, std::string where) const
+    {
+        return TableReader(table, std::move(where), parameters_);
+    }
+    const ParameterValues& Parameters() const { return parameters_; }
 
     void OnlyKeys(std::initializer_list<std::string_view> known) const
     {
@@ -96,11 +105,19 @@ public:
         return *node;
     }
 
+    // A number, or an expression of the parameters in quotes.
     double Number(const toml::node& node, std::string_view key) const
     {
+        if (const auto text = node.value<std::string>(); node.is_string() && text) {
+            const Result<double> value = EvaluateExpression(*text, parameters_);
+            if (!value)
+                Fail(node,
+                    Where() + Quoted(key) + " " + Quoted(*text) + ": " + value.Error().message);
+            return *value;
+        }
         const auto value = node.value<double>();
         if (!node.is_number() || !value)
-            Fail(node, Where() + Quoted(key) + " must be a number");
+            Fail(node, Where() + Quoted(key) + " must be a number or an expression in quotes");
         return *value;
     }
 
@@ -121,9 +138,10 @@ public:
     Point PointAt(const toml::node& node, std::string_view key) const
     {
         const toml::array* pair = node.as_array();
-        if (!pair || pair->size() != 2 || !(*pair)[0].is_number() || !(*pair)[1].is_number())
+        const auto numeric = [](const toml::node& n) { return n.is_number() || n.is_string(); };
+        if (!pair || pair->size() != 2 || !numeric((*pair)[0]) || !numeric((*pair)[1]))
             Fail(node, Where() + Quoted(key) + " must be a point [x, y] in mm");
-        const Point p { *(*pair)[0].value<double>(), *(*pair)[1].value<double>() };
+        const Point p { Number((*pair)[0], key), Number((*pair)[1], key) };
         for (const double c : { p.x, p.y })
             if (const std::string problem = CoordinateProblem(c); !problem.empty())
                 Fail(node, Where() + Quoted(key) + " " + problem);
@@ -165,6 +183,7 @@ public:
 private:
     const toml::table& table_;
     std::string where_;
+    const ParameterValues& parameters_;
 };
 
 std::vector<const Polygon*> OutlinesOf(const PolygonShape& polygon)
@@ -183,9 +202,9 @@ const toml::table& AsTable(const toml::node& node, const std::string& what)
     return *table;
 }
 
-DielectricLayer ReadLayer(const toml::node& node, const std::string& what)
+DielectricLayer ReadLayer(const TableReader& outer, const toml::node& node, const std::string& what)
 {
-    const TableReader layer(AsTable(node, what), what);
+    const TableReader layer = outer.Inner(AsTable(node, what), what);
     layer.OnlyKeys({ "thickness_mm", "er" });
     const double thickness = layer.Length("thickness_mm");
     const double er = layer.Number(layer.Need("er"), "er");
@@ -196,7 +215,7 @@ DielectricLayer ReadLayer(const toml::node& node, const std::string& what)
     return { thickness, er };
 }
 
-Shape ReadShape(const toml::node& node, const std::string& what)
+Shape ReadShape(const TableReader& electrode, const toml::node& node, const std::string& what)
 {
     const toml::table& outer = AsTable(node, what);
     if (outer.size() != 1)
@@ -205,7 +224,8 @@ Shape ReadShape(const toml::node& node, const std::string& what)
     const auto entry = *outer.begin(); // a pair of references, by value
     const std::string name(entry.first.str());
     const toml::node& body = entry.second;
-    const TableReader shape(AsTable(body, what + ": " + name), what + ": " + name);
+    const TableReader shape
+        = electrode.Inner(AsTable(body, what + ": " + name), what + ": " + name);
     if (name == "rect") {
         shape.OnlyKeys({ "from", "to" });
         RectShape rect { shape.PointOf("from"), shape.PointOf("to") };
@@ -287,8 +307,8 @@ std::vector<Shape> ReadShapes(const TableReader& electrode, std::string_view key
         Fail(*node, electrode.Where() + Quoted(key) + " must be a list of shapes [ { ... }, ... ]");
     int index = 0;
     for (const toml::node& item : *list)
-        shapes.push_back(
-            ReadShape(item, electrode.Where() + std::string(key) + " " + std::to_string(++index)));
+        shapes.push_back(ReadShape(
+            electrode, item, electrode.Where() + std::string(key) + " " + std::to_string(++index)));
     return shapes;
 }
 
@@ -348,7 +368,8 @@ constexpr FormatKey FormatKeys[] = {
 
 CopperSource ReadCopperSource(const toml::node& node, const TableReader& electrode)
 {
-    const TableReader from(AsTable(node, electrode.Where() + "from"), electrode.Where() + "from");
+    const TableReader from
+        = electrode.Inner(AsTable(node, electrode.Where() + "from"), electrode.Where() + "from");
     const FormatKey* format = nullptr;
     for (const FormatKey& candidate : FormatKeys)
         if (from.Find(candidate.key)) {
@@ -397,7 +418,8 @@ void ReadCopper(const TableReader& electrode, const CopperFiles& files, Electrod
     read.from = std::move(source);
 }
 
-void ReadElectrodes(const toml::node& node, const CopperFiles& files, Sensor& sensor)
+void ReadElectrodes(
+    const TableReader& top, const toml::node& node, const CopperFiles& files, Sensor& sensor)
 {
     const toml::array* list = node.as_array();
     if (!list || !list->is_array_of_tables())
@@ -406,14 +428,14 @@ void ReadElectrodes(const toml::node& node, const CopperFiles& files, Sensor& se
     for (const toml::node& item : *list) {
         ++index;
         const toml::table& table = *item.as_table();
-        const TableReader unnamed(table, "electrode " + std::to_string(index));
+        const TableReader unnamed = top.Inner(table, "electrode " + std::to_string(index));
         unnamed.OnlyKeys({ "name", "role", "layer", "shapes", "subtract", "repeat", "from" });
         const std::string name = unnamed.Text("name");
         if (!ValidName(name))
             Fail(unnamed.Need("name"),
                 unnamed.Where() + "the name " + Quoted(name)
                     + " must be 1 to 64 letters, digits, '_', '-' or '.' (it names a SPICE node)");
-        const TableReader electrode(table, "electrode " + name);
+        const TableReader electrode = top.Inner(table, "electrode " + name);
         Electrode read;
         read.name = name;
         read.role = ReadRole(electrode);
@@ -425,7 +447,7 @@ void ReadElectrodes(const toml::node& node, const CopperFiles& files, Sensor& se
             sensor.electrodes.push_back(std::move(read));
             continue;
         }
-        const TableReader copies(
+        const TableReader copies = electrode.Inner(
             AsTable(*repeat, electrode.Where() + "repeat"), electrode.Where() + "repeat");
         copies.OnlyKeys({ "count", "step" });
         const toml::node& countNode = copies.Need("count");
@@ -446,9 +468,9 @@ void ReadElectrodes(const toml::node& node, const CopperFiles& files, Sensor& se
     }
 }
 
-Finger ReadFinger(const toml::node& node)
+Finger ReadFinger(const TableReader& top, const toml::node& node)
 {
-    const TableReader finger(AsTable(node, "finger"), "finger");
+    const TableReader finger = top.Inner(AsTable(node, "finger"), "finger");
     finger.OnlyKeys({ "diameter_mm", "at", "model", "hover_mm" });
     Finger read;
     read.sourceLine = LineOf(node);
@@ -468,9 +490,9 @@ Finger ReadFinger(const toml::node& node)
     return read;
 }
 
-PatternLayout ReadLayout(const toml::node& node)
+PatternLayout ReadLayout(const TableReader& top, const toml::node& node)
 {
-    const TableReader layout(AsTable(node, "layout"), "layout");
+    const TableReader layout = top.Inner(AsTable(node, "layout"), "layout");
     layout.OnlyKeys({ "pat", "pitch_mm", "channels" });
     PatternLayout read { layout.Text("pat"), layout.Length("pitch_mm"), false };
     if (const toml::node* channels = layout.Find("channels")) {
@@ -481,24 +503,68 @@ PatternLayout ReadLayout(const toml::node& node)
     return read;
 }
 
-Sensor ReadSensor(const toml::table& root, const CopperFiles& files)
+// The [parameters] table's values, with the overrides (a sweep's values)
+// in place of those they name.
+ParameterValues ReadParameters(const toml::table& root, const ParameterValues& overrides)
 {
-    const TableReader top(root, "");
-    top.OnlyKeys({ "margin_mm", "substrate", "cover", "electrode", "finger", "layout" });
+    ParameterValues values;
+    const toml::node* node = root.get("parameters");
+    const toml::table* table = node ? node->as_table() : nullptr;
+    if (node && !table)
+        Fail(*node, "\"parameters\" must be a table of names and numbers: [parameters]");
+    if (table)
+        for (const auto& [key, value] : *table) {
+            const std::string name(key.str());
+            if (!IsParameterName(name))
+                Fail(value,
+                    "parameters: the name " + Quoted(name)
+                        + " must be a letter or '_' then letters, digits or '_' (up to 64)");
+            const auto number = value.value<double>();
+            if (!value.is_number() || !number || !std::isfinite(*number))
+                Fail(value, "parameters: " + Quoted(name) + " must be a number");
+            values.emplace(name, *number);
+        }
+    for (const auto& [name, value] : overrides) {
+        const auto found = values.find(name);
+        if (found == values.end())
+            Fail(node ? *node : static_cast<const toml::node&>(root),
+                "no parameter " + Quoted(name) + " to give a value to"
+                    + (values.empty() ? std::string(": the file has no [parameters]")
+                                      : std::string(" (the file's: ") +
+                                [&] {
+                                    std::string list;
+                                    for (const auto& [known, v] : values)
+                                        list += (list.empty() ? "" : ", ") + known;
+                                    return list;
+                                }()
+                                + ")"));
+        found->second = value;
+    }
+    return values;
+}
+
+Sensor ReadSensor(
+    const toml::table& root, const ParameterValues& overrides, const CopperFiles& files)
+{
+    const ParameterValues parameters = ReadParameters(root, overrides);
+    const TableReader top(root, "", parameters);
+    top.OnlyKeys(
+        { "margin_mm", "substrate", "cover", "electrode", "finger", "layout", "parameters" });
     Sensor sensor;
+    sensor.parameters = parameters;
     sensor.marginMm = top.LengthOr("margin_mm", sensor.marginMm);
     if (const toml::node* substrate = top.Find("substrate"))
-        sensor.substrate = ReadLayer(*substrate, "substrate");
+        sensor.substrate = ReadLayer(top, *substrate, "substrate");
     if (const toml::node* cover = top.Find("cover")) {
         sensor.cover.clear();
         if (const toml::array* layers = cover->as_array()) {
             int index = 0;
             for (const toml::node& layer : *layers)
-                sensor.cover.push_back(ReadLayer(layer, "cover " + std::to_string(++index)));
+                sensor.cover.push_back(ReadLayer(top, layer, "cover " + std::to_string(++index)));
             if (layers->empty())
                 Fail(*cover, "\"cover\" must list at least one layer");
         } else {
-            sensor.cover.push_back(ReadLayer(*cover, "cover"));
+            sensor.cover.push_back(ReadLayer(top, *cover, "cover"));
         }
     }
     const toml::node* electrodes = top.Find("electrode");
@@ -508,7 +574,7 @@ Sensor ReadSensor(const toml::table& root, const CopperFiles& files)
     if (!electrodes && !layout)
         Fail(root, "the sensor has no [[electrode]] table and no \"layout\"");
     if (electrodes) {
-        ReadElectrodes(*electrodes, files, sensor);
+        ReadElectrodes(top, *electrodes, files, sensor);
         std::size_t points = 0;
         for (const Electrode& electrode : sensor.electrodes)
             for (const auto* shapes : { &electrode.shapes, &electrode.cutOuts })
@@ -519,9 +585,9 @@ Sensor ReadSensor(const toml::table& root, const CopperFiles& files)
                 "the electrodes' outlines would have more than " + std::to_string(MostOutlinePoints)
                     + " points: too many shapes or repeats for one sensor");
     } else
-        sensor.layout = ReadLayout(*layout);
+        sensor.layout = ReadLayout(top, *layout);
     if (const toml::node* finger = top.Find("finger"))
-        sensor.finger = ReadFinger(*finger);
+        sensor.finger = ReadFinger(top, *finger);
     return sensor;
 }
 
@@ -536,11 +602,12 @@ Problem FaultProblem(std::string_view source, int line, const std::string& reaso
 } // namespace
 
 Result<Sensor> ParseSensor(std::string_view text, std::string_view source,
-    const CopperImporter& importer, const std::filesystem::path& folder)
+    const SensorReading& reading, const std::filesystem::path& folder)
 {
     try {
         const toml::table root = toml::parse(text, source);
-        Sensor sensor = ReadSensor(root, CopperFiles { importer, folder });
+        Sensor sensor
+            = ReadSensor(root, reading.overrides, CopperFiles { reading.importer, folder });
         if (const SensorFault fault = CheckSensor(sensor); !fault.reason.empty())
             return FaultProblem(source, fault.line, fault.reason);
         return sensor;
@@ -552,7 +619,7 @@ Result<Sensor> ParseSensor(std::string_view text, std::string_view source,
     }
 }
 
-Result<Sensor> ReadSensorFile(const std::filesystem::path& path, const CopperImporter& importer)
+Result<Sensor> ReadSensorFile(const std::filesystem::path& path, const SensorReading& reading)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -565,7 +632,7 @@ Result<Sensor> ReadSensorFile(const std::filesystem::path& path, const CopperImp
     text.resize(static_cast<std::size_t>(in.gcount()));
     if (text.size() > Largest)
         return Problem { path.string() + ": larger than 64 MiB, too large for a sensor file." };
-    Result<Sensor> sensor = ParseSensor(text, path.string(), importer, path.parent_path());
+    Result<Sensor> sensor = ParseSensor(text, path.string(), reading, path.parent_path());
     if (sensor && sensor->layout)
         sensor->layout->path = (path.parent_path() / sensor->layout->path).string();
     return sensor;

@@ -6,6 +6,9 @@
 //   margin_mm = 10
 //   substrate = { thickness_mm = 1.6, er = 4.4 }
 //   cover = [ { thickness_mm = 2.0, er = 7.0 } ]
+//   [parameters]                   # names for numbers, used as "button + 2*gap"
+//   gap = 0.5
+//   button = 10
 //   [[electrode]]
 //   name = "BTN"
 //   role = "sense"                 # sense | drive | ground | floating
@@ -27,8 +30,13 @@
 //   from = { dxf = "sensor.dxf", layer = "BTN" }    # units = "mm" for a drawing without
 //   from = { svg = "sensor.svg", id = "btn" }
 //   from = { kicad = "Touch.kicad_mod", pad = "1" }
+//
+// Any number but a count may be written as an expression of the parameters
+// in quotes (sensor/expression.h): `inner_diameter = "button + 2*gap"`. A
+// parameter is a plain number.
 
 #include "base/result.h"
+#include "sensor/expression.h"
 #include "sensor/sensor.h"
 
 #include <filesystem>
@@ -49,16 +57,23 @@ struct ImportedCopper {
 using CopperImporter
     = std::function<Result<ImportedCopper>(const CopperSource& source, CopperLayer layer)>;
 
+// How a sensor file is read beyond its text: the parameters given other
+// values than the file's (a sweep's case; one the file does not name is
+// refused), and the reader of `from` files (without one, an electrode with
+// `from` is refused).
+struct SensorReading {
+    ParameterValues overrides {};
+    CopperImporter importer {};
+};
+
 // Reads and checks the sensor in `text`; `source` names it in messages
 // ("button.toml:12: ..."). A layout's path is kept as written; a `from`
-// file's path is taken against `folder`, and its copper read by `importer`
-// (without one, an electrode with `from` is refused).
+// file's path is taken against `folder`.
 Result<Sensor> ParseSensor(std::string_view text, std::string_view source,
-    const CopperImporter& importer = {}, const std::filesystem::path& folder = {});
+    const SensorReading& reading = {}, const std::filesystem::path& folder = {});
 
 // The same from a file; a layout's path, and every `from` file's, are then
 // resolved against the file's folder.
-Result<Sensor> ReadSensorFile(
-    const std::filesystem::path& path, const CopperImporter& importer = {});
+Result<Sensor> ReadSensorFile(const std::filesystem::path& path, const SensorReading& reading = {});
 
 } // namespace quorvane::sensor

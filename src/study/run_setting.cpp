@@ -16,13 +16,26 @@ int VisibleFingerCells(const PatternGridData& layout)
 
 } // namespace
 
-ResultSetting RunSetting(
-    const std::string& path, const PatternGridData& layout, const FieldSolveSetting& solve)
+ResultSetting FileSetting(const std::string& path)
 {
     return { .file = path,
         .sha256 = FileSha256(path),
-        .solve = solve,
-        .fingerCells = solve.fingerDisc ? 0 : VisibleFingerCells(layout),
+        .solve = {},
+        .fingerCells = 0,
         .version = QUORVANE_VERSION,
         .solver = std::string(SolverRevision) };
+}
+
+ResultSetting SolveRecord(
+    ResultSetting file, const PatternGridData& layout, const FieldSolveSetting& solve)
+{
+    file.solve = solve;
+    file.fingerCells = solve.fingerDisc ? 0 : VisibleFingerCells(layout);
+    return file;
+}
+
+ResultSetting RunSetting(
+    const std::string& path, const PatternGridData& layout, const FieldSolveSetting& solve)
+{
+    return SolveRecord(FileSetting(path), layout, solve);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,11 +10,9 @@
 const char* const SweepKeysText
     = "pitch_mm, substrate.thickness_mm, substrate.er, cover.thickness_mm, cover.er\n"
       "(cover.1.thickness_mm, cover.1.er), margin_mm, finger.diameter_mm,\n"
-      "finger.body_pf, mesh.level";
+      "finger.body_pf, mesh_level; of a sensor file, parameters.NAME";
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 // A value in a message: its shortest form that reads back the same.
 std::string ValueText(double value)
@@ -50,7 +49,7 @@ const std::array<KeyRule, 9> Keys { {
         [](SweepSetting& s, double v) {
             s.fingerModel = FingerModel { FingerModel::Kind::Body, v };
         } },
-    { "mesh.level", [](SweepSetting& s, double v) { s.stackUp.refinement = static_cast<int>(v); } },
+    { "mesh_level", [](SweepSetting& s, double v) { s.stackUp.refinement = static_cast<int>(v); } },
 } };
 
 // The decimals of a number as typed ("0.25": 2); nullopt for a form whose
@@ -171,10 +170,29 @@ std::string UnknownKey(std::string_view key)
 
 } // namespace
 
+namespace {
+
+// A parameter's name as a sensor file writes it: a letter or '_', then
+// letters, digits or '_', up to 64.
+bool IsParameterName(std::string_view name)
+{
+    const auto letter
+        = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; };
+    return !name.empty() && name.size() <= 64 && letter(name.front())
+        && std::all_of(name.begin(), name.end(),
+            [&](char c) { return letter(c) || std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+} // namespace
+
 std::string SweepKeyName(std::string_view key)
 {
+    if (key.starts_with(ParameterKeyPrefix))
+        return IsParameterName(key.substr(ParameterKeyPrefix.size())) ? std::string(key)
+                                                                      : std::string();
     const std::string name = key == "cover.thickness_mm" ? "cover.1.thickness_mm"
         : key == "cover.er"                              ? "cover.1.er"
+        : key == "mesh.level"                            ? "mesh_level"
                                                          : std::string(key);
     for (const KeyRule& rule : Keys)
         if (name == rule.name)
@@ -184,9 +202,13 @@ std::string SweepKeyName(std::string_view key)
 
 std::string SetSweepValue(SweepSetting& setting, const std::string& key, double value)
 {
-    if (key == "mesh.level") {
+    if (key.starts_with(ParameterKeyPrefix)) {
+        setting.parameters.insert_or_assign(key.substr(ParameterKeyPrefix.size()), value);
+        return {};
+    }
+    if (key == "mesh_level") {
         if (std::string problem = RefinementProblem(value); !problem.empty())
-            return "mesh.level: " + problem;
+            return "mesh_level: " + problem;
     } else if (key == "finger.body_pf") {
         if (std::string problem
             = FingerModelProblem(FingerModel { FingerModel::Kind::Body, value });
@@ -307,21 +329,4 @@ std::variant<SweepSetting, std::string> CaseSetting(
             !problem.empty())
             return "case " + std::to_string(k) + ": " + problem;
     return setting;
-}
-
-Json SweepSettingJson(const SweepSetting& setting)
-{
-    const StackUp& s = setting.stackUp;
-    const auto layer = [](const DielectricLayer& l) {
-        return Json { { "thickness_mm", l.thicknessMm }, { "er", l.relativePermittivity } };
-    };
-    const bool body = setting.fingerModel.kind == FingerModel::Kind::Body;
-    return Json { { "pitch_mm", s.pitchMm }, { "substrate", layer(s.substrate) },
-        { "cover", Json::array({ layer(s.cover) }) }, { "margin_mm", s.marginMm },
-        { "finger",
-            { { "diameter_mm",
-                  setting.fingerDisc ? Json(setting.fingerDisc->diameterMm) : Json(nullptr) },
-                { "model", FingerModelText(setting.fingerModel) },
-                { "body_pf", body ? Json(setting.fingerModel.bodyPicofarads) : Json(nullptr) } } },
-        { "mesh", { { "level", s.refinement } } } };
 }

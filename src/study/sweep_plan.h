@@ -1,10 +1,13 @@
 #pragma once
 // A sweep: the settings of a pattern file's field solve varied over lists or
-// ranges, each case a full field solve. The settings go by the sensor
-// file's key names (sensor_file.h): pitch_mm, substrate.thickness_mm,
-// substrate.er, cover.thickness_mm and cover.er (also cover.1.thickness_mm,
-// cover.1.er: list entries counted from 1), margin_mm, finger.diameter_mm,
-// finger.body_pf and mesh.level.
+// ranges, each case a full field solve. A key names the member of the
+// result's setting record it changes (setting_json.h, in the sensor file's
+// key names): pitch_mm, substrate.thickness_mm, substrate.er,
+// cover.thickness_mm and cover.er (also cover.1.thickness_mm, cover.1.er:
+// list entries counted from 1), margin_mm, finger.diameter_mm and
+// mesh_level; finger.body_pf sets finger.model to body:PF. mesh.level, an
+// earlier spelling, is mesh_level. A sensor file's named parameters are
+// parameters.NAME (sensor/sensor_file.h).
 
 #include "pattern/pattern_grid.h"
 #include "physics/field_solve_setting.h"
@@ -12,24 +15,34 @@
 #include "physics/finger_model.h"
 #include "physics/stack_up.h"
 
+#include <functional>
 #include <istream>
-#include <nlohmann/json.hpp>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
-// One case's setting: what a single --capacitance run of the file takes.
-// A case's setting is a field solve's (a round finger, when there is one,
-// stands in for the layout's Finger cells).
-using SweepSetting = FieldSolveSetting;
+// One case's setting: what a single --capacitance run of the file takes (a
+// round finger, when there is one, stands in for the layout's Finger
+// cells), and for a sensor file the values of its named parameters that the
+// case gives (parameters.NAME keys) in place of the file's.
+struct SweepSetting : FieldSolveSetting {
+    std::map<std::string, double, std::less<>> parameters {};
+    bool operator==(const SweepSetting&) const = default;
+};
+
+// The prefix of a key that names a sensor file's parameter:
+// "parameters.gap".
+inline constexpr std::string_view ParameterKeyPrefix = "parameters.";
 
 // The keys a sweep varies, as they are written in the help.
 extern const char* const SweepKeysText;
 
 // The key as the rows name it: "cover.thickness_mm" is the cover's first
-// entry, "cover.1.thickness_mm". Empty for a key that is none of them.
+// entry, "cover.1.thickness_mm"; "mesh.level" is "mesh_level". Empty for a
+// key that is none of them.
 std::string SweepKeyName(std::string_view key);
 
 // Sets the key (a name SweepKeyName gives) to value; the sentence saying why
@@ -75,9 +88,3 @@ std::variant<SweepCases, std::string> ReadSweepCases(std::istream& in, const std
 // the case when a value cannot be that setting's.
 std::variant<SweepSetting, std::string> CaseSetting(
     const SweepSetting& base, const SweepCases& cases, std::size_t k);
-
-// The whole setting in the sensor file's key names: {"pitch_mm",
-// "substrate" {"thickness_mm", "er"}, "cover" [{"thickness_mm", "er"}],
-// "margin_mm", "finger" {"diameter_mm" (null: the layout's Finger cells),
-// "model", "body_pf" (null unless body:PF)}, "mesh" {"level"}}.
-nlohmann::ordered_json SweepSettingJson(const SweepSetting& setting);

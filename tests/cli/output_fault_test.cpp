@@ -194,6 +194,7 @@ const std::vector<OutputCase> Outputs {
     { "MapToStandardOutput", "{ $Q map $R >{}; }", true },
     { "SweepOut", "$Q " + SmallSweep + " --out {}" },
     { "SweepRowsToStandardOutput", "{ $Q " + SmallSweep + " >{}; }", true },
+    { "SweepCsv", "$Q " + SmallSweep + " --out rows.jsonl --csv {}" },
 };
 
 std::vector<FaultCase> Faults(Place place)

@@ -1,11 +1,14 @@
 // Every text of the study pictures lies inside the picture, at a small size,
 // at its own and at a large one, with the field solve's error figure among
-// them: the texts are recorded as they are painted, each with its rectangle
-// in the picture's pixels, through the road the files are written by.
+// them (a sweep's heat table: every cell's value and ±, none over another):
+// the texts are recorded as they are painted, each with its rectangle in the
+// picture's pixels, through the road the files are written by.
 
 #include "render/map_painting.h"
 #include "render/picture_file.h"
 #include "render/study_drawings.h"
+#include "render/sweep_heat_table.h"
+#include "render/sweep_plot.h"
 #include "scratch_dir.h"
 #include "shell_run.h"
 #include "study/scan_json.h"
@@ -186,6 +189,69 @@ TEST_P(PictureTextTest, MapTextsLieInsideThePicture)
 TEST_P(PictureTextTest, LinearityPlotTextsLieInsideThePicture)
 {
     ExpectTextsInside(*plot_);
+}
+
+// A 4 x 3 table with long keys, a cell no case gave, marks and a long list
+// of requirements: every text inside the picture, each solved cell's value
+// and ± painted, and no two of those over each other.
+TEST_P(PictureTextTest, HeatTableTextsLieInsideThePicture)
+{
+    SweepHeatTable table { "substrate.thickness_mm", "finger.diameter_mm", { 0.8, 1.2, 1.6, 2.0 },
+        { 7, 9, 12 }, "ΔCm", "fF", {}, "dC<=-100fF, ratio<=-5%, snr>=5, cp<=2000fF" };
+    for (std::size_t k = 0; k < 12; ++k) {
+        if (k == 5) {
+            table.cells.emplace_back();
+            continue;
+        }
+        const auto mark = static_cast<SweepHeatCell::Mark>(k % 4);
+        table.cells.push_back(SweepHeatCell { -1234.5678 + 97.3 * k, 12.34 + k, mark });
+    }
+    const SweepPlot plot { "/some/folder/button_ring_with_a_long_name.pat", "", {}, table };
+    const PictureDrawing drawing = SweepPlotDrawing(plot);
+    const PictureFit fit = FitPicture(drawing, GetParam().options);
+    TextRecordingDevice device(fit.pixels);
+    {
+        QPainter painter(&device);
+        PaintFitted(painter, drawing, fit);
+    }
+    const QRectF picture(QPointF(0, 0), QSizeF(fit.pixels));
+    std::vector<QRectF> cellTexts;
+    QString all;
+    for (const PaintedText& text : device.Texts()) {
+        EXPECT_TRUE(picture.contains(text.rect))
+            << '"' << text.text.toStdString() << "\" at " << text.rect.x() << "," << text.rect.y()
+            << " " << text.rect.width() << "x" << text.rect.height() << " outside "
+            << fit.pixels.width() << "x" << fit.pixels.height();
+        all += text.text + QLatin1Char('|');
+        for (const auto& cell : table.cells)
+            if (cell
+                && (text.text == HeatCellValueText(cell->value, cell->error)
+                    || text.text == HeatCellErrorText(cell->value, cell->error)))
+                cellTexts.push_back(text.rect);
+    }
+    EXPECT_EQ(cellTexts.size(), 2 * 11u) << all.toStdString();
+    for (std::size_t a = 0; a < cellTexts.size(); ++a)
+        for (std::size_t b = 0; b < a; ++b)
+            EXPECT_FALSE(cellTexts[a].intersects(cellTexts[b])) << a << " over " << b;
+    EXPECT_TRUE(all.contains(QStringLiteral("button_ring_with_a_long_name.pat")));
+    EXPECT_FALSE(all.contains(QStringLiteral("/some/folder")));
+    EXPECT_TRUE(all.contains(QStringLiteral("cp<=2000fF"))) << all.toStdString();
+}
+
+// A cell's value goes to the decimals of its ±'s two significant digits.
+TEST(HeatCellTextTest, ShowsTheValueToTheDigitsOfItsError)
+{
+    EnsureGuiApplication();
+    const struct {
+        double value, error;
+        const char* text;
+        const char* plusMinus;
+    } cases[] = { { -43.2107, 0.8712, "-43.21", "± 0.87" }, { 1234.5678, 12.34, "1235", "± 12" },
+        { 0.123456, 0.00123, "0.1235", "± 0.0012" }, { -7.5, 0.0, "-7.5", "± 0" } };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HeatCellValueText(c.value, c.error).toStdString(), c.text);
+        EXPECT_EQ(HeatCellErrorText(c.value, c.error).toStdString(), c.plusMinus);
+    }
 }
 
 // The recorder sees the transformation: the y axis' title is painted

@@ -3,7 +3,9 @@
 // run with its setting to the bit, and the same bytes whatever --jobs, after
 // a resume, from shards merged by map, or from a table of the same cases.
 
+#include "cli/sweep_decisions.h"
 #include "cli/sweep_rows.h"
+#include "physics/case_table.h"
 #include "scratch_dir.h"
 #include "shell_run.h"
 
@@ -14,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -93,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, SweepBadInputTest,
             "$Q sweep --vary cover.thickness_mm=1 --vary cover.1.thickness_mm=2" + Ring,
             "cover.1.thickness_mm is varied twice" },
         BadCase { "CaseBelowVacuum", "$Q sweep --vary cover.er=3,0.5" + Ring, "case 1: " },
-        BadCase { "HalfALevel", "$Q sweep --vary mesh.level=1,2.5" + Ring, "case 1: mesh.level:" },
+        BadCase { "HalfALevel", "$Q sweep --vary mesh_level=1,2.5" + Ring, "case 1: mesh_level:" },
         BadCase { "VaryAndCases",
             "echo pitch_mm > c.csv; $Q sweep --vary pitch_mm=1 --cases c.csv" + Ring, "excludes" },
         BadCase { "CasesOfWrongWidth",
@@ -108,8 +111,72 @@ INSTANTIATE_TEST_SUITE_P(Lines, SweepBadInputTest,
             "touch same.jsonl && $Q sweep --vary pitch_mm=1 --out same.jsonl --png same.jsonl"
                 + Ring,
             "written twice" },
-        BadCase { "NoElectrodes", "$Q sweep --vary pitch_mm=1 /dev/null", "no Cin and Cdrv" }),
+        BadCase { "NoElectrodes", "$Q sweep --vary pitch_mm=1 /dev/null", "no Cin and Cdrv" },
+        BadCase { "FigureUnknown", "$Q sweep --vary pitch_mm=1 --figure dB" + Ring,
+            "--figure dB: needs dC, ratio, cm0, cm1, cp or snr" },
+        BadCase { "FigureSnrWithoutNoise", "$Q sweep --vary pitch_mm=1 --figure snr" + Ring,
+            "--figure snr needs the controller's noise" },
+        BadCase { "BadRequirement", "$Q sweep --vary pitch_mm=1 --require 'dC<=-1nF'" + Ring,
+            "--require: " },
+        BadCase { "CsvOverRows",
+            "touch both.jsonl && $Q sweep --vary pitch_mm=1 --out both.jsonl --csv ./both.jsonl"
+                + Ring,
+            "both.jsonl: is written twice, by --out and by --csv" },
+        // Format 1 wrote its settings in another shape than a single run's.
+        BadCase { "ResumeOfTheFirstFormat",
+            "echo '{\"format\": 1, \"sweep\": {}}' > first.jsonl; "
+            "$Q sweep --vary pitch_mm=1 --resume --out first.jsonl"
+                + Ring,
+            "first.jsonl: holds the rows of another build: format 1 in the file, 2 in this "
+            "build" }),
     [](const testing::TestParamInfo<BadCase>& test) { return test.param.name; });
+
+// A sensor file's sweep over its named parameters: every case's sensor read
+// and checked first (a parameter the file has not, a value that makes no
+// sensor: the case named, with the file's line), then the seam where its
+// field solve joins says this build has none; a pattern file has no
+// parameters.
+TEST(SweepCliTest, ASensorFilesParametersAreCheckedCaseByCase)
+{
+    std::ofstream(Scratch("ring.toml")) << R"toml(margin_mm = 10
+[parameters]
+button = 10
+gap = 0.5
+[[electrode]]
+name = "BTN"
+role = "sense"
+shapes = [ { disc = { centre = [0, 0], diameter = "button" } } ]
+[[electrode]]
+name = "TX"
+role = "drive"
+shapes = [ { ring = { centre = [0, 0], inner_diameter = "button + 2*gap", outer_diameter = "button + 2*gap + 4" } } ]
+)toml";
+    const struct {
+        const char* vary;
+        const char* says;
+    } cases[] = {
+        { "parameters.gap=0.3:1.0:0.1",
+            "quorvane-calc: ring.toml: case 0: a sensor file's field solve is not in this "
+            "build; its cases' sensors were read and checked\n" },
+        { "parameters.gapp=1",
+            "quorvane-calc: case 0: ring.toml:2: no parameter \"gapp\" to give a value to (the "
+            "file's: button, gap).\n" },
+        { "parameters.gap=0.5,-6",
+            "quorvane-calc: case 1: ring.toml:12: electrode TX: shapes 1: ring: "
+            "\"inner_diameter\" " },
+    };
+    for (const auto& c : cases) {
+        const ShellRun run = Shell(std::string("$Q sweep --vary ") + c.vary + " ring.toml");
+        EXPECT_EQ(run.status, 2) << c.vary << ": " << run.err;
+        EXPECT_EQ(run.err.rfind(c.says, 0), 0u) << c.vary << ": " << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    const ShellRun pattern = Shell("$Q sweep --vary parameters.gap=1" + Ring);
+    EXPECT_EQ(pattern.status, 2);
+    EXPECT_NE(pattern.err.find("parameters.gap: "), std::string::npos) << pattern.err;
+    EXPECT_NE(pattern.err.find("is a pattern file, which names no parameters"), std::string::npos)
+        << pattern.err;
+}
 
 // A rows file another run holds locked is refused before any solve (the
 // outputs that cannot be written: output_fault_test).
@@ -129,7 +196,7 @@ TEST(SweepCliTest, ALockedRowsFileIsRefusedAtOnce)
 TEST(SweepPlotTest, MakesACurvePerValueOfTheOtherKeys)
 {
     SweepHeader header;
-    header.file = "button.pat";
+    header.base.file = "button.pat";
     header.cases = SweepCases { { "cover.1.thickness_mm", "finger.diameter_mm" },
         { { 1, 7 }, { 1, 9 }, { 2, 7 }, { 2, 9 } } };
     const auto row = [](int k, const char* delta, const char* cm1) {
@@ -158,11 +225,94 @@ TEST(SweepPlotTest, MakesACurvePerValueOfTheOtherKeys)
     EXPECT_DOUBLE_EQ(withFinger.curves[0].error[0], 0.2 * 96);
 }
 
+// The cases judged in the order of the cases whatever the rows' order, the
+// CSV's rows named by the varied keys' values, and the heat table's cells
+// where their values put them (ratio in %), marked by their verdicts; a
+// case no row gave stays empty.
+TEST(SweepDecisionsTest, JudgesEachCaseAndPlacesItInTheTable)
+{
+    SweepHeader header;
+    header.base.file = "button.pat";
+    header.cases = SweepCases { { "cover.1.thickness_mm", "finger.diameter_mm" },
+        { { 2, 9 }, { 2, 7 }, { 1, 9 }, { 1, 7 } } };
+    const auto parts = [](double delta) {
+        return CaseParts { { 100, 0.01 }, Band { 100 + delta, 0.01 }, Band { delta, 0.05 },
+            { 50, 0.01 } };
+    };
+    DecisionOptions options;
+    options.requirements = std::get<std::vector<Requirement>>(ParseRequirements("dC<=-10fF"));
+    const fs::path csv = Scratch("decided.csv");
+    options.csv = csv.string();
+    // Case 1 is not among the rows (another shard's, say).
+    const SweepDecisions decided = DecideSweep(
+        options, header, { { 3, parts(-20) }, { 0, parts(-10.2) }, { 2, parts(-5) } });
+    EXPECT_EQ(decided.status, 4);
+    ASSERT_EQ(decided.cases.size(), 3u);
+    EXPECT_EQ(decided.cases.at(0).judgement->verdict, Verdict::Marginal);
+    EXPECT_EQ(decided.cases.at(2).judgement->verdict, Verdict::Fail);
+    EXPECT_EQ(decided.cases.at(3).judgement->verdict, Verdict::Pass);
+
+    const std::vector<std::string> lines = Lines(ReadAll(csv));
+    ASSERT_EQ(lines.size(), 4u);
+    std::string columns = "cover.1.thickness_mm,finger.diameter_mm";
+    for (const std::string& column : CaseColumns())
+        columns += "," + column;
+    EXPECT_EQ(lines[0], columns);
+    for (const auto& [line, start, verdict] : { std::tuple { 1, "2,9,100,0.01,", ",marginal" },
+             std::tuple { 2, "1,9,", ",fail" }, std::tuple { 3, "1,7,", ",pass" } }) {
+        EXPECT_EQ(lines[line].rfind(start, 0), 0u) << lines[line];
+        EXPECT_EQ(lines[line].substr(lines[line].size() - std::string(verdict).size()), verdict)
+            << lines[line];
+    }
+
+    const SweepHeatTable table = HeatTableOf(header, decided.cases, Quantity::Ratio, options);
+    EXPECT_EQ(table.columnKey, "cover.1.thickness_mm");
+    EXPECT_EQ(table.columns, (std::vector<double> { 1, 2 }));
+    EXPECT_EQ(table.rows, (std::vector<double> { 7, 9 }));
+    EXPECT_EQ(table.unit, "%");
+    EXPECT_EQ(table.requirements, "dC<=-10fF");
+    ASSERT_TRUE(table.At(0, 0) && table.At(0, 1) && table.At(1, 1));
+    EXPECT_FALSE(table.At(1, 0)); // case 1: 2 mm, 7 mm
+    EXPECT_EQ(table.At(0, 0)->value, -20.0 / 100.0 * 100.0);
+    EXPECT_EQ(table.At(0, 0)->mark, SweepHeatCell::Mark::Pass);
+    EXPECT_EQ(table.At(0, 1)->mark, SweepHeatCell::Mark::Fail);
+    EXPECT_EQ(table.At(1, 1)->mark, SweepHeatCell::Mark::Marginal);
+    // ΔC/C's error is the sum of its parts'.
+    EXPECT_DOUBLE_EQ(table.At(1, 1)->error, 10.2 * 0.06);
+}
+
 // Two covers and two round fingers at a coarse pitch: four cases of about
 // half a second each.
 const std::string Sweep = "sweep --pitch 1 --vary cover.thickness_mm=1:1.5:0.5 --vary "
                           "finger.diameter_mm=7,9"
     + Ring;
+
+// The text of a JSON line's member as written: from its value's first
+// character to the end of its object, strings read over.
+std::string MemberText(const std::string& line, const std::string& key)
+{
+    const std::string start = "\"" + key + "\": {";
+    const std::size_t from = line.find(start);
+    if (from == std::string::npos)
+        return {};
+    int depth = 0;
+    bool quoted = false;
+    for (std::size_t k = from + start.size() - 1; k < line.size(); ++k) {
+        const char c = line[k];
+        if (quoted) {
+            if (c == '\\')
+                ++k;
+            else if (c == '"')
+                quoted = false;
+        } else if (c == '"')
+            quoted = true;
+        else if (c == '{')
+            ++depth;
+        else if (c == '}' && --depth == 0)
+            return line.substr(from + start.size() - 1, k - from - start.size() + 2);
+    }
+    return {};
+}
 
 // The figures without the solves' times, which differ from run to run.
 Json WithoutTimes(Json figures)
@@ -200,12 +350,66 @@ TEST(SweepCliSlow, EachRowHoldsTheFiguresOfASingleRunToTheBit)
         const ShellRun run
             = Shell(std::string("$Q --json --capacitance --pitch 1 ") + single[k] + Ring);
         ASSERT_EQ(run.status, 0) << run.err;
+        // One record of the setting, written by one function: the same
+        // bytes as the single run's.
+        EXPECT_EQ(MemberText(lines[k + 1], "setting"), MemberText(run.out, "setting")) << single[k];
+        EXPECT_NE(MemberText(run.out, "setting"), "");
         // Doubles are written in their shortest round-trip form: equal
         // text is equal bits.
         EXPECT_EQ(
             row["capacitance"].dump(), WithoutTimes(Json::parse(run.out)["capacitance"]).dump())
             << single[k];
     }
+}
+
+// The CSV through Python's csv module and float(): each case's row holds
+// its varied values and its figures, every number the JSON row's double;
+// with a requirement no case meets, each is "fail" and the status 4.
+TEST(SweepCliSlow, TheCsvReadsBackInPythonToTheRowsDoubles)
+{
+    const ShellRun sweep
+        = Shell("$Q sweep --pitch 1 --vary cover.thickness_mm=1,1.5 --vary finger.diameter_mm=7 "
+                "--require 'dC<=-1000fF' --csv cases.csv --out rows.jsonl"
+            + Ring);
+    ASSERT_EQ(sweep.status, 4) << sweep.err;
+    EXPECT_NE(
+        sweep.err.find("requirements: 0 of 2 cases pass, 0 marginal, 2 fail"), std::string::npos)
+        << sweep.err;
+    const fs::path script = Scratch("read_csv.py");
+    std::ofstream(script) << R"(import csv, json, sys
+rows = [json.loads(line) for line in open("rows.jsonl")][1:]
+with open("cases.csv", newline="") as f:
+    table = list(csv.DictReader(f))
+assert len(table) == len(rows), (len(table), len(rows))
+for row, cells in zip(rows, table):
+    c = row["capacitance"]
+    e = c["error"]
+    s = row["setting"]
+    expected = {
+        "cover.1.thickness_mm": s["cover"][0]["thickness_mm"],
+        "finger.diameter_mm": s["finger"]["diameter_mm"],
+        "cm0_ff": c["cm_ff"][0], "cm0_err_rel": e["cm"][0]["relative"],
+        "cm1_ff": c["cm_ff"][1], "cm1_err_rel": e["cm"][1]["relative"],
+        "delta_ff": c["delta_ff"], "delta_err_rel": e["delta"]["relative"],
+        "ratio": c["ratio"], "cp_ff": c["cp_ff"], "cp_err_rel": e["cp"]["relative"],
+    }
+    for column, value in expected.items():
+        assert float(cells[column]) == value, (column, cells[column], value)
+    assert cells["snr"] == "" and cells["verdict"] == "fail", cells
+    assert all(ord(ch) < 128 for cell in cells.values() for ch in cell), cells
+print("read", len(table))
+)";
+    const ShellRun read = Shell("/usr/bin/python3 '" + script.string() + "'");
+    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(read.out, "read 2\n");
+    // A resume of the complete file solves nothing and judges every case
+    // it holds: the same CSV.
+    const ShellRun resumed
+        = Shell("$Q sweep --pitch 1 --vary cover.thickness_mm=1,1.5 --vary finger.diameter_mm=7 "
+                "--require 'dC<=-1000fF' --csv again.csv --out rows.jsonl --resume"
+            + Ring);
+    EXPECT_EQ(resumed.status, 4) << resumed.err;
+    EXPECT_EQ(ReadAll(Scratch("again.csv")), ReadAll(Scratch("cases.csv")));
 }
 
 TEST(SweepCliSlow, JobsResumeShardsAndATableGiveTheSameBytes)

@@ -85,7 +85,7 @@ protected:
     {
         const auto path = dir_ / "from.toml";
         std::ofstream(path) << electrodes;
-        return ReadSensorFile(path, PcbCopperImporter());
+        return ReadSensorFile(path, { .importer = PcbCopperImporter() });
     }
 
     Sensor button_ = ButtonOverGround();

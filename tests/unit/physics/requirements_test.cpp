@@ -197,4 +197,15 @@ TEST(CaseTable, CellsReadBackToTheSameDoublesAndAbsentFiguresAreEmpty)
     EXPECT_EQ(bare.back(), "");
 }
 
+// A quantity's name reads back to it (--figure takes these names); names
+// are matched whole and with their case.
+TEST(QuantityNameTest, EachNameReadsBackToItsQuantity)
+{
+    for (const Quantity q : { Quantity::DeltaC, Quantity::Ratio, Quantity::Cm0, Quantity::Cm1,
+             Quantity::Cp, Quantity::Snr })
+        EXPECT_EQ(QuantityNamed(QuantityName(q)), q) << QuantityName(q);
+    for (const char* name : { "", "dc", "DC", "dC ", "cm", "snr2" })
+        EXPECT_EQ(QuantityNamed(name), std::nullopt) << '"' << name << '"';
+}
+
 } // namespace

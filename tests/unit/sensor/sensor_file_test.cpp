@@ -118,7 +118,24 @@ INSTANTIATE_TEST_SUITE_P(Faults, SensorFileRefuses,
                         "bad.toml:1: Error while parsing value: could not determine value type." },
         BadFile { "unknownTopKey", "margins_mm = 3\n",
             "bad.toml:1: unknown key \"margins_mm\" (known: margin_mm, substrate, cover, "
-            "electrode, finger, layout)." },
+            "electrode, finger, layout, parameters)." },
+        BadFile { "badExpression",
+            "[parameters]\ngap = 0.5\n[[electrode]]\nname = \"A\"\nrole = \"sense\"\n"
+            "shapes = [ { disc = { centre = [0, 0], diameter = \"10 + gapp\" } } ]\n",
+            "bad.toml:6: electrode A: shapes 1: disc: \"diameter\" \"10 + gapp\": at character 6 "
+            "the expression names \"gapp\", which is not a parameter." },
+        BadFile { "expressionInAPoint",
+            "[parameters]\ngap = 0.5\n[[electrode]]\nname = \"A\"\nrole = \"sense\"\n"
+            "shapes = [ { disc = { centre = [\"gap/0\", 0], diameter = 2 } } ]\n",
+            "bad.toml:6: electrode A: shapes 1: disc: \"centre\" \"gap/0\": at character 4 the "
+            "expression divides by zero." },
+        BadFile { "parameterNotANumber", "[parameters]\ngap = \"0.5\"\n",
+            "bad.toml:2: parameters: \"gap\" must be a number." },
+        BadFile { "parameterBadName", "[parameters]\n\"2gap\" = 0.5\n",
+            "bad.toml:2: parameters: the name \"2gap\" must be a letter or '_' then letters, "
+            "digits or '_' (up to 64)." },
+        BadFile { "parametersNotATable", "parameters = 3\n",
+            "bad.toml:1: \"parameters\" must be a table of names and numbers: [parameters]." },
         BadFile { "noElectrodes", "margin_mm = 3\n",
             "bad.toml:1: the sensor has no [[electrode]] table and no \"layout\"." },
         BadFile { "missingRole", "[[electrode]]\nname = \"A\"\nshapes = []\n",
@@ -222,8 +239,54 @@ INSTANTIATE_TEST_SUITE_P(Faults, SensorFileRefuses,
         BadFile { "longUnknownKeyIsCut",
             "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa = 1\n",
             "bad.toml:1: unknown key \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...\" (known: "
-            "margin_mm, substrate, cover, electrode, finger, layout)." }),
+            "margin_mm, substrate, cover, electrode, finger, layout, parameters)." }),
     [](const testing::TestParamInfo<BadFile>& test) { return std::string(test.param.name); });
+
+// A ring's diameters from the parameters, the values given to them by a
+// sweep in place of the file's, and a parameter the file does not name
+// refused.
+TEST(SensorFile, NumbersAreReadFromTheParameters)
+{
+    constexpr const char* Ring = R"toml(margin_mm = "2 * button"
+[parameters]
+button = 10
+gap = 0.5
+width = 2
+[[electrode]]
+name = "BTN"
+role = "sense"
+shapes = [ { disc = { centre = [0, "-gap/5"], diameter = "button" } } ]
+[[electrode]]
+name = "TX"
+role = "drive"
+shapes = [ { ring = { centre = [0, 0], inner_diameter = "button + 2*gap", outer_diameter = "button + 2*(gap + width)" } } ]
+)toml";
+    const auto read = ParseSensor(Ring, "ring.toml");
+    ASSERT_TRUE(read) << read.Error().message;
+    EXPECT_EQ(read->marginMm, 20.0);
+    const auto* ring = std::get_if<RingShape>(&read->electrodes[1].shapes[0]);
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->innerDiameter, 11.0);
+    EXPECT_EQ(ring->outerDiameter, 15.0);
+    EXPECT_EQ(std::get<DiscShape>(read->electrodes[0].shapes[0]).centre.y, -0.5 / 5);
+    EXPECT_EQ(
+        read->parameters, (ParameterValues { { "button", 10 }, { "gap", 0.5 }, { "width", 2 } }));
+
+    const auto wider = ParseSensor(Ring, "ring.toml", SensorReading { { { "gap", 0.3 } } });
+    ASSERT_TRUE(wider) << wider.Error().message;
+    EXPECT_EQ(std::get<RingShape>(wider->electrodes[1].shapes[0]).innerDiameter, 10.0 + 2 * 0.3);
+    EXPECT_EQ(wider->parameters.at("gap"), 0.3);
+
+    const auto unknown = ParseSensor(Ring, "ring.toml", SensorReading { { { "gapp", 0.3 } } });
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(unknown.Error().message,
+        "ring.toml:2: no parameter \"gapp\" to give a value to (the file's: button, gap, "
+        "width).");
+    // A value that makes the sensor impossible is the sensor's fault, said
+    // as for a file that wrote it.
+    const auto touching = ParseSensor(Ring, "ring.toml", SensorReading { { { "width", -1 } } });
+    ASSERT_FALSE(touching);
+}
 
 TEST(SensorFile, FileThatCannotBeReadIsSaid)
 {

@@ -2,6 +2,7 @@
 // (a range's steps included), the grid's order, every malformed text refused
 // with what is wrong, and each key setting what its sensor file name says.
 
+#include "study/setting_json.h"
 #include "study/sweep_plan.h"
 
 #include <gtest/gtest.h>
@@ -49,8 +50,13 @@ INSTANTIATE_TEST_SUITE_P(Texts, SweepAxisTest,
         // The cover's only entry, named with or without its number.
         AxisCase { "CoverWithoutNumber", "cover.thickness_mm=2", "cover.1.thickness_mm", { 2 } },
         AxisCase { "CoverPermittivity", "cover.er=3,7", "cover.1.er", { 3, 7 } },
-        AxisCase { "Levels", "mesh.level=1:2:1", "mesh.level", { 1, 2 } },
-        AxisCase { "Exponent", "finger.body_pf=1e2,2e2", "finger.body_pf", { 100, 200 } }),
+        AxisCase { "Levels", "mesh_level=1:2:1", "mesh_level", { 1, 2 } },
+        // An earlier spelling of the mesh level.
+        AxisCase { "LevelsAsOnceSpelt", "mesh.level=3", "mesh_level", { 3 } },
+        AxisCase { "Exponent", "finger.body_pf=1e2,2e2", "finger.body_pf", { 100, 200 } },
+        // A sensor file's named parameter.
+        AxisCase { "Parameter", "parameters.gap=0.3:1.0:0.1", "parameters.gap",
+            { 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0 } }),
     [](const auto& test) { return std::string(test.param.name); });
 
 struct BadAxis {
@@ -78,6 +84,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, BadSweepAxisTest,
     testing::Values(BadAxis { "NoEquals", "pitch_mm", "KEY=FROM:TO:STEP" },
         BadAxis { "UnknownKey", "pitch=1,2", "not a setting a sweep varies" },
         BadAxis { "SecondCoverLayer", "cover.2.thickness_mm=1", "not a setting" },
+        BadAxis { "ParameterWithoutAName", "parameters.=1", "not a setting" },
+        BadAxis { "ParameterOfADigit", "parameters.2gap=1", "not a setting" },
         BadAxis { "TwoParts", "pitch_mm=1:2", "FROM:TO:STEP" },
         BadAxis { "FourParts", "pitch_mm=1:2:0.5:1", "FROM:TO:STEP" },
         BadAxis { "StepZero", "pitch_mm=1:2:0", "step must be above 0" },
@@ -146,24 +154,31 @@ TEST(SweepCasesTest, RefusesAMalformedTableNamingItsLine)
     }
 }
 
+// Each key sets the member of the result's record it names (finger.body_pf
+// the finger's model).
 TEST(SweepSettingTest, EachKeySetsItsOwnSetting)
 {
     const std::vector<std::string> keys { "pitch_mm", "substrate.thickness_mm", "substrate.er",
         "cover.1.thickness_mm", "cover.1.er", "margin_mm", "finger.diameter_mm", "finger.body_pf",
-        "mesh.level" };
+        "mesh_level" };
     const SweepCases cases { keys, { { 0.4, 1.2, 4.1, 2.5, 7.5, 12, 8.5, 150, 2 } } };
     const auto setting = CaseSetting(SweepSetting {}, cases, 0);
     ASSERT_TRUE(std::holds_alternative<SweepSetting>(setting)) << std::get<std::string>(setting);
-    const nlohmann::ordered_json json = SweepSettingJson(std::get<SweepSetting>(setting));
+    ResultSetting record;
+    record.solve = std::get<SweepSetting>(setting);
+    nlohmann::ordered_json json = SettingJson(record);
+    for (const char* left : { "file", "sha256", "version", "solver" })
+        json.erase(left);
     EXPECT_EQ(json.dump(),
-        R"({"pitch_mm":0.4,"substrate":{"thickness_mm":1.2,"er":4.1},"cover":[{"thickness_mm":2.5,"er":7.5}],)"
-        R"("margin_mm":12.0,"finger":{"diameter_mm":8.5,"model":"body:150","body_pf":150.0},"mesh":{"level":2}})");
+        R"({"pitch_mm":0.4,"margin_mm":12.0,"substrate":{"thickness_mm":1.2,"er":4.1},)"
+        R"("cover":[{"thickness_mm":2.5,"er":7.5}],"finger":{"model":"body:150","diameter_mm":8.5},)"
+        R"("mesh_level":2})");
 
     const struct {
         const char* key;
         double value;
         const char* says;
-    } refused[] = { { "mesh.level", 2.5, "mesh.level:" }, { "mesh.level", 5, "mesh.level:" },
+    } refused[] = { { "mesh_level", 2.5, "mesh_level:" }, { "mesh_level", 5, "mesh_level:" },
         { "finger.body_pf", -1, "finger.body_pf:" },
         { "finger.diameter_mm", 0, "finger.diameter_mm:" } };
     for (const auto& r : refused) {
@@ -173,6 +188,14 @@ TEST(SweepSettingTest, EachKeySetsItsOwnSetting)
         EXPECT_EQ(std::get<std::string>(bad).rfind(std::string("case 1: ") + r.says, 0), 0u)
             << std::get<std::string>(bad);
     }
+    // A parameter's value is kept for the sensor file to be read with.
+    const auto named = CaseSetting(SweepSetting {},
+        SweepCases { { "parameters.gap", "parameters.button" }, { { 0.5, 10 } } }, 0);
+    ASSERT_TRUE(std::holds_alternative<SweepSetting>(named));
+    EXPECT_EQ(std::get<SweepSetting>(named).parameters,
+        (std::map<std::string, double, std::less<>> { { "gap", 0.5 }, { "button", 10 } }));
+    EXPECT_EQ(
+        static_cast<const FieldSolveSetting&>(std::get<SweepSetting>(named)), FieldSolveSetting {});
     // A length or permittivity is judged with the whole stack-up.
     SweepSetting flat;
     flat.stackUp.cover.relativePermittivity = 0.5;
