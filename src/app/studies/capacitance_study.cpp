@@ -142,12 +142,12 @@ void CapacitanceStudy::Finished()
         status_->setText(QStringLiteral("Capacitance: ") + worker_.Failure());
     else if (figures_)
         status_->setText(QString::fromStdString(CapacitanceStatusLine(*figures_)));
+    else
+        status_->setText(QStringLiteral("Capacitance: skipped"));
     fieldSection_->setEnabled(sections_.has_value());
     // An open picture follows the run.
     if (auto* shown = SectionWindow(); shown && sections_)
         shown->Show(*sections_);
-    else
-        status_->setText(QStringLiteral("Capacitance: skipped"));
 }
 
 FieldSectionWindow* CapacitanceStudy::SectionWindow() const

@@ -6,6 +6,7 @@
 #include "app/studies/finger_scan_run.h"
 #include "app/studies/finger_scan_studies.h"
 #include "app/studies/setting_lines.h"
+#include "app/studies/view_menu.h"
 #include "base/shown_number.h"
 #include "calc/refusal_text.h"
 #include "physics/capacitance_summary.h"
@@ -338,8 +339,11 @@ void ResultsWindow::AddTo(
     MainWindow& window, const CapacitanceStudy& capacitance, const FingerScanStudies& scans)
 {
     auto* results = new ResultsWindow(window, capacitance, scans);
-    QMenu* view = window.AddMenu(QStringLiteral("&View"));
-    QAction* show = view->addAction(QStringLiteral("&Results…"), results, [results] {
+    // The View menu's first entry.
+    QMenu* view = ViewMenu(window);
+    auto* show = new QAction(QStringLiteral("&Results…"), view);
+    view->insertAction(view->actions().value(0), show);
+    QObject::connect(show, &QAction::triggered, results, [results] {
         results->show();
         results->raise();
         results->activateWindow();
