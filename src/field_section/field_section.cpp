@@ -44,6 +44,23 @@ std::optional<PlanePointMm> KindCentreMm(const PatternGridData& layout, CellKind
         0.5 * (rows.low + rows.high + 1) * pitch };
 }
 
+// Whether the line along the columns at y = at mm (along the rows at
+// x = at mm) meets a Cin cell: the cells either side where it runs on
+// their border.
+bool CutsCin(const PatternGridData& layout, bool alongColumns, double at, double pitch)
+{
+    const auto [first, second] = CellsAt(at, pitch);
+    for (int across : { first, second })
+        for (int n = 0; n < (alongColumns ? GridColumns : VisibleRows); ++n) {
+            const int column = alongColumns ? n : across;
+            const int row = alongColumns ? across : n;
+            if (column >= 0 && column < GridColumns && row >= 0 && row < VisibleRows
+                && layout.At(column, row) == Cin)
+                return true;
+        }
+    return false;
+}
+
 double BoxLow(const StackUp& stackUp)
 {
     return -stackUp.marginMm;
@@ -356,25 +373,36 @@ SectionLine DefaultSectionLine(const PatternGridData& layout, const FieldSolveSe
         centre = KindCentreMm(layout, Cin, pitch);
     if (!centre)
         centre = PlanePointMm { 0.5 * GridColumns * pitch, 0.5 * VisibleRows * pitch };
-    // Across every electrode's columns and the finger's.
+    // Along the columns, unless only the line along the rows meets Cin
+    // (a finger beside a slider's pads).
+    const bool alongColumns = CutsCin(layout, true, (*centre)[1], pitch)
+        || !CutsCin(layout, false, (*centre)[0], pitch);
+    const int along = alongColumns ? 0 : 1;
+    // Across every electrode's cells and the finger's.
     Extent across;
     for (int column = 0; column < GridColumns; ++column)
         for (int row = 0; row < VisibleRows; ++row)
             if (layout.At(column, row) >= Cin && layout.At(column, row) <= Finger) {
-                across.Add(column * pitch);
-                across.Add((column + 1) * pitch);
+                const int cell = alongColumns ? column : row;
+                across.Add(cell * pitch);
+                across.Add((cell + 1) * pitch);
             }
     if (setting.fingerDisc) {
-        across.Add((*centre)[0] - 0.5 * setting.fingerDisc->diameterMm);
-        across.Add((*centre)[0] + 0.5 * setting.fingerDisc->diameterMm);
+        across.Add(
+            (*centre)[static_cast<std::size_t>(along)] - 0.5 * setting.fingerDisc->diameterMm);
+        across.Add(
+            (*centre)[static_cast<std::size_t>(along)] + 0.5 * setting.fingerDisc->diameterMm);
     }
+    const int cells = alongColumns ? GridColumns : VisibleRows;
     if (across.Empty())
-        across = { 0.0, GridColumns * pitch };
+        across = { 0.0, cells * pitch };
     const double room
         = std::max(LeastRoomMm, stackUp.substrate.thicknessMm + stackUp.cover.thicknessMm);
     const double low = std::max(BoxLow(stackUp), across.low - room);
-    const double high = std::min(BoxHigh(GridColumns, stackUp), across.high + room);
-    return { { low, (*centre)[1] }, { high, (*centre)[1] } };
+    const double high = std::min(BoxHigh(cells, stackUp), across.high + room);
+    if (alongColumns)
+        return { { low, (*centre)[1] }, { high, (*centre)[1] } };
+    return { { (*centre)[0], low }, { (*centre)[0], high } };
 }
 
 std::string SectionLineProblem(const SectionLine& line, const StackUp& stackUp)

@@ -30,8 +30,9 @@ struct SectionLine {
 
 // The default section: through the finger's axis (the round finger's
 // centre, else the centre of the Finger cells; the centre of the Cin cells
-// when the layout has no finger), along the columns, across the layout's
-// electrodes and the finger with a little room either side, inside the box.
+// when the layout has no finger), along the columns (along the rows where
+// only that line meets Cin), across the layout's electrodes and the finger
+// with a little room either side, inside the box.
 SectionLine DefaultSectionLine(const PatternGridData& layout, const FieldSolveSetting& setting);
 
 // Empty when the line lies inside the grounded box of this layout's grid

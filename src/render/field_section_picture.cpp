@@ -51,17 +51,24 @@ QString Mm(double value)
     return QString::number(value, 'f', std::abs(value - std::round(value)) < 5e-4 ? 0 : 2);
 }
 
-// Along the columns at one row: the section's s is then x from the line's
-// start, and the picture gives x itself.
-bool AlongColumns(const SectionLine& line)
+// Along the columns (0) or the rows (1) in the direction of the axis: the
+// section's s is then x or y from the line's start, and the picture gives
+// x or y itself; -1 for any other line.
+int AlongAxis(const SectionLine& line)
 {
-    return line.from[1] == line.to[1] && line.to[0] > line.from[0];
+    if (line.from[1] == line.to[1] && line.to[0] > line.from[0])
+        return 0;
+    if (line.from[0] == line.to[0] && line.to[1] > line.from[1])
+        return 1;
+    return -1;
 }
 
 QString LineText(const SectionLine& line)
 {
-    if (AlongColumns(line))
+    if (AlongAxis(line) == 0)
         return QStringLiteral("section along y = %1 mm").arg(Mm(line.from[1]));
+    if (AlongAxis(line) == 1)
+        return QStringLiteral("section along x = %1 mm").arg(Mm(line.from[0]));
     return QStringLiteral("section from (%1, %2) to (%3, %4) mm")
         .arg(Mm(line.from[0]), Mm(line.from[1]), Mm(line.to[0]), Mm(line.to[1]));
 }
@@ -200,8 +207,8 @@ void PaintAxes(QPainter& painter, const PanelMap& map, const FieldSection& f)
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(map.rect);
     const QFontMetrics metrics = painter.fontMetrics();
-    const bool alongColumns = AlongColumns(f.line);
-    const double offset = alongColumns ? f.line.from[0] : 0.0;
+    const int axis = AlongAxis(f.line);
+    const double offset = axis < 0 ? 0.0 : f.line.from[static_cast<std::size_t>(axis)];
     const double length = f.LengthMm();
     for (double value :
         RoundTicks(offset, offset + length, std::max(2, static_cast<int>(map.rect.width() / 70)))) {
@@ -212,13 +219,14 @@ void PaintAxes(QPainter& painter, const PanelMap& map, const FieldSection& f)
                              map.rect.bottom() + 6 + metrics.ascent()),
             text);
     }
-    const QString sTitle
-        = alongColumns ? QStringLiteral("x (mm)") : QStringLiteral("mm along the line");
+    const QString sTitle = axis == 0 ? QStringLiteral("x (mm)")
+        : axis == 1                  ? QStringLiteral("y (mm)")
+                                     : QStringLiteral("mm along the line");
     painter.drawText(QPointF(map.rect.center().x() - metrics.horizontalAdvance(sTitle) / 2.0,
                          map.rect.bottom() + 8 + metrics.height() + metrics.ascent()),
         sTitle);
     for (double value :
-        RoundTicks(f.zLow, f.zHigh, std::max(2, static_cast<int>(map.rect.height() / 40)))) {
+        RoundTicks(f.zLow, f.zHigh, std::max(4, static_cast<int>(map.rect.height() / 40)))) {
         const double y = map.At(0.0, value).y();
         painter.drawLine(QPointF(map.rect.left() - 4, y), QPointF(map.rect.left(), y));
         const QString text = QString::number(value);

@@ -254,19 +254,27 @@ std::vector<DefaultLineCase> DefaultLineCases()
         { "ThroughARoundFingersCentre", pads, disc, { { 2.4, 3.0 }, { 22.6, 3.0 } } },
         { "InsideTheBox", Fill(PatternGridData {}, Cin, 0, 0, 3, 3), narrowBox,
             { { -1.0, 1.0 }, { 4.6, 1.0 } } },
+        // A finger in the gap between a slider's drive and its pads: its row
+        // meets no Cin, its column does, across the rows 8 to 13.
+        { "AlongTheRowsWhereOnlyTheyMeetCin",
+            Fill(Fill(Fill(PatternGridData {}, Cin, 10, 12, 17, 13), Cdrv, 10, 8, 17, 8), Finger,
+                12, 10, 14, 10),
+            plain, { { 6.75, 1.4 }, { 6.75, 9.6 } } },
     };
 }
 
 class DefaultSectionLineOf : public testing::TestWithParam<DefaultLineCase> { };
 
-TEST_P(DefaultSectionLineOf, RunsAlongTheColumnsAcrossTheElectrodes)
+TEST_P(DefaultSectionLineOf, RunsThroughTheFingersAxisAcrossTheElectrodes)
 {
     const DefaultLineCase& c = GetParam();
     const SectionLine line = DefaultSectionLine(c.layout, c.setting);
-    EXPECT_NEAR(line.from[0], c.expected.from[0], 1e-12);
-    EXPECT_NEAR(line.to[0], c.expected.to[0], 1e-12);
-    EXPECT_EQ(line.from[1], c.expected.from[1]);
-    EXPECT_EQ(line.to[1], c.expected.to[1]);
+    for (std::size_t axis = 0; axis < 2; ++axis) {
+        EXPECT_NEAR(line.from[axis], c.expected.from[axis], 1e-12) << axis;
+        EXPECT_NEAR(line.to[axis], c.expected.to[axis], 1e-12) << axis;
+    }
+    // Along one axis exactly: the picture names the other's coordinate.
+    EXPECT_TRUE(line.from[0] == line.to[0] || line.from[1] == line.to[1]);
     EXPECT_EQ(SectionLineProblem(line, c.setting.stackUp), "");
 }
 
