@@ -95,23 +95,25 @@ public:
 
     // The field of the Cin-at-1-V solves (keepField, after SolveFigures):
     // with the finger, under the finger model through its own column, as
-    // the figures take it.
+    // UnderFingerModel gives the figures: the grounded finger's potential
+    // plus the finger's at the model's volts.
     SolvedField TakeField()
     {
-        const auto kept = [this](const SolveKey& key) {
-            MeshCharges charges = charges_.at(key);
-            charges.potential = std::move(fieldPotentials_.at(key));
-            return charges;
-        };
         SolvedField field;
-        field.untouched = { mesh_.Grid(false), kept({ false, CinConductor }).potential };
+        field.untouched
+            = { mesh_.Grid(false), std::move(fieldPotentials_.at({ false, CinConductor })) };
         if (!hasFinger_)
             return field;
-        MeshCharges touched = kept({ true, CinConductor });
-        if (NeedsFingerColumn(hasFinger_, request_))
-            touched = UnderFingerModel(
-                request_.setting.fingerModel, std::move(touched), kept({ true, FingerConductor }));
-        field.touched = FieldSolution { mesh_.Grid(true), std::move(touched.potential) };
+        std::vector<double> touched = std::move(fieldPotentials_.at({ true, CinConductor }));
+        if (NeedsFingerColumn(hasFinger_, request_)) {
+            const std::vector<double>& column = fieldPotentials_.at({ true, FingerConductor });
+            const double volts = FingerVolts(request_.setting.fingerModel,
+                charges_.at({ true, CinConductor }).conductors[FingerConductor],
+                charges_.at({ true, FingerConductor }).conductors[FingerConductor]);
+            for (std::size_t n = 0; n < touched.size(); ++n)
+                touched[n] += volts * column[n];
+        }
+        field.touched = FieldSolution { mesh_.Grid(true), std::move(touched) };
         return field;
     }
 

@@ -128,8 +128,5 @@ MeshCharges UnderFingerModel(
         grounded.conductors[c] += volts * fingerColumn.conductors[c];
     for (std::size_t g = 0; g < grounded.groups.size(); ++g)
         grounded.groups[g] += volts * fingerColumn.groups[g];
-    if (grounded.potential.size() == fingerColumn.potential.size())
-        for (std::size_t n = 0; n < grounded.potential.size(); ++n)
-            grounded.potential[n] += volts * fingerColumn.potential[n];
     return grounded;
 }

@@ -108,7 +108,6 @@ private:
 // A solve with the finger grounded turned into the finger model's
 // (finger_model.h): its charges plus the finger's potential under the model
 // times the finger's own column (the charges with the finger at 1 V), on the
-// conductors and on the groups alike, and on the potential when both hold
-// theirs.
+// conductors and on the groups alike.
 MeshCharges UnderFingerModel(
     const FingerModel& model, MeshCharges grounded, const MeshCharges& fingerColumn);
