@@ -46,9 +46,10 @@ QColor ConductorColour(int conductor)
     return QColor(c.r, c.g, c.b);
 }
 
+// As typed: 12.5, 15.25, 10 (six digits at most).
 QString Mm(double value)
 {
-    return QString::number(value, 'f', std::abs(value - std::round(value)) < 5e-4 ? 0 : 2);
+    return QString::number(value, 'g', 6);
 }
 
 // Along the columns (0) or the rows (1) in the direction of the axis: the
