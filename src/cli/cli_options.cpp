@@ -103,7 +103,8 @@ std::optional<std::string> ApplyValues(
 // The command line's options as CLI11 takes them, bound to where their
 // values go: one definition for the parser and for the list of names.
 void DefineOptions(CLI::App& app, CliOptions& options, RawValues& raw,
-    CapacitanceRawValues& capacitanceRaw, DecisionRawValues& decisionRaw)
+    CapacitanceRawValues& capacitanceRaw, DecisionRawValues& decisionRaw,
+    FieldPictureRawValues& fieldPictureRaw)
 {
     app.set_help_flag("-h,--help");
     app.set_version_flag("--version");
@@ -115,6 +116,7 @@ void DefineOptions(CLI::App& app, CliOptions& options, RawValues& raw,
     AddValueOption(app, "--kernel", raw.kernel);
     AddCapacitanceOptions(app, capacitanceRaw);
     AddDecisionOptions(app, decisionRaw);
+    AddFieldPictureOptions(app, fieldPictureRaw);
     app.add_option("files", options.files);
 }
 
@@ -176,8 +178,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
     RawValues raw;
     CapacitanceRawValues capacitanceRaw;
     DecisionRawValues decisionRaw;
+    FieldPictureRawValues fieldPictureRaw;
     CLI::App app;
-    DefineOptions(app, options, raw, capacitanceRaw, decisionRaw);
+    DefineOptions(app, options, raw, capacitanceRaw, decisionRaw, fieldPictureRaw);
 
     std::vector<std::string> reversed = ArgumentsForCli11(args);
     try {
@@ -205,10 +208,16 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
     if (const auto message
         = ApplyDecisionOptions(app, decisionRaw, options.capacitance.enabled, options.decision))
         return UsageError { *message };
+    if (const auto message = ApplyFieldPictureOptions(app, fieldPictureRaw,
+            options.capacitance.enabled, options.capacitance.setting.stackUp, options.fieldPicture))
+        return UsageError { *message };
     if (options.files.empty())
         return UsageError { "no pattern file given" };
     if (options.png && options.files.size() > 1)
         return UsageError { "--png writes one picture: give a single pattern file" };
+    if (options.fieldPicture.Wanted() && options.files.size() > 1)
+        return UsageError { std::string(options.fieldPicture.png ? "--field-png" : "--field-svg")
+            + " draws one file's field: give a single pattern file" };
     return options;
 }
 
@@ -227,7 +236,8 @@ std::vector<std::string> CommandLineOptionNames()
     RawValues raw;
     CapacitanceRawValues capacitanceRaw;
     DecisionRawValues decisionRaw;
+    FieldPictureRawValues fieldPictureRaw;
     CLI::App app;
-    DefineOptions(app, options, raw, capacitanceRaw, decisionRaw);
+    DefineOptions(app, options, raw, capacitanceRaw, decisionRaw, fieldPictureRaw);
     return OptionNames(app);
 }

@@ -9,6 +9,7 @@
 #include "calc/line_source.h"
 #include "capacitance_options.h"
 #include "decision_options.h"
+#include "field_picture_options.h"
 
 #include <cstddef>
 #include <exception>
@@ -26,6 +27,7 @@ struct CliOptions {
     FieldKernel kernel = FieldKernel::Auto;
     CapacitanceOptions capacitance;
     DecisionOptions decision;
+    FieldPictureOptions fieldPicture;
     std::vector<std::string> files;
 };
 

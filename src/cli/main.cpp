@@ -8,6 +8,7 @@
 #include "decision_report.h"
 #include "exit_status.h"
 #include "export_command.h"
+#include "field_section/field_sections.h"
 #include "headless_host.h"
 #include "import_command.h"
 #include "output/json_line.h"
@@ -25,6 +26,7 @@
 #include "solve_ranks.h"
 #include "standard_output.h"
 #include "study/run_setting.h"
+#include "study_picture_loader.h"
 #include "sweep_command.h"
 
 #include <chrono>
@@ -56,10 +58,24 @@ std::string UnreadableText(const std::string& path)
     return path.empty() ? UnreadableReason(path) : path + ": " + UnreadableReason(path);
 }
 
+// Whether two outputs would be one file: one already (another spelling, a
+// link), or the same path once written.
+bool SameOutput(const std::string& a, const std::string& b)
+{
+    if (IsSameFile(a, b))
+        return true;
+    std::error_code aFailed, bFailed;
+    const auto aPath = std::filesystem::weakly_canonical(a, aFailed);
+    const auto bPath = std::filesystem::weakly_canonical(b, bFailed);
+    return !aFailed && !bFailed && aPath == bPath;
+}
+
 CapacitanceRequest RunRequest(const CliOptions& options)
 {
     const CapacitanceOptions& c = options.capacitance;
-    return { .setting = c.setting, .maxwellMatrix = c.matrix };
+    return {
+        .setting = c.setting, .maxwellMatrix = c.matrix, .keepField = options.fieldPicture.Wanted()
+    };
 }
 
 // The field solve of one file; on failure (its memory or hypre's ran out,
@@ -72,6 +88,33 @@ std::variant<std::optional<CapacitanceFigures>, std::string> Solve(
     } catch (const std::exception& error) {
         return FailureText(error);
     }
+}
+
+// The field picture's files of one solved file; false when one could not be
+// written, or when there is no field to draw (no Cin or no Cdrv).
+bool WriteFieldPictures(const std::string& path, const PatternGridData& grid,
+    const CliOptions& options, const std::optional<CapacitanceFigures>& figures)
+{
+    const FieldPictureOptions& picture = options.fieldPicture;
+    const FieldSolveSetting& setting = options.capacitance.setting;
+    bool done = true;
+    for (const auto& file : { picture.png, picture.svg }) {
+        if (!file)
+            continue;
+        if (!figures || !figures->field) {
+            Fail(ExitFailed, *file + ": no field to draw: " + path + " has no Cin or no Cdrv");
+            done = false;
+            continue;
+        }
+        const FieldSections sections = MakeFieldSections(*figures->field,
+            picture.line.value_or(DefaultSectionLine(grid, setting)), setting, path);
+        std::string error;
+        if (!WriteFieldSectionThroughModule(sections, {}, *file, error)) {
+            Fail(ExitFailed, *file + ": " + error);
+            done = false;
+        }
+    }
+    return done;
 }
 
 // Runs one file; false when it could not be read, solved or its output not
@@ -140,20 +183,31 @@ bool RunFile(const std::string& path, const CliOptions& options, CaseDecisions& 
             done = false;
         }
     }
+    if (solved && options.fieldPicture.Wanted())
+        done = WriteFieldPictures(path, grid, options, *solved) && done;
     return done;
 }
 
 int RunCalculation(const CliOptions& options)
 {
-    for (const auto& output : { options.png, options.decision.csv })
-        if (output)
-            for (const auto& file : options.files)
-                if (IsSameFile(*output, file))
-                    return UsageFailure(
-                        *output + ": is the input " + file + "; write the output elsewhere", "");
-    if (options.png && options.decision.csv && IsSameFile(*options.png, *options.decision.csv))
-        return UsageFailure(
-            *options.png + ": is given for --png and --csv; write each elsewhere", "");
+    const std::vector<std::pair<const char*, std::optional<std::string>>> outputs {
+        { "--png", options.png }, { "--csv", options.decision.csv },
+        { "--field-png", options.fieldPicture.png }, { "--field-svg", options.fieldPicture.svg }
+    };
+    for (auto output = outputs.begin(); output != outputs.end(); ++output) {
+        if (!output->second)
+            continue;
+        const std::string& name = *output->second;
+        for (const auto& file : options.files)
+            if (IsSameFile(name, file))
+                return UsageFailure(
+                    name + ": is the input " + file + "; write the output elsewhere", "");
+        for (auto other = outputs.begin(); other != output; ++other)
+            if (other->second && SameOutput(name, *other->second))
+                return UsageFailure(*other->second + ": is given for " + other->first + " and "
+                        + output->first + "; write each elsewhere",
+                    "");
+    }
     CaseDecisions decisions(options.decision, { "file" });
     // Under a launcher the ranks share every file's field solves: the first
     // file that fails ends the run of every rank (shared_solves.h), since
@@ -261,7 +315,7 @@ int Run(const std::vector<std::string>& args)
     }
     if (std::holds_alternative<HelpRequest>(parsed))
         return WriteStandardOutput(std::string(UsageText) + CapacitanceUsageText + DecisionUsageText
-                   + StudiesUsageText)
+                   + FieldPictureUsageText + StudiesUsageText)
             ? ExitOk
             : ExitFailed;
     if (std::holds_alternative<VersionRequest>(parsed))

@@ -20,3 +20,11 @@ bool WriteSweepPlotThroughModule(const SweepPlot& plot, const std::string& path,
         QUORVANE_RENDER_MODULE_NAME, SweepPlotEntryName, error);
     return entry != nullptr && entry(plot, path, error);
 }
+
+bool WriteFieldSectionThroughModule(const FieldSections& sections, const PictureOptions& options,
+    const std::string& path, std::string& error)
+{
+    const auto entry = OnDemandModuleFunction<FieldSectionEntry>(
+        QUORVANE_RENDER_MODULE_NAME, FieldSectionEntryName, error);
+    return entry != nullptr && entry(sections, options, path, error);
+}

@@ -2,6 +2,7 @@
 // Draws a scan's map or plot through the study-picture module, loaded on
 // first use, so runs that draw nothing never load Qt.
 
+#include "field_section/field_sections.h"
 #include "render/picture_options.h"
 #include "study/scan_rows.h"
 #include "study/sweep_plot_data.h"
@@ -17,3 +18,7 @@ bool WriteStudyPictureThroughModule(const ScanHeader& header, const std::vector<
 // The same for a sweep's plot.
 bool WriteSweepPlotThroughModule(
     const SweepPlot& plot, const std::string& path, std::string& error);
+
+// The same for the field's cross-section.
+bool WriteFieldSectionThroughModule(const FieldSections& sections, const PictureOptions& options,
+    const std::string& path, std::string& error);

@@ -26,6 +26,12 @@ bool HasKind(const PatternGridData& pattern, CellKind kind)
     return false;
 }
 
+// Whether the finger model needs the finger's own column (finger_model.h).
+bool NeedsFingerColumn(bool hasFinger, const CapacitanceRequest& request)
+{
+    return hasFinger && request.setting.fingerModel.kind != FingerModel::Kind::Grounded;
+}
+
 // A solve by (with the finger, driven conductor).
 using SolveKey = std::pair<bool, int>;
 
@@ -47,14 +53,16 @@ class LevelSolves {
 public:
     // coarser: the answers of the mesh solved before, or null; keepAnswers:
     // whether this mesh's will start a finer one's.
+    // keepField: whether this mesh's field is kept (SolvedField).
     LevelSolves(MeshSolve& mesh, const CapacitanceRequest& request, bool hasFinger,
-        SolveProgress& progress, const MeshAnswers* coarser, bool keepAnswers)
+        SolveProgress& progress, const MeshAnswers* coarser, bool keepAnswers, bool keepField)
         : mesh_(mesh)
         , request_(request)
         , hasFinger_(hasFinger)
         , progress_(progress)
         , coarser_(coarser)
         , keepAnswers_(keepAnswers)
+        , keepField_(keepField)
     { }
 
     // Charges on every conductor with `driven` at 1 V and the rest at 0 V
@@ -71,6 +79,8 @@ public:
         progress_.iterations = solved.iterations;
         if (request_.progress)
             request_.progress(progress_);
+        if (keepField_ && (driven == CinConductor || driven == FingerConductor))
+            fieldPotentials_[key] = solved.potential;
         if (keepAnswers_ || (!withFinger && hasFinger_)) {
             const FieldGrid& grid = mesh_.Grid(withFinger);
             answers_.potentials[key] = { grid.x, grid.y, grid.z, std::move(solved.potential) };
@@ -82,6 +92,30 @@ public:
     const std::vector<int>& Iterations() const { return iterations_; }
     // This mesh's potentials kept (keepAnswers); the solves are spent.
     MeshAnswers TakeAnswers() { return std::move(answers_); }
+
+    // The field of the Cin-at-1-V solves (keepField, after SolveFigures):
+    // with the finger, under the finger model through its own column, as
+    // UnderFingerModel gives the figures: the grounded finger's potential
+    // plus the finger's at the model's volts.
+    SolvedField TakeField()
+    {
+        SolvedField field;
+        field.untouched
+            = { mesh_.Grid(false), std::move(fieldPotentials_.at({ false, CinConductor })) };
+        if (!hasFinger_)
+            return field;
+        std::vector<double> touched = std::move(fieldPotentials_.at({ true, CinConductor }));
+        if (NeedsFingerColumn(hasFinger_, request_)) {
+            const std::vector<double>& column = fieldPotentials_.at({ true, FingerConductor });
+            const double volts = FingerVolts(request_.setting.fingerModel,
+                charges_.at({ true, CinConductor }).conductors[FingerConductor],
+                charges_.at({ true, FingerConductor }).conductors[FingerConductor]);
+            for (std::size_t n = 0; n < touched.size(); ++n)
+                touched[n] += volts * column[n];
+        }
+        field.touched = FieldSolution { mesh_.Grid(true), std::move(touched) };
+        return field;
+    }
 
 private:
     // Where a solve begins (empty: from 0 V). Without the finger, from the
@@ -119,6 +153,8 @@ private:
     SolveProgress& progress_;
     const MeshAnswers* coarser_;
     bool keepAnswers_;
+    bool keepField_;
+    std::map<SolveKey, std::vector<double>> fieldPotentials_;
     MeshAnswers answers_;
     std::map<SolveKey, MeshCharges> charges_;
     std::vector<int> iterations_;
@@ -151,12 +187,6 @@ MaxwellMatrix SolveMaxwell(LevelSolves& solves, const std::vector<int>& present,
     return maxwell;
 }
 
-// Whether the finger model needs the finger's own column (finger_model.h).
-bool NeedsFingerColumn(const FingerPlacement& placement, const CapacitanceRequest& request)
-{
-    return placement.hasFinger && request.setting.fingerModel.kind != FingerModel::Kind::Grounded;
-}
-
 // The solves of one mesh, each (geometry, driven conductor) once, as
 // SolveLevel asks for them.
 int SolvesPerLevel(const FingerPlacement& placement, const CapacitanceRequest& request)
@@ -164,7 +194,7 @@ int SolvesPerLevel(const FingerPlacement& placement, const CapacitanceRequest& r
     std::set<std::pair<bool, int>> solves { { false, CinConductor } };
     if (placement.hasFinger)
         solves.insert({ true, CinConductor });
-    if (NeedsFingerColumn(placement, request))
+    if (NeedsFingerColumn(placement.hasFinger, request))
         solves.insert({ true, FingerConductor });
     if (request.maxwellMatrix)
         for (int c : MatrixConductors(placement))
@@ -186,7 +216,7 @@ void SolveFigures(LevelSolves& solves, const FingerPlacement& placement,
         return;
     const MeshCharges& touched = solves.Charges(true, CinConductor);
     f.cm1 = -touched.conductors[CdrvConductor];
-    if (NeedsFingerColumn(placement, request)) {
+    if (NeedsFingerColumn(placement.hasFinger, request)) {
         // The finger's own column turns the grounded finger into the
         // model's (finger_model.h); the model's matrix is symmetric too.
         const MeshCharges& column = solves.Charges(true, FingerConductor);
@@ -199,16 +229,19 @@ struct LevelSolve {
     MeshLevelFigures figures;
     std::optional<MaxwellMatrix> maxwell;
     std::optional<MeshAnswers> answers; // when kept for a finer mesh
+    std::optional<SolvedField> field; // when kept for a picture
 };
 
 // The figures of one mesh, its solves started from the coarser mesh's
-// answers when given, and its own answers kept when asked.
+// answers when given, and its own answers and field kept when asked.
 LevelSolve SolveLevel(const FingerPlacement& placement, const CapacitanceRequest& request,
-    double density, SolveProgress& progress, const MeshAnswers* coarser, bool keepAnswers)
+    double density, SolveProgress& progress, const MeshAnswers* coarser, bool keepAnswers,
+    bool keepField)
 {
     const auto start = std::chrono::steady_clock::now();
     MeshSolve mesh(placement, request.setting.stackUp, density, {}, request.cancelled);
-    LevelSolves solves(mesh, request, placement.hasFinger, progress, coarser, keepAnswers);
+    LevelSolves solves(
+        mesh, request, placement.hasFinger, progress, coarser, keepAnswers, keepField);
     LevelSolve level;
     level.figures.density = density;
     level.figures.nodes = mesh.NodeCount();
@@ -218,6 +251,8 @@ LevelSolve SolveLevel(const FingerPlacement& placement, const CapacitanceRequest
     level.figures.iterations = solves.Iterations();
     if (keepAnswers)
         level.answers = solves.TakeAnswers();
+    if (keepField)
+        level.field = solves.TakeField();
     level.figures.seconds
         = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return level;
@@ -283,7 +318,8 @@ std::vector<LevelSolve> SolveLevels(
     std::vector<LevelSolve> levels(densities.size());
     for (std::size_t l = levels.size(); l-- > 0;) {
         const MeshAnswers* coarser = l + 1 < levels.size() ? &*levels[l + 1].answers : nullptr;
-        levels[l] = SolveLevel(placement, request, densities[l], progress, coarser, l > 0);
+        levels[l] = SolveLevel(placement, request, densities[l], progress, coarser, l > 0,
+            request.keepField && l == 0);
         if (coarser)
             levels[l + 1].answers.reset();
     }
@@ -356,6 +392,7 @@ CapacitanceFigures ExtrapolateFigures(std::vector<LevelSolve> levels, const Layo
     figures.mesh = SummariseMesh(mesh);
     figures.nextLevel = NextLevelCost(placement, request.setting.stackUp, figures.seconds);
     figures.setting = request.setting;
+    figures.field = std::move(levels[0].field);
     return figures;
 }
 

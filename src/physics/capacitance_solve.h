@@ -8,6 +8,7 @@
 #include "pattern/pattern_grid.h"
 #include "physics/capacitance_matrix.h"
 #include "physics/extrapolation.h"
+#include "physics/field_grid.h"
 #include "physics/field_solve_setting.h"
 #include "physics/mesh_levels.h"
 
@@ -56,6 +57,20 @@ struct LevelCost {
     double seconds = 0.0;
 };
 
+// One grid and its potential, per node in FieldGrid::Index order.
+struct FieldSolution {
+    FieldGrid grid;
+    std::vector<double> potential;
+};
+
+// The field behind Cp and Cm: Cin at 1 V and every other conductor at 0 V,
+// on the level's own mesh, without and (when the layout has one) with the
+// finger, its potential then the finger model's.
+struct SolvedField {
+    FieldSolution untouched;
+    std::optional<FieldSolution> touched;
+};
+
 // The figures are the limits extrapolated from the level's meshes
 // (mesh_levels.h), each with its estimated error.
 struct CapacitanceFigures {
@@ -81,6 +96,8 @@ struct CapacitanceFigures {
     // The request's setting: the stack-up solved, the finger model Cm1 and
     // ΔC follow and the round finger, if any.
     FieldSolveSetting setting;
+    // Kept when the request asks for it (a picture of the field).
+    std::optional<SolvedField> field;
 
     // The largest estimated error of Cm, ΔC and Cp.
     double LargestError() const;
@@ -99,6 +116,9 @@ struct CapacitanceRequest {
     // cells (finger_disc.h).
     FieldSolveSetting setting;
     bool maxwellMatrix = false;
+    // Keep the potential of the Cin-at-1-V solves on the level's mesh
+    // (CapacitanceFigures::field); dropped otherwise, the memory of a grid.
+    bool keepField = false;
     // Asked between solves; true stops the study (the result is then empty).
     std::function<bool()> cancelled {};
     // Told before the first solve and after each, on the solving thread.

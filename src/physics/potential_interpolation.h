@@ -8,6 +8,7 @@
 
 #include "physics/field_grid.h"
 
+#include <array>
 #include <span>
 #include <vector>
 
@@ -26,3 +27,14 @@ std::vector<double> InterpolatePotential(const GridPotential& from, const FieldG
 // The same from a grid at hand: potential has one value per node of from.
 std::vector<double> InterpolatePotential(
     const FieldGrid& from, std::span<const double> potential, const FieldGrid& target);
+
+// The potential at a point of from's box (mm) and its gradient (V/mm), from
+// the same trilinear blend: at a node the node's own value, to the bit; the
+// gradient is the blend's own inside the mesh cell that holds the point
+// (the cell above it on a plane). A point beyond the walls counts as on them.
+struct PotentialSample {
+    double value = 0.0;
+    std::array<double, 3> gradient {};
+};
+PotentialSample SamplePotential(
+    const FieldGrid& from, std::span<const double> potential, const std::array<double, 3>& point);

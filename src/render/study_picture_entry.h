@@ -4,6 +4,7 @@
 // plot. Both sides are built by this project with the same compiler, so the
 // plain C++ types cross the boundary unchanged.
 
+#include "field_section/field_sections.h"
 #include "render/picture_options.h"
 #include "study/scan_rows.h"
 #include "study/sweep_plot_data.h"
@@ -20,3 +21,9 @@ using StudyPictureEntry = bool (*)(const ScanHeader& header, const std::vector<S
 inline constexpr const char* SweepPlotEntryName = "quorvane_write_sweep_plot";
 
 using SweepPlotEntry = bool (*)(const SweepPlot& plot, const std::string& path, std::string& error);
+
+// The field's cross-section, the third.
+inline constexpr const char* FieldSectionEntryName = "quorvane_write_field_section";
+
+using FieldSectionEntry = bool (*)(const FieldSections& sections, const PictureOptions& options,
+    const std::string& path, std::string& error);

@@ -1,6 +1,8 @@
-// The study-picture module's entry points: WriteStudyPicture and
-// WriteSweepPlot under names that dlsym can find.
+// The study-picture module's entry points: WriteStudyPicture,
+// WriteSweepPlot and WriteFieldSectionPicture under names that dlsym can
+// find.
 
+#include "field_section_picture.h"
 #include "modules/on_demand_module.h"
 #include "study_picture_entry.h"
 #include "study_pictures.h"
@@ -25,3 +27,11 @@ QUORVANE_MODULE_ENTRY bool quorvane_write_sweep_plot(
 }
 
 static_assert(std::is_same_v<decltype(&quorvane_write_sweep_plot), SweepPlotEntry>);
+
+QUORVANE_MODULE_ENTRY bool quorvane_write_field_section(const FieldSections& sections,
+    const PictureOptions& options, const std::string& path, std::string& error)
+{
+    return WriteFieldSectionPicture(sections, options, path, error);
+}
+
+static_assert(std::is_same_v<decltype(&quorvane_write_field_section), FieldSectionEntry>);

@@ -4,6 +4,9 @@
 // the texts are recorded as they are painted, each with its rectangle in the
 // picture's pixels, through the road the files are written by.
 
+#include "../unit/physics/pads_with_finger.h"
+#include "physics/layout_grid.h"
+#include "render/field_section_picture.h"
 #include "render/map_painting.h"
 #include "render/picture_file.h"
 #include "render/study_drawings.h"
@@ -16,6 +19,8 @@
 #include <QPaintEngine>
 #include <QPaintEngineState>
 #include <QTextItem>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -151,10 +156,18 @@ protected:
     // Paints the scan's picture as its file is written and checks its texts.
     static void ExpectTextsInside(const ScanRowsText& scan)
     {
-        const PictureDrawing drawing = StudyPictureDrawing(scan.header, scan.rows, 0.5);
-        const PictureFit fit = FitPicture(drawing, GetParam().options);
-        if (GetParam().options.HasSize()) {
-            EXPECT_EQ(fit.pixels, QSize(GetParam().options.width, GetParam().options.height));
+        const QString all
+            = TextsInside(StudyPictureDrawing(scan.header, scan.rows, 0.5), GetParam().options);
+        EXPECT_TRUE(all.contains(QStringLiteral("±2.0%atmost"))) << all.toStdString();
+    }
+
+    // Paints drawing as its file is written at options, checks that each of
+    // its texts lies inside it, and gives them all without spaces.
+    static QString TextsInside(const PictureDrawing& drawing, const PictureOptions& options)
+    {
+        const PictureFit fit = FitPicture(drawing, options);
+        if (options.HasSize()) {
+            EXPECT_EQ(fit.pixels, QSize(options.width, options.height));
         }
         TextRecordingDevice device(fit.pixels);
         {
@@ -170,8 +183,7 @@ protected:
                 << " outside " << fit.pixels.width() << "x" << fit.pixels.height();
             all += text.text;
         }
-        all.remove(QLatin1Char(' ')).remove(QChar::Nbsp);
-        EXPECT_TRUE(all.contains(QStringLiteral("±2.0%atmost"))) << all.toStdString();
+        return all.remove(QLatin1Char(' ')).remove(QChar::Nbsp);
     }
 
     static ScanRowsText* map_;
@@ -252,6 +264,53 @@ TEST(HeatCellTextTest, ShowsTheValueToTheDigitsOfItsError)
         EXPECT_EQ(HeatCellValueText(c.value, c.error).toStdString(), c.text);
         EXPECT_EQ(HeatCellErrorText(c.value, c.error).toStdString(), c.plusMinus);
     }
+}
+
+// The field's cross-section of the pads with a finger between them on the
+// level's own grids, with a potential made up for it (1 V on Cin, falling
+// away from it): its texts are the layout's and the stack-up's, not the
+// solve's values. A long file name and a round finger make the longest
+// title and settings lines.
+FieldSections PadsSections()
+{
+    FieldSolveSetting setting;
+    setting.fingerDisc = FingerDisc { 10.0, PlanePointMm { 9.75, 7.0 } };
+    setting.fingerModel.kind = FingerModel::Kind::Body;
+    const FingerPlacement placement
+        = PlaceFinger(PadsWithFingerBetween(), setting.fingerDisc, setting.stackUp.pitchMm);
+    SolvedField field;
+    for (const bool withFinger : { false, true }) {
+        FieldSolution solution { BuildLayoutGrid(placement.layout, setting.stackUp, withFinger, 1.0,
+                                     placement.fingerCells),
+            {} };
+        const FieldGrid& g = solution.grid;
+        solution.potential.resize(g.NodeCount());
+        for (int k = 0; k < g.nz; ++k)
+            for (int j = 0; j < g.ny; ++j)
+                for (int i = 0; i < g.nx; ++i) {
+                    const double dx = g.x[static_cast<std::size_t>(i) + 1] - 7.0;
+                    const double dz = g.z[static_cast<std::size_t>(k) + 1];
+                    solution.potential[g.Index(i, j, k)]
+                        = std::exp(-0.3 * std::hypot(std::max(0.0, std::abs(dx) - 2.0), dz));
+                }
+        if (withFinger)
+            field.touched = std::move(solution);
+        else
+            field.untouched = std::move(solution);
+    }
+    return MakeFieldSections(field, DefaultSectionLine(PadsWithFingerBetween(), setting), setting,
+        "/a/rather/long/folder/name/pads_with_a_finger_between_them_for_the_report.pat");
+}
+
+TEST_P(PictureTextTest, FieldSectionTextsLieInsideThePicture)
+{
+    const FieldSections sections = PadsSections();
+    ASSERT_TRUE(sections.touched);
+    const QString all = TextsInside(FieldSectionDrawing(sections), GetParam().options);
+    for (const char* text : { "Withoutthefinger", "Withthefinger", "substrateεr4.4", "coverεr3",
+             "air", "Cin", "Cdrv", "finger", "x(mm)", "z(mm)", "potential(V)",
+             "pads_with_a_finger_between_them_for_the_report.pat" })
+        EXPECT_TRUE(all.contains(QString::fromUtf8(text))) << text << " in " << all.toStdString();
 }
 
 // The recorder sees the transformation: the y axis' title is painted

@@ -3,9 +3,11 @@
 #include "app/form/run_lock.h"
 #include "app/shell/main_window.h"
 #include "app/shell/window_status.h"
+#include "app/studies/field_section_window.h"
 #include "app/studies/stack_up_dialog.h"
 #include "app/studies/stack_up_settings.h"
 #include "app/studies/study_menu.h"
+#include "app/studies/view_menu.h"
 #include "physics/capacitance_summary.h"
 
 #include <QAction>
@@ -29,6 +31,11 @@ CapacitanceStudy::CapacitanceStudy(MainWindow& window)
     window.LockDuringRun(stackUp_);
     connect(stackUp_, &QAction::triggered, this, [this] { EditSavedStackUp(&window_); });
     window.Status().AddFigureLine(status_);
+    fieldSection_ = ViewMenu(window)->addAction(QStringLiteral("Field Cross-Section"));
+    fieldSection_->setEnabled(false);
+    fieldSection_->setStatusTip(QStringLiteral(
+        "The last capacitance run's field in a vertical section through the finger"));
+    connect(fieldSection_, &QAction::triggered, this, &CapacitanceStudy::ShowFieldSection);
 
     TForm1& form = window.Form();
     connect(&form, &TForm1::runStarted, this, [this] {
@@ -41,7 +48,11 @@ CapacitanceStudy::CapacitanceStudy(MainWindow& window)
         if (!worker_.Running()) {
             status_->clear();
             figures_.reset();
+            sections_.reset();
+            fieldSection_->setEnabled(false);
         }
+        if (auto* shown = SectionWindow())
+            shown->MarkAsPreviousLayout();
     });
     connect(&form, &TForm1::skipRequested, this, &CapacitanceStudy::SkipClicked);
     connect(&worker_, &StudyWorker::progressed, this, &CapacitanceStudy::ShowProgress);
@@ -77,10 +88,14 @@ void CapacitanceStudy::AfterRun()
         return;
     }
     figures_.reset();
+    sections_.reset();
+    fieldSection_->setEnabled(false);
     status_->setText(QStringLiteral("Capacitance: solving…"));
     LockLikeRun(window_.Form(), true);
-    worker_.Start([this, pattern, saved](StudyWorker::Task& task) {
+    const std::string file = window_.CurrentFile().toStdString();
+    worker_.Start([this, pattern, saved, file](StudyWorker::Task& task) {
         CapacitanceRequest request = FieldSolveRequest(saved, [&task] { return task.Stopped(); });
+        request.keepField = true;
         request.progress = [&task](const SolveProgress& solved) {
             task.Report(
                 { static_cast<std::size_t>(solved.done), static_cast<std::size_t>(solved.total),
@@ -90,6 +105,12 @@ void CapacitanceStudy::AfterRun()
                     0.0 });
         };
         figures_ = SolveCapacitance(pattern, request);
+        // The section's picture is all the window keeps of the field.
+        if (figures_ && figures_->field) {
+            sections_ = MakeFieldSections(*figures_->field,
+                DefaultSectionLine(pattern, request.setting), request.setting, file);
+            figures_->field.reset();
+        }
     });
 }
 
@@ -124,4 +145,27 @@ void CapacitanceStudy::Finished()
         emit solveFinished(*figures_);
     } else
         status_->setText(QStringLiteral("Capacitance: skipped"));
+    fieldSection_->setEnabled(sections_.has_value());
+    // An open picture follows the run.
+    if (auto* shown = SectionWindow(); shown && sections_)
+        shown->Show(*sections_);
+}
+
+FieldSectionWindow* CapacitanceStudy::SectionWindow() const
+{
+    return static_cast<FieldSectionWindow*>(sectionWindow_.data());
+}
+
+void CapacitanceStudy::ShowFieldSection()
+{
+    if (!sections_ || worker_.Running())
+        return;
+    if (auto* shown = SectionWindow()) {
+        shown->Show(*sections_);
+    } else {
+        sectionWindow_ = new FieldSectionWindow(&window_, *sections_);
+    }
+    sectionWindow_->show();
+    sectionWindow_->raise();
+    sectionWindow_->activateWindow();
 }

@@ -6,12 +6,16 @@
 // Calculating flag set, "Skip Cal" offered); the status bar then shows
 // "Cm 0.412 → 0.298 pF (ΔC −0.114 pF, −27.7 %) · Cp 0.950 pF", until another
 // layout is loaded, and during the solve which solve of how many runs, the
-// iterations of the last one and the time.
+// iterations of the last one and the time. After a solve, View > Field
+// Cross-Section shows its field (field_section_window.h) until another
+// layout is loaded.
 
 #include "app/studies/study_worker.h"
+#include "field_section/field_sections.h"
 #include "physics/capacitance_solve.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <optional>
 
@@ -19,6 +23,7 @@ class MainWindow;
 class QAction;
 class QLabel;
 class QMenu;
+class FieldSectionWindow;
 
 class CapacitanceStudy : public QObject {
     Q_OBJECT
@@ -27,6 +32,9 @@ public:
 
     QAction* CapacitanceAction() const { return capacitance_; }
     QAction* StackUpAction() const { return stackUp_; }
+    QAction* FieldSectionAction() const { return fieldSection_; }
+    // The window View > Field Cross-Section opened, while it is open.
+    FieldSectionWindow* SectionWindow() const;
     bool Solving() const { return worker_.Running(); }
     QString StatusText() const;
     // The last solve's figures on this layout; none while a solve runs.
@@ -45,16 +53,20 @@ private:
     void ShowProgress(const StudyProgress& progress);
     void Finished();
     void SkipClicked();
+    void ShowFieldSection();
 
     MainWindow& window_;
     QAction* capacitance_;
     QAction* stackUp_;
+    QAction* fieldSection_;
+    QPointer<QWidget> sectionWindow_;
     QLabel* status_;
     // A point-charge run is under way, and "Skip Cal" stopped it: a skipped
     // run solves nothing afterwards either.
     bool tracing_ = false;
     bool runSkipped_ = false;
     std::optional<CapacitanceFigures> figures_; // written by the worker's job
+    std::optional<FieldSections> sections_; // likewise, of the figures' field
     // Last: it stops and waits for its job before the figures go.
     StudyWorker worker_;
 };

@@ -7,6 +7,7 @@
 #include "app/studies/run_comparison.h"
 #include "output/atomic_file.h"
 #include "toolkit/message_box.h"
+#include "app/studies/view_menu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -317,8 +318,11 @@ void ResultsWindow::AddTo(
     MainWindow& window, const CapacitanceStudy& capacitance, const FingerScanStudies& scans)
 {
     auto* results = new ResultsWindow(window, capacitance, scans);
-    QMenu* view = window.AddMenu(QStringLiteral("&View"));
-    QAction* show = view->addAction(QStringLiteral("&Results…"), results, [results] {
+    // The View menu's first entry.
+    QMenu* view = ViewMenu(window);
+    auto* show = new QAction(QStringLiteral("&Results…"), view);
+    view->insertAction(view->actions().value(0), show);
+    QObject::connect(show, &QAction::triggered, results, [results] {
         results->show();
         results->raise();
         results->activateWindow();

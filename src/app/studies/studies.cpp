@@ -5,10 +5,13 @@
 #include "app/studies/finger_scan_studies.h"
 #include "app/studies/results_window.h"
 #include "app/studies/stack_up_settings.h"
+#include "app/studies/view_menu.h"
 
 void AddStudies(MainWindow& window)
 {
-    // Owned by the window; the menu entries appear in this order.
+    // Owned by the window; the menus and their entries appear in this
+    // order, View first, after Edit.
+    ViewMenu(window);
     const auto* capacitance = new CapacitanceStudy(window);
     const auto* scans = new FingerScanStudies(window);
     ResultsWindow::AddTo(window, *capacitance, *scans);

@@ -84,4 +84,43 @@ TEST(PotentialInterpolation, RunsDownToTheWallsZero)
         m.carried[m.fine.Index(0, 0, 0)], 0.125 * m.potential[m.coarse.Index(0, 0, 0)]);
 }
 
+// A point's sample: a node's own value to the bit at a node, and between
+// the nodes a linear potential with its gradient, which the blend holds
+// exactly (to rounding).
+TEST(PotentialSample, IsTheNodesValueAtANodeAndALinearPotentialBetween)
+{
+    const Meshes m;
+    for (int k = 0; k < m.coarse.nz; ++k)
+        for (int j = 0; j < m.coarse.ny; ++j)
+            for (int i = 0; i < m.coarse.nx; ++i) {
+                const PotentialSample at = SamplePotential(m.coarse, m.potential,
+                    { Meshes::At(m.coarse.x, i), Meshes::At(m.coarse.y, j),
+                        Meshes::At(m.coarse.z, k) });
+                EXPECT_EQ(at.value, m.potential[m.coarse.Index(i, j, k)]) << i << j << k;
+            }
+    struct Point {
+        double x, y, z;
+    };
+    for (const Point p : { Point { 1.3, 2.0, 5.9 }, Point { 2.5, 2.5, 2.5 },
+             Point { 4.4, 1.7, 3.1 }, Point { 7.4999, 1.0001, 6.0 } }) {
+        const PotentialSample at = SamplePotential(m.coarse, m.potential, { p.x, p.y, p.z });
+        EXPECT_NEAR(at.value, Linear(p.x, p.y, p.z), 1e-12);
+        EXPECT_NEAR(at.gradient[0], 0.5, 1e-12);
+        EXPECT_NEAR(at.gradient[1], -0.2, 1e-12);
+        EXPECT_NEAR(at.gradient[2], 0.3, 1e-12);
+    }
+}
+
+// Beyond the outer nodes the blend runs down to the walls' 0 V, as when a
+// potential is carried; its slope there is the node's value over the gap.
+TEST(PotentialSample, RunsDownToTheWallsZero)
+{
+    const Meshes m;
+    // Halfway between the low x wall (0 mm) and node 0 (1 mm).
+    const PotentialSample at = SamplePotential(m.coarse, m.potential, { 0.5, 2.5, 4.5 });
+    const double node = m.potential[m.coarse.Index(0, 1, 2)];
+    EXPECT_DOUBLE_EQ(at.value, 0.5 * node);
+    EXPECT_DOUBLE_EQ(at.gradient[0], node / 1.0);
+}
+
 } // namespace

@@ -1,12 +1,15 @@
 // The field solve in the window: its menu entries, the solve after the
 // point-charge passes under the run's locking, "Skip Cal", the status bar's
-// summary, and saved stack-up values that cannot be solved.
+// summary, saved stack-up values that cannot be solved, and View > Field
+// Cross-Section after a solve.
 #include "app/form/interaction_state.h"
 #include "app/shell/app_settings.h"
 #include "app/shell/main_window.h"
 #include "app/studies/capacitance_study.h"
+#include "app/studies/field_section_window.h"
 #include "app/studies/stack_up_settings.h"
 #include "app/studies/studies.h"
+#include "app/studies/view_menu.h"
 #include "blocked_settings.h"
 #include "modal_answer.h"
 #include "study_action.h"
@@ -19,6 +22,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -241,6 +245,68 @@ TEST_F(CapacitanceStudyTest, CloseDuringTheSolveStopsItAndAsksOnce)
     EXPECT_EQ(answers.Asked(), 1);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(StatusText(), QStringLiteral("Capacitance: skipped"));
+}
+
+// The open Field Cross-Section window, if any.
+FieldSectionWindow* ShownSection()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* shown = dynamic_cast<FieldSectionWindow*>(widget); shown && shown->isVisible())
+            return shown;
+    return nullptr;
+}
+
+// View > Field Cross-Section, after Edit, offers the run's field once it is
+// solved: the sections the command line draws from the same solve, the
+// field along the finger's axis without and with it, in a window of its
+// own; another layout makes it the previous layout's and takes the entry
+// away.
+TEST_F(CapacitanceStudyTest, FieldCrossSectionShowsTheRunsFieldUntilAnotherLayout)
+{
+    QStringList menus;
+    for (QAction* menu : window->menuBar()->actions())
+        menus << menu->text();
+    ASSERT_GE(menus.size(), 4);
+    EXPECT_EQ(menus.mid(0, 4),
+        (QStringList { QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("&View"),
+            QStringLiteral("&Study") }));
+    QAction* section = nullptr;
+    for (QAction* action : ViewMenu(*window)->actions())
+        if (action->text() == QStringLiteral("Field Cross-Section"))
+            section = action;
+    ASSERT_NE(section, nullptr);
+    EXPECT_FALSE(section->isEnabled());
+
+    Action(QStringLiteral("Capacitance"))->setChecked(true);
+    const PatternGridData pattern = window->Form().Pattern();
+    window->Form().Button4->click();
+    EXPECT_FALSE(section->isEnabled());
+    WaitForSolve();
+    ASSERT_TRUE(section->isEnabled());
+    section->trigger();
+    FieldSectionWindow* shown = ShownSection();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->windowTitle().startsWith(QStringLiteral("Field Cross-Section")));
+
+    // The same solve as the command line's, on the same stack-up.
+    CapacitanceRequest request = FieldSolveRequest(LoadStackUp(), {});
+    request.keepField = true;
+    const auto figures = SolveCapacitance(pattern, request);
+    ASSERT_TRUE(figures && figures->field);
+    const FieldSections expected = MakeFieldSections(
+        *figures->field, DefaultSectionLine(pattern, request.setting), request.setting, "");
+    const FieldSections& sections = shown->Sections();
+    EXPECT_EQ(sections.untouched.line, expected.untouched.line);
+    EXPECT_EQ(sections.untouched.potential, expected.untouched.potential);
+    ASSERT_TRUE(sections.touched && expected.touched);
+    EXPECT_EQ(sections.touched->potential, expected.touched->potential);
+    EXPECT_EQ(sections.touched->fieldLines.size(), expected.touched->fieldLines.size());
+
+    ASSERT_TRUE(
+        window->Form().LoadPatternFrom(QStringLiteral(QUORVANE_EXAMPLES_DIR "/slider.pat")));
+    EXPECT_FALSE(section->isEnabled());
+    EXPECT_TRUE(shown->MarkedAsPreviousLayout());
+    EXPECT_TRUE(shown->windowTitle().endsWith(QStringLiteral("(previous layout)")));
 }
 
 TEST_F(CapacitanceStudyTest, LayoutWithoutSenseOrDriveIsNotSolved)
