@@ -49,7 +49,7 @@ double SolveBytes(const SweepPlan& plan, std::size_t k)
     const SweepSetting& setting = plan.settings[k];
     try {
         const FingerPlacement placement
-            = PlaceFinger(plan.layout, setting.fingerDisc, setting.stackUp.pitchMm);
+            = PlaceFinger(plan.layout, setting.fingerDisc, setting.stackUp);
         return EstimatedSolveBytes(setting.stackUp, placement.layout, placement.fingerCells);
     } catch (const std::invalid_argument&) {
         // A finger the solve refuses: it fails at once, whatever its size.
