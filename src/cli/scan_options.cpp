@@ -253,6 +253,10 @@ std::variant<ScanCommand, CommandLineExit> ParseScanCommand(const std::vector<st
         if (app.count(option) > 0)
             return CommandLineExit { false,
                 std::string(option) + " belongs to a single --capacitance run, not to a scan" };
+    if (app.count("--finger-at") > 0)
+        return CommandLineExit { false,
+            "--finger-at belongs to a single --capacitance run: a scan stands the finger at each "
+            "of its positions (--rect, --line)" };
     for (const char* option : { "--self", "--jobs" })
         if (app.count(option) > 0 && !capacitance.enabled)
             return CommandLineExit { false, std::string(option) + " goes with --capacitance" };

@@ -44,7 +44,8 @@ const std::array<KeyRule, 9> Keys { {
     { "margin_mm", [](SweepSetting& s, double v) { s.stackUp.marginMm = v; } },
     { "finger.diameter_mm",
         [](SweepSetting& s, double v) {
-            s.fingerDisc = FingerDisc { v, {} };
+            // Where --finger-at placed it, it stays.
+            s.fingerDisc = FingerDisc { v, s.fingerDisc ? s.fingerDisc->centreMm : std::nullopt };
         } },
     { "finger.body_pf",
         [](SweepSetting& s, double v) {
@@ -316,12 +317,13 @@ Json SweepSettingJson(const SweepSetting& setting)
         return Json { { "thickness_mm", l.thicknessMm }, { "er", l.relativePermittivity } };
     };
     const bool body = setting.fingerModel.kind == FingerModel::Kind::Body;
+    Json finger { { "diameter_mm",
+                      setting.fingerDisc ? Json(setting.fingerDisc->diameterMm) : Json(nullptr) },
+        { "model", FingerModelText(setting.fingerModel) },
+        { "body_pf", body ? Json(setting.fingerModel.bodyPicofarads) : Json(nullptr) } };
+    if (setting.fingerDisc && setting.fingerDisc->centreMm)
+        finger["at"] = *setting.fingerDisc->centreMm;
     return Json { { "pitch_mm", s.pitchMm }, { "substrate", layer(s.substrate) },
         { "cover", Json::array({ layer(s.cover) }) }, { "margin_mm", s.marginMm },
-        { "finger",
-            { { "diameter_mm",
-                  setting.fingerDisc ? Json(setting.fingerDisc->diameterMm) : Json(nullptr) },
-                { "model", FingerModelText(setting.fingerModel) },
-                { "body_pf", body ? Json(setting.fingerModel.bodyPicofarads) : Json(nullptr) } } },
-        { "mesh", { { "level", s.refinement } } } };
+        { "finger", finger }, { "mesh", { { "level", s.refinement } } } };
 }
