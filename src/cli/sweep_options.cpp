@@ -23,7 +23,7 @@ const char* const SweepRowsText
       "of a scan's rows file (locked while written, replaced only when complete, a\n"
       "resume keeps the complete rows of the same sweep and build). The stack-up:\n"
       "  --pitch MM, --substrate MM:ER, --cover MM:ER, --margin MM, --refine R,\n"
-      "  --finger-model M, --finger-mm D (--capacitance is implied)\n"
+      "  --finger-model M, --finger-mm D, --finger-at X,Y (--capacitance is implied)\n"
       "Exit status: 0 done; 1 a file could not be read or written, or a field solve\n"
       "failed; 2 a usage error (a bad --vary, a case that cannot be solved), or rows\n"
       "of another sweep or another build.";

@@ -162,6 +162,16 @@ INSTANTIATE_TEST_SUITE_P(Lines, ScanBadInputTest,
             "$Q scan --capacitance --finger-mm 9 --margin 1 --rect 0,32,0,32" + Ring,
             "position 0 (x 0.25 mm, y 16.25 mm [column 0, row 32]): a round finger of 9 mm at "
             "(0.25, 16.25) mm reaches past the box's walls" },
+        BadCase { "MmWithoutCapacitance", "$Q scan --mm --rect 1,1,2,2" + Ring,
+            "--mm goes with --capacitance" },
+        BadCase { "MmStepBetweenCells", "$Q scan --capacitance --mm --step 0.75" + Ring,
+            "--step 0.75 mm is not a whole number of cells of 0.5 mm" },
+        BadCase { "MmRectBeyondTheLayout", "$Q scan --capacitance --mm --rect 0,0,41,5" + Ring,
+            "--rect: x 41 mm lies beyond the layout, which is 0 to 40 mm across" },
+        BadCase { "MmRectInCells", "$Q scan --capacitance --mm --rect 1,2,3" + Ring,
+            "--rect with --mm needs four numbers of millimetres x0,y0,x1,y1, not 1,2,3" },
+        BadCase { "StepOfAHalfCell", "$Q scan --step 1.5" + Ring,
+            "--step must be a whole number of cells, not 1.5 (with --mm, a length in mm)" },
         BadCase { "FingerAtInAScan", "$Q scan --capacitance --finger-mm 9 --finger-at 20,16" + Ring,
             "--finger-at belongs to a single --capacitance run" },
 
@@ -444,8 +454,9 @@ TEST(ScanCliSlow, APhysicalScanIsNotLimitedByThePointChargeModel)
 }
 
 // A round finger stands over electrodes in fF: one position at the centre
-// of a pad wider than the disc, no empty cell under it, is scanned, and its
-// row is the bytes of a larger scan's row of that position.
+// of a pad wider than the disc, no empty cell under it (given in mm), is
+// scanned, and its row is the bytes of a larger scan's row of that
+// position.
 TEST(ScanCliSlow, ARoundFingerOverAPadAloneIsScannedAsAmongOthers)
 {
     const std::string pad = PatternFile("wide_pad.pat", [](int c, int r) {
@@ -453,8 +464,10 @@ TEST(ScanCliSlow, ARoundFingerOverAPadAloneIsScannedAsAmongOthers)
         const bool cin = r >= 26 && r < 38 && c >= 34 && c < 46;
         return bar ? 2 : cin ? 1 : 0;
     });
+    // In mm: the centre of cell (40, 32), the one position.
     const std::string scan = "$Q scan --capacitance --margin 4 --finger-mm 2.6 ";
-    const ShellRun alone = Shell(scan + "--rect 40,32,40,32 --step 1 --jobs 1 " + pad);
+    const ShellRun alone
+        = Shell(scan + "--mm --rect 20.25,16.25,20.25,16.25 --step 0.5 --jobs 1 " + pad);
     const ShellRun among = Shell(scan + "--rect 40,32,40,38 --step 3 --jobs 2 " + pad);
     ASSERT_EQ(alone.status, 0) << alone.err;
     ASSERT_EQ(among.status, 0) << among.err;
@@ -463,6 +476,7 @@ TEST(ScanCliSlow, ARoundFingerOverAPadAloneIsScannedAsAmongOthers)
     ASSERT_EQ(amongRows.size(), 3u);
     EXPECT_EQ(aloneRows[0], amongRows[0]);
     const ScanRowsText read = ReadRows(alone.out);
+    EXPECT_EQ(read.header.area, (ScanArea { ScanShape::Rectangle, { 40, 32, 40, 32 }, 1 }));
     EXPECT_EQ(read.rows.at(0).placed, 0);
     EXPECT_LT(read.rows.at(0).capacitance->delta, 0.0);
 }
