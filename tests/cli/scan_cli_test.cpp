@@ -410,16 +410,17 @@ TEST(ScanCliSlow, FieldSolveRowsAreTheSameBytesWhateverTheJobs)
 }
 
 // A layout past the point-charge model's limit, which a single
-// --capacitance run solves, is scanned in fF: the header says in a key of
-// its own why the point-charge figures are missing, standard error in one
-// line, no row carries them, and map draws the rows.
+// --capacitance run solves, is scanned in fF (its rows handed over by worker
+// processes): the header says in a key of its own why the point-charge
+// figures are missing, standard error in one line, no row carries them, and
+// map draws the rows.
 TEST(ScanCliSlow, APhysicalScanIsNotLimitedByThePointChargeModel)
 {
     const std::string rows = Scratch("past_the_limit.jsonl").string();
     const std::string png = Scratch("past_the_limit.png").string();
     const std::string why = "Too Much Points: 105680 points without the finger, 100000 at most; "
                             "the point-charge figures were not computed";
-    const ShellRun run = Shell("$Q scan --capacitance --margin 4 --finger-size 2 --jobs 1 --rect "
+    const ShellRun run = Shell("$Q scan --capacitance --margin 4 --finger-size 2 --jobs 2 --rect "
                                "41,31,41,32 --step 1 --out '"
         + rows + "' " + PastThePointChargeLimitFile());
     ASSERT_EQ(run.status, 0) << run.err;
