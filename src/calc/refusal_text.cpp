@@ -18,7 +18,12 @@ std::string RefusalText(const RunReport& report)
     // The pass with the finger has at least the other's points: name it
     // whenever it was the one refused.
     const bool withFinger = report.pointCount[1] > MaxPointCount;
-    return message + ": " + std::to_string(report.pointCount[withFinger ? 1 : 0]) + " points "
+    return TooMuchPointsText(report.pointCount[withFinger ? 1 : 0], withFinger);
+}
+
+std::string TooMuchPointsText(std::int32_t points, bool withFinger)
+{
+    return std::string(TooMuchPoints) + ": " + std::to_string(points) + " points "
         + (withFinger ? "with" : "without") + " the finger, " + std::to_string(MaxPointCount)
         + " at most; the point-charge figures were not computed";
 }

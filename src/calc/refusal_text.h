@@ -6,7 +6,13 @@
 
 #include "calc/calculation_run.h"
 
+#include <cstdint>
 #include <string>
 
 // Empty for a run that refused nothing.
 std::string RefusalText(const RunReport& report);
+
+// "Too Much Points: 767720 points without the finger, 100000 at most; the
+// point-charge figures were not computed": the same words wherever a pass
+// of that many points is refused.
+std::string TooMuchPointsText(std::int32_t points, bool withFinger);

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 const char* const CapacitanceUsageText
     = "  --capacitance    also solve the field in 3D and print the physical\n"
@@ -21,6 +22,9 @@ const char* const CapacitanceUsageText
       "                       to the box through the body's PF picofarads)\n"
       "    --finger-mm D      a round finger D mm across, centred on the layout's\n"
       "                       Finger cells, instead of the cells themselves\n"
+      "    --finger-at X,Y    with --finger-mm: its centre instead, X and Y mm from\n"
+      "                       the layout's top left corner (a layout without Finger\n"
+      "                       cells needs it)\n"
       "                   Figures are extrapolated from the level's mesh and one\n"
       "                   twice as coarse, each with its estimated error (±).\n";
 
@@ -31,12 +35,13 @@ struct ValueOption {
     std::string CapacitanceRawValues::*text;
 };
 
-constexpr std::array<ValueOption, 7> ValueOptions { { { "--pitch", &CapacitanceRawValues::pitch },
+constexpr std::array<ValueOption, 8> ValueOptions { { { "--pitch", &CapacitanceRawValues::pitch },
     { "--substrate", &CapacitanceRawValues::substrate },
     { "--cover", &CapacitanceRawValues::cover }, { "--margin", &CapacitanceRawValues::margin },
     { "--refine", &CapacitanceRawValues::refine },
     { "--finger-model", &CapacitanceRawValues::fingerModel },
-    { "--finger-mm", &CapacitanceRawValues::fingerMm } } };
+    { "--finger-mm", &CapacitanceRawValues::fingerMm },
+    { "--finger-at", &CapacitanceRawValues::fingerAt } } };
 
 std::optional<std::string> ReadLength(const std::string& name, const std::string& text, double& mm)
 {
@@ -87,7 +92,36 @@ std::optional<std::string> ReadFingerDisc(const std::string& text, std::optional
     return std::nullopt;
 }
 
+// "X,Y" in mm: where the round finger stands, checked against the box
+// once the stack-up is known.
+std::optional<std::string> ReadFingerAt(const std::string& text, FingerDisc& disc)
+{
+    const std::size_t comma = text.find(',');
+    const auto x = comma == std::string::npos ? std::nullopt : ParseNumber(text.substr(0, comma));
+    const auto y = comma == std::string::npos ? std::nullopt : ParseNumber(text.substr(comma + 1));
+    if (!x || !y || !std::isfinite(*x) || !std::isfinite(*y))
+        return "--finger-at must be X,Y (two numbers of millimetres from the layout's top left "
+               "corner), not "
+            + QuotedValue(text);
+    disc.centreMm = PlanePointMm { *x, *y };
+    return std::nullopt;
+}
+
 } // namespace
+
+std::optional<std::string> UnplacedFingerProblem(
+    const PatternGridData& layout, const FieldSolveSetting& setting)
+{
+    const auto& disc = setting.fingerDisc;
+    if (!disc || disc->centreMm || FingerCellsCentreMm(layout, setting.stackUp.pitchMm))
+        return std::nullopt;
+    char diameter[32];
+    std::snprintf(diameter, sizeof diameter, "%g", disc->diameterMm);
+    return std::string("a round finger of ") + diameter
+        + " mm has no place: the layout has no Finger cells to centre it on; give its centre "
+          "with --finger-at X,Y (mm from the layout's top left corner), or paint Finger cells "
+          "where it stands";
+}
 
 void AddCapacitanceOptions(CLI::App& app, CapacitanceRawValues& raw)
 {
@@ -131,9 +165,18 @@ std::optional<std::string> ApplyCapacitanceOptions(
         problem = ReadFingerModel(raw.fingerModel, options.setting.fingerModel);
     if (!problem && app.count("--finger-mm") > 0)
         problem = ReadFingerDisc(raw.fingerMm, options.setting.fingerDisc);
+    if (!problem && app.count("--finger-at") > 0) {
+        if (!options.setting.fingerDisc)
+            return std::string("--finger-at goes with --finger-mm: it places the round finger");
+        problem = ReadFingerAt(raw.fingerAt, *options.setting.fingerDisc);
+    }
     if (problem)
         return problem;
     if (std::string message = ValidateStackUp(s, SolveMemoryBudget()); !message.empty())
         return message;
+    if (const auto& disc = options.setting.fingerDisc; disc && disc->centreMm)
+        if (const std::string outside = DiscOutsideBoxProblem(*disc->centreMm, disc->diameterMm, s);
+            !outside.empty())
+            return "--finger-at: " + outside;
     return std::nullopt;
 }

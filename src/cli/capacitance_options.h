@@ -2,7 +2,7 @@
 // quorvane-calc's options of the physical field solve:
 //   --capacitance [--pitch MM] [--substrate MM:ER] [--cover MM:ER]
 //   [--margin MM] [--refine R] [--matrix] [--mesh]
-//   [--finger-model grounded|floating|body:PF] [--finger-mm D]
+//   [--finger-model grounded|floating|body:PF] [--finger-mm D [--finger-at X,Y]]
 // The stack-up values are judged by the physics library's own check, the
 // same one the window's stack-up dialog uses.
 
@@ -19,8 +19,8 @@ struct CapacitanceOptions {
     bool enabled = false;
     bool matrix = false;
     bool mesh = false;
-    // A round finger is centred on the layout's Finger cells (a scan's on
-    // each position).
+    // A round finger is centred on the layout's Finger cells, or at
+    // --finger-at (a scan's on each position).
     FieldSolveSetting setting;
 };
 
@@ -29,7 +29,7 @@ struct CapacitanceRawValues {
     bool enabled = false;
     bool matrix = false;
     bool mesh = false;
-    std::string pitch, substrate, cover, margin, refine, fingerModel, fingerMm;
+    std::string pitch, substrate, cover, margin, refine, fingerModel, fingerMm, fingerAt;
 };
 
 void AddCapacitanceOptions(CLI::App& app, CapacitanceRawValues& raw);
@@ -40,3 +40,9 @@ std::optional<std::string> ApplyCapacitanceOptions(
     const CLI::App& app, const CapacitanceRawValues& raw, CapacitanceOptions& options);
 
 extern const char* const CapacitanceUsageText;
+
+// The sentence refusing a round finger that has no place on the layout (no
+// --finger-at, no Finger cells to centre it on), or nullopt: a finger
+// asked for is never dropped.
+std::optional<std::string> UnplacedFingerProblem(
+    const PatternGridData& layout, const FieldSolveSetting& setting);

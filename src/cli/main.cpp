@@ -29,6 +29,7 @@
 #include "study_picture_loader.h"
 #include "sweep_command.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -117,15 +118,17 @@ bool WriteFieldPictures(const std::string& path, const PatternGridData& grid,
     return done;
 }
 
-// Runs one file; false when it could not be read, solved or its output not
-// written.
-bool RunFile(const std::string& path, const CliOptions& options, CaseDecisions& decisions)
+// Runs one file; ExitFailed when it could not be read, solved or its
+// output not written, ExitUsage when the finger asked for has no place on
+// it (nothing is run then).
+int RunFile(const std::string& path, const CliOptions& options, CaseDecisions& decisions)
 {
     PatternGridData grid;
-    if (!LoadPatternFile(path, grid, PatternReader::Sources::StreamsToo)) {
-        Fail(ExitFailed, UnreadableText(path));
-        return false;
-    }
+    if (!LoadPatternFile(path, grid, PatternReader::Sources::StreamsToo))
+        return Fail(ExitFailed, UnreadableText(path));
+    if (options.capacitance.enabled)
+        if (const auto unplaced = UnplacedFingerProblem(grid, options.capacitance.setting))
+            return Fail(ExitUsage, path + ": " + *unplaced);
 
     HeadlessHost host(
         grid, options.densityIndex, path, StderrIsTerminal(), options.png.has_value());
@@ -137,8 +140,7 @@ bool RunFile(const std::string& path, const CliOptions& options, CaseDecisions& 
         // Out of memory for this layout (a memory limit): its failure, and
         // the next file runs.
         host.ClearBar();
-        Fail(ExitFailed, path + ": " + FailureText(error));
-        return false;
+        return Fail(ExitFailed, path + ": " + FailureText(error));
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     host.ClearBar();
@@ -185,7 +187,7 @@ bool RunFile(const std::string& path, const CliOptions& options, CaseDecisions& 
     }
     if (solved && options.fieldPicture.Wanted())
         done = WriteFieldPictures(path, grid, options, *solved) && done;
-    return done;
+    return done ? ExitOk : ExitFailed;
 }
 
 int RunCalculation(const CliOptions& options)
@@ -216,9 +218,10 @@ int RunCalculation(const CliOptions& options)
     int status = ExitOk;
     try {
         for (const auto& file : options.files) {
-            if (RunFile(file, options, decisions))
+            const int ran = RunFile(file, options, decisions);
+            if (ran == ExitOk)
                 continue;
-            status = ExitFailed;
+            status = std::max(status, ran);
             if (shared) {
                 DeclineSharedSolves("rank 0 stopped at " + file);
                 return status;
@@ -250,6 +253,11 @@ int TakePartInSolves(const CliOptions& options, int rank)
         PatternGridData grid;
         if (!LoadPatternFile(path, grid, PatternReader::Sources::StreamsToo)) {
             failure = UnreadableText(path);
+            break;
+        }
+        // Where the first rank refuses the finger, as it does.
+        if (const auto unplaced = UnplacedFingerProblem(grid, options.capacitance.setting)) {
+            failure = path + ": " + *unplaced;
             break;
         }
         const auto solved = Solve(grid, options);

@@ -168,6 +168,9 @@ int RunScanCommand(const std::vector<std::string>& args)
     ScanPlan& plan = std::get<ScanPlan>(planned);
     if (plan.header.capacitance)
         plan.header.capacitance->sha256 = FileSha256(command.request.file);
+    if (plan.header.pointChargesNotComputed)
+        std::fprintf(stderr, "quorvane-calc: %s: %s\n", command.request.file.c_str(),
+            plan.header.pointChargesNotComputed->c_str());
 
     // The rows file is locked and what it holds checked before anything is
     // spent on solves: a file another scan writes, or one that cannot be

@@ -3,17 +3,19 @@
 #include "calc/line_source.h"
 #include "capacitance_options.h"
 #include "cli_options.h"
+#include "study/area_mm.h"
 #include "study/finger_stamp.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <string>
 #include <tuple>
 
 const char* const StudiesUsageText
     = "Studies (each with --help for its options):\n"
-      "  quorvane-calc scan [--step N] [--rect c0,r0,c1,r1 | --line c0,r0,c1,r1]\n"
+      "  quorvane-calc scan [--step N] [--rect c0,r0,c1,r1 | --line c0,r0,c1,r1] [--mm]\n"
       "      [--finger-size N] [--shard K/N] [--out ROWS.jsonl [--resume]]\n"
       "      [--png MAP.png|.svg|.pdf [--size WxH] [--dpi N]] [--threads N]\n"
       "      [--capacitance [--self] [--jobs N] [stack-up options]\n"
@@ -48,7 +50,13 @@ const char* const ScanFieldOptionsText
     = "  --capacitance      solve the field at each position: the finger-free\n"
       "                     layout once, then the layout with the finger standing on\n"
       "                     the cover there, on that layout's own mesh (each row is\n"
-      "                     what a single --capacitance run of it gives)\n"
+      "                     what a single --capacitance run of it gives); a layout\n"
+      "                     beyond the point-charge model's limit is solved too, the\n"
+      "                     header's point_charges_not_computed saying why its rows\n"
+      "                     have no point-charge figures\n"
+      "  --mm               --rect and --line as x0,y0,x1,y1 and --step in mm from\n"
+      "                     the layout's top left corner at --pitch: a point stands\n"
+      "                     for the cell it lies in, the step must be whole cells\n"
       "  --self             also each channel's Cp and ΔCp (one solve per channel)\n"
       "  --jobs N           processes solving positions side by side, 1 to 1024\n"
       "                     (default: one per core, as many as fit in memory; 1: in\n"
@@ -57,7 +65,8 @@ const char* const ScanFieldOptionsText
       "  --finger-model M   grounded (default), floating or body:PF\n"
       "  --finger-mm D      a round finger D mm across centred on each anchor cell,\n"
       "                     standing over electrodes too (the point charges paint\n"
-      "                     its cells on empty cells)\n"
+      "                     its cells on empty cells): a position is valid where\n"
+      "                     the disc fits in the box\n"
       "  --pitch MM, --substrate MM:ER, --cover MM:ER, --margin MM, --refine R\n"
       "                     the stack-up, as for a single --capacitance run\n"
       "  --noise-ff N, --noise-rms, --require REQS\n"
@@ -154,7 +163,8 @@ std::optional<std::string> ApplyPictureOptions(const CLI::App& app,
 // The scan's option values as CLI11 splits them; checked by
 // ParseScanCommand.
 struct ScanRawValues {
-    std::string rect, line, shard, threads, jobs;
+    std::string step, rect, line, shard, threads, jobs;
+    bool mm = false;
     PictureRawValues picture;
     CapacitanceRawValues field;
     DecisionRawValues decision;
@@ -168,11 +178,14 @@ void DefineScanOptions(CLI::App& app, ScanCommand& command, ScanRawValues& raw)
     app.description(
         "Finger scan: the response as the finger moves over the layout; JSON Lines out.");
     app.name("quorvane-calc scan");
-    app.add_option("--step", command.request.area.step, "cells between positions (default 2)");
+    app.add_option("--step", raw.step, "cells between positions (default 2); with --mm, mm");
     auto* rectOption = app.add_option(
         "--rect", raw.rect, "c0,r0,c1,r1: anchors in this rectangle (default the grid)");
     app.add_option("--line", raw.line, "c0,r0,c1,r1: a linearity study along this line")
         ->excludes(rectOption);
+    app.add_flag("--mm", raw.mm,
+        "with --capacitance: --rect and --line as x0,y0,x1,y1 and --step in mm from the "
+        "layout's top left corner (each point the cell it lies in, the step whole cells)");
     app.add_option("--finger-size", command.request.fingerSize,
         "cells across the round finger of a file without Finger cells (default 4)");
     app.add_option("--shard", raw.shard, "K/N: only the positions whose index is K modulo N");
@@ -203,6 +216,74 @@ void DefineMapOptions(CLI::App& app, MapCommand& command, PictureRawValues& pict
         "any is missing)");
     app.add_option("rows", command.rowsFiles, "rows files of one scan")->required();
     app.footer(MapFooter);
+}
+
+// "x0,y0,x1,y1" as four numbers.
+std::optional<std::array<double, 4>> ParseMm(const std::string& text)
+{
+    std::array<double, 4> mm {};
+    std::size_t start = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const std::size_t comma = k < 3 ? text.find(',', start) : text.size();
+        if (comma == std::string::npos)
+            return std::nullopt;
+        const auto value = ParseNumber(std::string_view(text).substr(start, comma - start));
+        if (!value)
+            return std::nullopt;
+        mm[k] = *value;
+        start = comma + 1;
+    }
+    return mm;
+}
+
+// The area of --step, --rect or --line, and --mm, into area.
+std::optional<std::string> ApplyArea(
+    const ScanRawValues& raw, const CapacitanceOptions& capacitance, ScanArea& area)
+{
+    const bool line = !raw.line.empty();
+    const std::string& corners = line ? raw.line : raw.rect;
+    const std::string option = line ? "--line" : "--rect";
+    if (!raw.mm) {
+        if (!raw.step.empty()) {
+            const char* end = raw.step.data() + raw.step.size();
+            const auto [stop, error] = std::from_chars(raw.step.data(), end, area.step);
+            if (error != std::errc() || stop != end)
+                return "--step must be a whole number of cells, not "
+                    + ShortenedText(raw.step, ShownCharacters) + " (with --mm, a length in mm)";
+        }
+        if (corners.empty())
+            return std::nullopt;
+        const auto cells = ParseCells(corners);
+        if (!cells)
+            return option + " needs four whole numbers c0,r0,c1,r1";
+        area.cells = *cells;
+        area.shape = line ? ScanShape::Line : ScanShape::Rectangle;
+        return std::nullopt;
+    }
+    if (!capacitance.enabled)
+        return std::string(
+            "--mm goes with --capacitance: a cell's size in mm is the stack-up's --pitch");
+    AreaMm mm;
+    mm.shape = line ? ScanShape::Line : ScanShape::Rectangle;
+    const double pitchMm = capacitance.setting.stackUp.pitchMm;
+    if (corners.empty())
+        mm.corners = { 0.0, 0.0, GridColumns * pitchMm, VisibleRows * pitchMm };
+    else if (const auto given = ParseMm(corners))
+        mm.corners = *given;
+    else
+        return option + " with --mm needs four numbers of millimetres x0,y0,x1,y1, not "
+            + ShortenedText(corners, ShownCharacters);
+    if (!raw.step.empty()) {
+        mm.stepMm = ParseNumber(raw.step);
+        if (!mm.stepMm)
+            return "--step with --mm must be a number of millimetres, not "
+                + ShortenedText(raw.step, ShownCharacters);
+    }
+    auto cells = AreaInCells(mm, pitchMm);
+    if (auto* problem = std::get_if<std::string>(&cells))
+        return *problem;
+    area = std::get<ScanArea>(cells);
+    return std::nullopt;
 }
 
 } // namespace
@@ -253,6 +334,10 @@ std::variant<ScanCommand, CommandLineExit> ParseScanCommand(const std::vector<st
         if (app.count(option) > 0)
             return CommandLineExit { false,
                 std::string(option) + " belongs to a single --capacitance run, not to a scan" };
+    if (app.count("--finger-at") > 0)
+        return CommandLineExit { false,
+            "--finger-at belongs to a single --capacitance run: a scan stands the finger at each "
+            "of its positions (--rect, --line)" };
     for (const char* option : { "--self", "--jobs" })
         if (app.count(option) > 0 && !capacitance.enabled)
             return CommandLineExit { false, std::string(option) + " goes with --capacitance" };
@@ -274,15 +359,8 @@ std::variant<ScanCommand, CommandLineExit> ParseScanCommand(const std::vector<st
     if (command.request.file.empty())
         return CommandLineExit { false, "the pattern file's name is empty" };
 
-    if (!raw.rect.empty() || !raw.line.empty()) {
-        const auto cells = ParseCells(raw.rect.empty() ? raw.line : raw.rect);
-        if (!cells)
-            return CommandLineExit { false,
-                "--" + std::string(raw.rect.empty() ? "line" : "rect")
-                    + " needs four whole numbers c0,r0,c1,r1" };
-        command.request.area.cells = *cells;
-        command.request.area.shape = raw.rect.empty() ? ScanShape::Line : ScanShape::Rectangle;
-    }
+    if (auto problem = ApplyArea(raw, capacitance, command.request.area))
+        return CommandLineExit { false, *problem };
     if (!raw.shard.empty()) {
         const auto parsed = ParseShard(raw.shard);
         if (!parsed)

@@ -1,6 +1,6 @@
 #pragma once
 // The command lines of the finger scan:
-//   quorvane-calc scan [--step N] [--rect c0,r0,c1,r1 | --line c0,r0,c1,r1]
+//   quorvane-calc scan [--step N] [--rect c0,r0,c1,r1 | --line c0,r0,c1,r1] [--mm]
 //       [--finger-size N] [--shard K/N] [--out ROWS.jsonl [--resume]]
 //       [--png MAP.png|.svg|.pdf [--size WxH] [--dpi N]] [--threads N]
 //       [--capacitance [--self] [--jobs N] [stack-up options]

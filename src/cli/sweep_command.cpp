@@ -1,6 +1,7 @@
 #include "sweep_command.h"
 
 #include "base/failure_text.h"
+#include "capacitance_options.h"
 #include "exit_status.h"
 #include "in_index_order.h"
 #include "output/same_file.h"
@@ -53,7 +54,7 @@ double SolveBytes(const SweepPlan& plan, std::size_t k)
     const SweepSetting& setting = plan.settings[k];
     try {
         const FingerPlacement placement
-            = PlaceFinger(plan.layout, setting.fingerDisc, setting.stackUp.pitchMm);
+            = PlaceFinger(plan.layout, setting.fingerDisc, setting.stackUp);
         return EstimatedSolveBytes(setting.stackUp, placement.layout, placement.fingerCells);
     } catch (const std::invalid_argument&) {
         // A finger the solve refuses: it fails at once, whatever its size.
@@ -186,6 +187,8 @@ int RunSweepCommand(const std::vector<std::string>& args)
         if (const std::string problem = SweepSettingProblem(plan.settings.back(), plan.layout);
             !problem.empty())
             return Fail(ExitUsage, "case " + std::to_string(k) + ": " + problem);
+        if (const auto unplaced = UnplacedFingerProblem(plan.layout, plan.settings.back()))
+            return Fail(ExitUsage, "case " + std::to_string(k) + ": " + *unplaced);
     }
 
     SweepRowsContent content(plan.header);

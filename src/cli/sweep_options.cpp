@@ -27,7 +27,7 @@ const char* const SweepRowsText
       "complete rows of the same sweep and build; rows of format 1, which recorded the\n"
       "setting in another shape, are refused as another build's). The stack-up:\n"
       "  --pitch MM, --substrate MM:ER, --cover MM:ER, --margin MM, --refine R,\n"
-      "  --finger-model M, --finger-mm D (--capacitance is implied)\n"
+      "  --finger-model M, --finger-mm D, --finger-at X,Y (--capacitance is implied)\n"
       "Decisions, as for a single --capacitance run (quorvane-calc --help), over\n"
       "every case of the rows (a resumed file's too); the rows are the same with or\n"
       "without them:\n"

@@ -289,7 +289,7 @@ FingerPlacement PlaceRequestedFinger(
     const PatternGridData& pattern, const CapacitanceRequest& request)
 {
     FingerPlacement placement
-        = PlaceFinger(pattern, request.setting.fingerDisc, request.setting.stackUp.pitchMm);
+        = PlaceFinger(pattern, request.setting.fingerDisc, request.setting.stackUp);
     if (request.setting.fingerDisc)
         if (const std::string problem = ValidateStackUp(request.setting.stackUp,
                 SolveMemoryBudget(), placement.layout, placement.fingerCells);

@@ -81,8 +81,13 @@ std::string FingerText(const CapacitanceFigures& f)
     }
     std::string shape = ", the layout's Finger cells";
     if (f.setting.fingerDisc) {
-        char round[48];
-        std::snprintf(round, sizeof round, ", round %g mm", f.setting.fingerDisc->diameterMm);
+        const FingerDisc& disc = *f.setting.fingerDisc;
+        char round[96];
+        if (disc.centreMm)
+            std::snprintf(round, sizeof round, ", round %g mm at (%g, %g) mm", disc.diameterMm,
+                (*disc.centreMm)[0], (*disc.centreMm)[1]);
+        else
+            std::snprintf(round, sizeof round, ", round %g mm", disc.diameterMm);
         shape = round;
     }
     return text + shape;

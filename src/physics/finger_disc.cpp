@@ -53,6 +53,26 @@ std::optional<PlanePointMm> FingerCellsCentreMm(const PatternGridData& layout, d
     return PlanePointMm { 0.5 * (minC + maxC + 1) * pitchMm, 0.5 * (minR + maxR + 1) * pitchMm };
 }
 
+std::string DiscOutsideBoxProblem(PlanePointMm centreMm, double diameterMm, const StackUp& stackUp)
+{
+    const double radius = 0.5 * diameterMm, margin = stackUp.marginMm;
+    const std::array<double, 2> extent { GridColumns * stackUp.pitchMm,
+        VisibleRows * stackUp.pitchMm };
+    for (std::size_t axis = 0; axis < 2; ++axis)
+        // Written so that a centre that is no number never fits.
+        if (!(centreMm[axis] - radius >= -margin
+                && centreMm[axis] + radius <= extent[axis] + margin)) {
+            char text[240];
+            std::snprintf(text, sizeof text,
+                "a round finger of %g mm at (%g, %g) mm reaches past the box's walls, which stand "
+                "%g mm beyond the layout's %g x %g mm: its centre must lie %g mm or more inside "
+                "them",
+                diameterMm, centreMm[0], centreMm[1], margin, extent[0], extent[1], radius);
+            return text;
+        }
+    return {};
+}
+
 PatternGridData DiscFingerCells(PlanePointMm centreMm, double diameterMm, double pitchMm)
 {
     PatternGridData cells;
@@ -69,8 +89,9 @@ PatternGridData DiscFingerCells(PlanePointMm centreMm, double diameterMm, double
 }
 
 FingerPlacement PlaceFinger(
-    const PatternGridData& layout, const std::optional<FingerDisc>& disc, double pitchMm)
+    const PatternGridData& layout, const std::optional<FingerDisc>& disc, const StackUp& stackUp)
 {
+    const double pitchMm = stackUp.pitchMm;
     if (!disc)
         return { layout, layout, HasFingerCells(layout) };
     if (const std::string problem = FingerDiscProblem(disc->diameterMm); !problem.empty())
@@ -82,6 +103,9 @@ FingerPlacement PlaceFinger(
     const auto centre = disc->centreMm ? disc->centreMm : FingerCellsCentreMm(layout, pitchMm);
     if (!centre)
         return placement;
+    if (const std::string problem = DiscOutsideBoxProblem(*centre, disc->diameterMm, stackUp);
+        !problem.empty())
+        throw std::invalid_argument(problem);
     placement.fingerCells = DiscFingerCells(*centre, disc->diameterMm, pitchMm);
     placement.hasFinger = HasFingerCells(placement.fingerCells);
     if (!placement.hasFinger) {

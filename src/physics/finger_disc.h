@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+struct StackUp;
+
 // Millimetres from the layout's corner: x along the columns, y along the
 // rows; cell (c, r) spans [c, c + 1] x [r, r + 1] pitches.
 using PlanePointMm = std::array<double, 2>;
@@ -33,6 +35,12 @@ std::string FingerDiscProblem(double diameterMm);
 // absent when it has none.
 std::optional<PlanePointMm> FingerCellsCentreMm(const PatternGridData& layout, double pitchMm);
 
+// Empty when a disc of that diameter centred at centreMm lies within the
+// grounded box's side walls, which stand the stack-up's margin beyond the
+// layout's visible cells; otherwise the sentence saying where it reaches
+// past them (a finger cut by a wall is not the finger asked for).
+std::string DiscOutsideBoxProblem(PlanePointMm centreMm, double diameterMm, const StackUp& stackUp);
+
 // The disc's cells, as Finger cells of an otherwise empty layout.
 PatternGridData DiscFingerCells(PlanePointMm centreMm, double diameterMm, double pitchMm);
 
@@ -47,7 +55,8 @@ struct FingerPlacement {
     PatternGridData fingerCells;
     bool hasFinger = false;
 };
-// Throws std::invalid_argument for a diameter FingerDiscProblem refuses and
-// when the disc covers no cell's centre.
+// Throws std::invalid_argument for a diameter FingerDiscProblem refuses,
+// for a disc DiscOutsideBoxProblem refuses and when the disc covers no
+// cell's centre.
 FingerPlacement PlaceFinger(
-    const PatternGridData& layout, const std::optional<FingerDisc>& disc, double pitchMm);
+    const PatternGridData& layout, const std::optional<FingerDisc>& disc, const StackUp& stackUp);

@@ -73,24 +73,34 @@ Json HeaderJson(const ScanHeader& header)
     Json stamp = Json::array();
     for (const CellOffset& cell : header.stamp)
         stamp.push_back(Json::array({ cell.dc, cell.dr }));
+    // Without the point-charge figures their keys are left out: a 0 there
+    // would read as a result.
+    const bool pointCharges = !header.pointChargesNotComputed;
     Json channels = Json::array();
     for (std::size_t k = 0; k < header.channels.size(); ++k) {
         const Channel& channel = header.channels[k];
-        channels.push_back({ { "cells", channel.cells },
-            { "centroid", Json::array({ channel.column, channel.row }) },
-            { "pass_result", header.channelPassResults[k] } });
+        Json json { { "cells", channel.cells },
+            { "centroid", Json::array({ channel.column, channel.row }) } };
+        if (pointCharges)
+            json["pass_result"] = header.channelPassResults[k];
+        channels.push_back(std::move(json));
     }
     const bool line = header.area.shape == ScanShape::Line;
     // Always this build's format: what it writes is in its own layout.
     Json json { { "format", RowsFormat } };
     if (!header.solver.empty())
         json["solver"] = header.solver;
-    json.update(Json { { "file", header.file }, { "pass_result", header.passResult },
-        { "drive_coupling", header.driveCoupling }, { "stamp", stamp }, { "channels", channels },
-        { "positions", header.positions },
-        { "shard", Json::array({ header.shard.k, header.shard.n }) }, { "step", header.area.step },
-        { line ? "line" : "rect", CellsJson(header.area.cells) },
-        { "layout", LayoutJson(header.layout) } });
+    json["file"] = header.file;
+    if (pointCharges) {
+        json["pass_result"] = header.passResult;
+        json["drive_coupling"] = header.driveCoupling;
+    } else
+        json["point_charges_not_computed"] = *header.pointChargesNotComputed;
+    json.update(
+        Json { { "stamp", stamp }, { "channels", channels }, { "positions", header.positions },
+            { "shard", Json::array({ header.shard.k, header.shard.n }) },
+            { "step", header.area.step }, { line ? "line" : "rect", CellsJson(header.area.cells) },
+            { "layout", LayoutJson(header.layout) } });
     if (header.capacitance) {
         json["capacitance"] = FieldHeaderJson(*header.capacitance);
         json["setting"] = SettingJson(HeaderSetting(header));
@@ -118,9 +128,11 @@ Json RowJson(const ScanRow& row)
             { { "pass_result", Json::array({ channel.passResult0, channel.passResult1 }) },
                 { "rate_of_change", channel.rateOfChange } });
     Json json { { "index", row.index }, { "column", row.column }, { "row", row.row },
-        { "placed", row.placed }, { "pass_result", row.passResult },
-        { "rate_of_change", row.rateOfChange }, { "sensitivity", row.sensitivity },
-        { "channels", channels } };
+        { "placed", row.placed } };
+    if (row.pointCharges)
+        json.update(
+            Json { { "pass_result", row.passResult }, { "rate_of_change", row.rateOfChange },
+                { "sensitivity", row.sensitivity }, { "channels", channels } });
     if (row.line) {
         json["along"] = row.line->along;
         json["reported"] = OptionalNumber(row.line->reported);

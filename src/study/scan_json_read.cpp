@@ -220,8 +220,17 @@ ScanHeader ParseHeader(const Json& json)
     if (!file.is_string())
         throw BadField { "\"file\" must be a string" };
     header.file = file.get<std::string>();
-    header.passResult = NumberField(json, "pass_result");
-    header.driveCoupling = NumberField(json, "drive_coupling");
+    if (json.contains("point_charges_not_computed")) {
+        const Json& why = json["point_charges_not_computed"];
+        if (!why.is_string() || why.get<std::string>().empty())
+            throw BadField { "\"point_charges_not_computed\" must say why" };
+        header.pointChargesNotComputed = why.get<std::string>();
+    }
+    const bool pointCharges = !header.pointChargesNotComputed;
+    if (pointCharges) {
+        header.passResult = NumberField(json, "pass_result");
+        header.driveCoupling = NumberField(json, "drive_coupling");
+    }
     for (const Json& cell : ArrayField(json, "stamp")) {
         if (!cell.is_array() || cell.size() != 2)
             throw BadField { "each cell of \"stamp\" must be [dc, dr]" };
@@ -234,7 +243,8 @@ ScanHeader ParseHeader(const Json& json)
         const Json& centroid = ArrayField(channel, "centroid", 2);
         header.channels.push_back({ IntegerField(channel, "cells", 1, GridCells),
             Number(centroid[0], "a centroid"), Number(centroid[1], "a centroid") });
-        header.channelPassResults.push_back(NumberField(channel, "pass_result"));
+        header.channelPassResults.push_back(
+            pointCharges ? NumberField(channel, "pass_result") : 0.0);
     }
     header.positions = IntegerField(json, "positions", 0, Big);
     const Json& shard = ArrayField(json, "shard", 2);
@@ -265,7 +275,9 @@ ScanHeader ParseHeader(const Json& json)
     if (json.contains("capacitance")) {
         header.capacitance = ParseFieldHeader(json["capacitance"]);
         ReadHeaderSetting(json, header);
-    }
+    } else if (!pointCharges)
+        throw BadField { "\"point_charges_not_computed\" is in a scan without field solves, "
+                         "which would have no figures" };
     return header;
 }
 
@@ -282,6 +294,37 @@ struct ReadHeader {
         , lineOfPosition(positions.size(), 0)
     { }
 };
+
+// A row's point-charge figures.
+void ParsePointCharges(const Json& json, const ScanHeader& header, ScanRow& row)
+{
+    row.passResult = NumberField(json, "pass_result");
+    row.rateOfChange = NumberField(json, "rate_of_change");
+    row.sensitivity = NumberField(json, "sensitivity");
+    const Json& channels = ArrayField(json, "channels");
+    if (channels.size() != header.channels.size())
+        throw BadField { "\"channels\" must hold one entry per channel of the header" };
+    for (const Json& channel : channels) {
+        if (!channel.is_object())
+            throw BadField { "each channel must be an object" };
+        const Json& shares = ArrayField(channel, "pass_result", 2);
+        row.channels.push_back({ Number(shares[0], "a channel's pass result"),
+            Number(shares[1], "a channel's pass result"), NumberField(channel, "rate_of_change") });
+    }
+}
+
+// A row of a scan whose header says the point-charge figures were not
+// computed: it holds none, and reads as RunPosition made it.
+void ParseNoPointCharges(const Json& json, const ScanHeader& header, ScanRow& row)
+{
+    for (const char* key : { "pass_result", "rate_of_change", "sensitivity", "channels" })
+        if (json.contains(key))
+            throw BadField { std::string("\"") + key
+                + "\" is in a row of a scan whose point-charge figures were not computed" };
+    row.pointCharges = false;
+    row.passResult = 0.0;
+    row.channels.assign(header.channels.size(), ChannelResponse {});
+}
 
 ScanRow ParseRow(const Json& json, const ReadHeader& read)
 {
@@ -300,19 +343,10 @@ ScanRow ParseRow(const Json& json, const ReadHeader& read)
         throw BadField { position + " lies at column " + std::to_string(at.column) + ", row "
             + std::to_string(at.row) + " of this scan" };
     row.placed = IntegerField(json, "placed", 0, static_cast<int>(header.stamp.size()));
-    row.passResult = NumberField(json, "pass_result");
-    row.rateOfChange = NumberField(json, "rate_of_change");
-    row.sensitivity = NumberField(json, "sensitivity");
-    const Json& channels = ArrayField(json, "channels");
-    if (channels.size() != header.channels.size())
-        throw BadField { "\"channels\" must hold one entry per channel of the header" };
-    for (const Json& channel : channels) {
-        if (!channel.is_object())
-            throw BadField { "each channel must be an object" };
-        const Json& shares = ArrayField(channel, "pass_result", 2);
-        row.channels.push_back({ Number(shares[0], "a channel's pass result"),
-            Number(shares[1], "a channel's pass result"), NumberField(channel, "rate_of_change") });
-    }
+    if (header.pointChargesNotComputed)
+        ParseNoPointCharges(json, header, row);
+    else
+        ParsePointCharges(json, header, row);
     if (header.area.shape == ScanShape::Line)
         row.line = LinePlacement { NumberField(json, "along"),
             OptionalNumberField(json, "reported"), OptionalNumberField(json, "error") };

@@ -2,9 +2,12 @@
 
 #include "calc/conductor_census.h"
 #include "calc/headless_pass.h"
+#include "calc/refusal_text.h"
 #include "physics/finger_disc.h"
+#include "study/position_mm.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -56,6 +59,56 @@ void SolvePlanBase(ScanPlan& plan)
     field = std::move(solved);
 }
 
+namespace {
+
+// Pass 0 of the base layout: its result, the drive coupling and each
+// channel's share.
+void TraceBasePass(ScanPlan& plan, const ConductorCensus& census)
+{
+    ScanHeader& header = plan.header;
+    const ChargeModel model
+        = BuildChargeModel(header.layout, NoFingerKind, census, header.driveCoupling);
+    plan.channelOfCin = ChannelOfCinCharges(plan.channels, model);
+    ChannelShares shares(plan.channelOfCin, header.channels.size());
+    header.passResult = TracePassHeadless(
+        model, FieldKernel::Auto, [&](int cin, const LineResult& line) { shares.Add(cin, line); });
+    header.channelPassResults = shares.PassResults();
+}
+
+// Why the finger cannot stand where the scan puts it, or nullopt. A round
+// finger of a scan with field solves stands over electrodes too: each of
+// its positions must keep the disc within the box, whether the scan has
+// one position or many. The point charges' finger is painted on empty
+// cells: some position must have one under it.
+std::optional<std::string> PlacementProblem(const std::vector<ScanPosition>& positions,
+    const ScanHeader& header, const ScanRequest& request)
+{
+    if (request.field && request.field->setting.fingerDisc) {
+        const FieldSolveSetting& setting = request.field->setting;
+        const double pitchMm = setting.stackUp.pitchMm;
+        for (std::size_t k = 0; k < positions.size(); ++k) {
+            const PositionMm at = CellCentreMm(positions[k].column, positions[k].row, pitchMm);
+            if (const std::string problem = DiscOutsideBoxProblem(
+                    { at.x, at.y }, setting.fingerDisc->diameterMm, setting.stackUp);
+                !problem.empty())
+                return "position " + std::to_string(k) + " ("
+                    + PositionText(positions[k].column, positions[k].row, pitchMm)
+                    + "): " + problem;
+        }
+        return std::nullopt;
+    }
+    const bool placeable
+        = std::any_of(positions.begin(), positions.end(), [&](const ScanPosition& at) {
+              PatternGridData grid = header.layout;
+              return PlaceStamp(grid, header.stamp, at.column, at.row) > 0;
+          });
+    if (!placeable)
+        return "the finger cannot be placed at any position: no empty cell under it";
+    return std::nullopt;
+}
+
+} // namespace
+
 std::variant<ScanPlan, ScanProblem> PlanScanBeforeSolves(
     const PatternGridData& fileLayout, const ScanRequest& request)
 {
@@ -88,31 +141,26 @@ std::variant<ScanPlan, ScanProblem> PlanScanBeforeSolves(
     }
     plan.positions = ScanPositions(request.area);
     header.positions = static_cast<int>(plan.positions.size());
-    const bool placeable
-        = std::any_of(plan.positions.begin(), plan.positions.end(), [&](const ScanPosition& at) {
-              PatternGridData grid = header.layout;
-              return PlaceStamp(grid, header.stamp, at.column, at.row) > 0;
-          });
-    if (!placeable)
-        return ScanProblem {
-            "the finger cannot be placed at any position: no empty cell under it"
-        };
+    if (auto problem = PlacementProblem(plan.positions, header, request))
+        return ScanProblem { *problem };
 
     const ConductorCensus census = TakeCensus(header.layout, NoFingerKind);
     if (census.cin == 0 || census.cdrv == 0)
         return ScanProblem { "the layout has no Cin or no Cdrv cell" };
-    if (PointCount(census) > MaxPointCount)
-        return ScanProblem { "the layout is too large to calculate (Too Much Points)" };
+    // The point-charge model's limit is its own: a scan with field solves
+    // goes on without the point-charge figures.
+    if (const std::int32_t points = PointCount(census); points > MaxPointCount) {
+        if (!request.field)
+            return ScanProblem { "the layout is too large to calculate (Too Much Points)" };
+        header.pointChargesNotComputed = TooMuchPointsText(points, false);
+    }
 
     plan.channels = FindChannels(header.layout);
     header.channels = plan.channels.channels;
-    const ChargeModel model
-        = BuildChargeModel(header.layout, NoFingerKind, census, header.driveCoupling);
-    plan.channelOfCin = ChannelOfCinCharges(plan.channels, model);
-    ChannelShares shares(plan.channelOfCin, header.channels.size());
-    header.passResult = TracePassHeadless(
-        model, FieldKernel::Auto, [&](int cin, const LineResult& line) { shares.Add(cin, line); });
-    header.channelPassResults = shares.PassResults();
+    if (header.pointChargesNotComputed)
+        header.channelPassResults.assign(header.channels.size(), 0.0);
+    else
+        TraceBasePass(plan, census);
     if (request.field) {
         if (request.field->self
             && header.channels.size() > static_cast<std::size_t>(MaxSelfChannels))

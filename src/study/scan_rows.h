@@ -52,6 +52,11 @@ struct ScanHeader {
     PatternGridData layout; // the base layout, so rows files draw without the pattern file
     // A scan with field solves: its settings and the base layout's figures.
     std::optional<ScanFieldHeader> capacitance;
+    // Why the point-charge figures were not computed (a layout beyond the
+    // point-charge model's limit, which a scan with field solves still
+    // solves): the header's and rows' pass results, rates and
+    // sensitivities are then 0 and not written.
+    std::optional<std::string> pointChargesNotComputed;
 
     // Where other's rows come from a build whose rows cannot go with these:
     // another format, or for a scan with field solves another solver
@@ -101,6 +106,7 @@ struct ScanRow {
     std::vector<ChannelResponse> channels;
     std::optional<LinePlacement> line;
     std::optional<PositionCapacitance> capacitance; // in a scan with field solves
+    bool pointCharges = true; // false: the header's pointChargesNotComputed says why
     bool operator==(const ScanRow&) const = default;
 };
 

@@ -48,15 +48,11 @@ std::vector<double> ChannelWeights(const ScanRow& row)
     return weights;
 }
 
-} // namespace
-
-ScanRow RunPosition(const ScanPlan& plan, int index, const std::atomic<bool>* stop)
+// The point-charge figures of one position's layout: pass 1 with the
+// finger, against the header's pass 0.
+void TracePositionPass(const ScanPlan& plan, const PatternGridData& grid, ScanRow& row)
 {
     const ScanHeader& header = plan.header;
-    const ScanPosition at = plan.positions[static_cast<std::size_t>(index)];
-    ScanRow row { index, at.column, at.row, 0, 1.0, 0.0, 0.0, {}, std::nullopt, std::nullopt };
-    const PatternGridData grid = PositionLayout(header, at, row.placed);
-
     // As the run's pass 1: a layout too large with the finger keeps its slot
     // at 1.0 and traces nothing.
     const ConductorCensus census = TakeCensus(grid, Finger);
@@ -76,6 +72,22 @@ ScanRow RunPosition(const ScanPlan& plan, int index, const std::atomic<bool>* st
         const double share0 = header.channelPassResults[k];
         row.channels.push_back({ share0, shares1[k], ChannelRateOfChange(share0, shares1[k]) });
     }
+}
+
+} // namespace
+
+ScanRow RunPosition(const ScanPlan& plan, int index, const std::atomic<bool>* stop)
+{
+    const ScanHeader& header = plan.header;
+    const ScanPosition at = plan.positions[static_cast<std::size_t>(index)];
+    ScanRow row { index, at.column, at.row, 0, 1.0, 0.0, 0.0, {}, std::nullopt, std::nullopt };
+    const PatternGridData grid = PositionLayout(header, at, row.placed);
+    if (header.pointChargesNotComputed) {
+        row.pointCharges = false;
+        row.passResult = 0.0;
+        row.channels.assign(header.channels.size(), ChannelResponse {});
+    } else
+        TracePositionPass(plan, grid, row);
     if (header.capacitance)
         row.capacitance = SolvePositionCapacitance(PositionFingerPlacement(header, at),
             plan.channels, header.capacitance->settings,

@@ -15,9 +15,11 @@ Json FingerJson(const ResultSetting& setting)
 {
     const FieldSolveSetting& solve = setting.solve;
     Json finger { { "model", FingerModelText(solve.fingerModel) } };
-    if (solve.fingerDisc)
+    if (solve.fingerDisc) {
         finger["diameter_mm"] = solve.fingerDisc->diameterMm;
-    else
+        if (solve.fingerDisc->centreMm)
+            finger["at"] = *solve.fingerDisc->centreMm;
+    } else
         finger["cells"] = setting.fingerCells;
     return finger;
 }
@@ -78,10 +80,17 @@ ResultSetting ReadSettingJson(const Json& json)
     if (!model.problem.empty())
         throw std::runtime_error("\"model\": " + model.problem);
     setting.solve.fingerModel = model.model;
-    if (finger.contains("diameter_mm"))
+    if (finger.contains("diameter_mm")) {
         setting.solve.fingerDisc
             = FingerDisc { .diameterMm = Read<double>(finger, "diameter_mm"), .centreMm = {} };
-    else
+        if (finger.contains("at")) {
+            const Json& at = finger["at"];
+            if (!at.is_array() || at.size() != 2 || !at[0].is_number() || !at[1].is_number())
+                throw std::runtime_error("\"at\" must be [x, y] in mm");
+            setting.solve.fingerDisc->centreMm
+                = PlanePointMm { at[0].get<double>(), at[1].get<double>() };
+        }
+    } else
         setting.fingerCells = Read<int>(finger, "cells");
     s.refinement = Read<int>(json, "mesh_level");
     setting.version = Read<std::string>(json, "version");

@@ -5,7 +5,8 @@
 // (sensor/sensor_file.h):
 //   {"file", "sha256", "pitch_mm", "margin_mm",
 //    "substrate": {"thickness_mm", "er"}, "cover": [{"thickness_mm", "er"}],
-//    "finger": {"model", "diameter_mm"} for a round finger,
+//    "finger": {"model", "diameter_mm"} for a round finger (and "at",
+//              its centre [x, y] in mm, where it was placed there),
 //              {"model", "cells"} for painted Finger cells,
 //    "mesh_level", "version", "solver"}
 // A single --capacitance run writes it beside its figures, a scan with field

@@ -43,7 +43,8 @@ const std::array<KeyRule, 9> Keys { {
     { "margin_mm", [](SweepSetting& s, double v) { s.stackUp.marginMm = v; } },
     { "finger.diameter_mm",
         [](SweepSetting& s, double v) {
-            s.fingerDisc = FingerDisc { v, {} };
+            // Where --finger-at placed it, it stays.
+            s.fingerDisc = FingerDisc { v, s.fingerDisc ? s.fingerDisc->centreMm : std::nullopt };
         } },
     { "finger.body_pf",
         [](SweepSetting& s, double v) {

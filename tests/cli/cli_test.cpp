@@ -1,7 +1,9 @@
 #include "quorvane_version.h"
 #include "shell_run.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -454,6 +456,82 @@ TEST(CliCapacitance, BadStackUpStopsBeforeAnyFileIsRun)
         << run.err;
 }
 
+// A round finger asked for is never dropped: on a layout without Finger
+// cells it needs --finger-at, which must keep the disc inside the box and
+// goes with --finger-mm to a single run or a sweep; a scan's positions
+// place the finger. Each is refused before anything is solved.
+TEST(CliCapacitance, ARoundFingerWithoutAPlaceIsRefused)
+{
+    const std::string noFinger = " " + Example("button_no_finger");
+    const std::string noPlace = "a round finger of 9 mm has no place: the layout has no Finger "
+                                "cells to centre it on; give its centre with --finger-at X,Y";
+    for (const auto& [args, message] : std::vector<std::pair<std::string, std::string>> {
+             { "--capacitance --finger-mm 9" + noFinger, noPlace },
+             { "sweep --finger-mm 9 --vary margin_mm=4,5" + noFinger, "case 0: " + noPlace },
+             { "sweep --vary finger.diameter_mm=9" + noFinger, "case 0: " + noPlace },
+             { "--capacitance --finger-at 20,16" + noFinger, "--finger-at goes with --finger-mm" },
+             { "--capacitance --finger-mm 9 --finger-at 20" + noFinger,
+                 "--finger-at must be X,Y (two numbers of millimetres from the layout's top left "
+                 "corner), not \"20\"" },
+             { "--capacitance --finger-mm 9 --finger-at nan,16" + noFinger,
+                 "--finger-at must be X,Y" },
+             { "--capacitance --finger-mm 9 --margin 1 --finger-at 3,16" + noFinger,
+                 "--finger-at: a round finger of 9 mm at (3, 16) mm reaches past the box's "
+                 "walls" },
+             { "scan --capacitance --finger-mm 9 --finger-at 20,16" + noFinger,
+                 "--finger-at belongs to a single --capacitance run" } }) {
+        const CliRun run = RunCli(args);
+        EXPECT_EQ(run.status, 2) << args << ": " << run.err;
+        EXPECT_EQ(run.out, "") << args;
+        EXPECT_NE(run.err.find(message), std::string::npos) << args << ": " << run.err;
+    }
+}
+
+// --finger-at stands the disc where the layout's Finger cells would centre
+// it: the button without them, the finger at the centre of button_ring's
+// (20.25, 15.25 mm), gives that layout's figures, to the solver's
+// tolerance, and the output says where it stood.
+TEST(CliCapacitanceSlow, FingerAtPlacesTheRoundFingerAsFingerCellsDo)
+{
+    const std::string args = "--json --capacitance --margin 4 --finger-mm 9 ";
+    const CliRun placed = RunCli(args + "--finger-at 20.25,15.25 " + Example("button_no_finger"));
+    const CliRun painted = RunCli(args + Example("button_ring"));
+    ASSERT_EQ(placed.status, 0) << placed.err;
+    ASSERT_EQ(painted.status, 0) << painted.err;
+    const auto at = nlohmann::json::parse(placed.out), cells = nlohmann::json::parse(painted.out);
+    EXPECT_EQ(at["setting"]["finger"]["at"], nlohmann::json({ 20.25, 15.25 }));
+    EXPECT_FALSE(cells["setting"]["finger"].contains("at"));
+    for (const char* figure : { "cm_ff", "cp_ff" }) {
+        const nlohmann::json& a = at["capacitance"][figure];
+        const nlohmann::json& b = cells["capacitance"][figure];
+        for (std::size_t k = 0; k < (a.is_array() ? a.size() : 1u); ++k) {
+            const double x = a.is_array() ? a[k].get<double>() : a.get<double>();
+            const double y = b.is_array() ? b[k].get<double>() : b.get<double>();
+            EXPECT_NEAR(x, y, 1e-6 * std::fabs(y)) << figure << " " << k;
+        }
+    }
+    EXPECT_LT(at["capacitance"]["delta_ff"].get<double>(), 0.0);
+
+    // Among other files, the one without a place is refused and the others
+    // run: the status is the refusal's.
+    const CliRun both = RunCli(args + Example("button_no_finger") + " " + Example("button_ring"));
+    EXPECT_EQ(both.status, 2) << both.err;
+    EXPECT_NE(both.err.find("button_no_finger.pat: a round finger of 9 mm has no place"),
+        std::string::npos)
+        << both.err;
+    ASSERT_EQ(std::count(both.out.begin(), both.out.end(), '\n'), 1) << both.out;
+    const auto ring = nlohmann::json::parse(both.out);
+    EXPECT_EQ(ring["file"], cells["file"]);
+    EXPECT_EQ(ring["capacitance"]["cm_ff"], cells["capacitance"]["cm_ff"]);
+
+    const CliRun text = RunCli("--capacitance --margin 4 --finger-mm 9 --finger-at 20.25,15.25 "
+        + Example("button_no_finger"));
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("  finger          grounded finger, round 9 mm at (20.25, 15.25) mm\n"),
+        std::string::npos)
+        << text.out;
+}
+
 // Every number an option takes, each wrong in the ways a user or a script
 // gets it wrong: refused as a usage error before anything runs, with a
 // message that names the option or the quantity and stays readable however
@@ -512,7 +590,8 @@ INSTANTIATE_TEST_SUITE_P(Options, BadNumberTest,
         BadNumberCase { "scan --shard", "--shard" },
         BadNumberCase { "scan --capacitance --pitch", "pitch" },
         BadNumberCase { "scan --capacitance --cover", "cover" },
-        BadNumberCase { "scan --capacitance --finger-mm", "finger" }),
+        BadNumberCase { "scan --capacitance --finger-mm", "finger" },
+        BadNumberCase { "--capacitance --finger-mm 9 --finger-at", "--finger-at" }),
     // The option's letters: "scan --capacitance --pitch" is scancapacitancepitch.
     [](const auto& test) {
         std::string letters;

@@ -277,7 +277,7 @@ FieldSections PadsSections()
     setting.fingerDisc = FingerDisc { 10.0, PlanePointMm { 9.75, 7.0 } };
     setting.fingerModel.kind = FingerModel::Kind::Body;
     const FingerPlacement placement
-        = PlaceFinger(PadsWithFingerBetween(), setting.fingerDisc, setting.stackUp.pitchMm);
+        = PlaceFinger(PadsWithFingerBetween(), setting.fingerDisc, setting.stackUp);
     SolvedField field;
     for (const bool withFinger : { false, true }) {
         FieldSolution solution { BuildLayoutGrid(placement.layout, setting.stackUp, withFinger, 1.0,

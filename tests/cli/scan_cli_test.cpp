@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <set>
@@ -73,6 +74,32 @@ std::vector<std::string> RowLines(const std::string& text)
     return lines;
 }
 
+// A .pat file in the scratch directory, kindAt(column, row) each cell
+// (1 Cin, 2 Cdrv), quoted for the shell.
+std::string PatternFile(const std::string& name, const std::function<int(int, int)>& kindAt)
+{
+    const fs::path path = Scratch(name);
+    std::ofstream out(path, std::ios::binary);
+    for (int r = 0; r < 80; ++r) {
+        for (int c = 0; c < 80; ++c)
+            out << kindAt(c, r) << ',';
+        out << "\r\n";
+    }
+    return "'" + path.string() + "'";
+}
+
+// A 16 x 16 Cin pad beside a 20 x 20 Cdrv block: 105680 points, past the
+// point-charge model's limit of 100000; a 2 x 2 finger fits between them
+// at column 41.
+std::string PastThePointChargeLimitFile()
+{
+    return PatternFile("past_the_limit.pat", [](int c, int r) {
+        const bool pad = c >= 24 && c < 40 && r >= 24 && r < 40;
+        const bool drive = c >= 42 && c < 62 && r >= 22 && r < 42;
+        return pad ? 1 : drive ? 2 : 0;
+    });
+}
+
 // Nine positions around the button's electrode.
 const std::string SmallScan = "scan --rect 38,28,42,32 --step 2 " + Example("button_ring");
 
@@ -129,6 +156,25 @@ INSTANTIATE_TEST_SUITE_P(Lines, ScanBadInputTest,
             "--finger-model" },
         BadCase {
             "RoundFingerOfNothing", "$Q scan --capacitance --finger-mm 0" + Ring, "--finger-mm" },
+        // The disc reaches 4.5 mm from the anchor's centre, 0.25 mm inside the
+        // layout: past the wall a millimetre beyond it.
+        BadCase { "RoundFingerPastTheWall",
+            "$Q scan --capacitance --finger-mm 9 --margin 1 --rect 0,32,0,32" + Ring,
+            "position 0 (x 0.25 mm, y 16.25 mm [column 0, row 32]): a round finger of 9 mm at "
+            "(0.25, 16.25) mm reaches past the box's walls" },
+        BadCase { "MmWithoutCapacitance", "$Q scan --mm --rect 1,1,2,2" + Ring,
+            "--mm goes with --capacitance" },
+        BadCase { "MmStepBetweenCells", "$Q scan --capacitance --mm --step 0.75" + Ring,
+            "--step 0.75 mm is not a whole number of cells of 0.5 mm" },
+        BadCase { "MmRectBeyondTheLayout", "$Q scan --capacitance --mm --rect 0,0,41,5" + Ring,
+            "--rect: x 41 mm lies beyond the layout, which is 0 to 40 mm across" },
+        BadCase { "MmRectInCells", "$Q scan --capacitance --mm --rect 1,2,3" + Ring,
+            "--rect with --mm needs four numbers of millimetres x0,y0,x1,y1, not 1,2,3" },
+        BadCase { "StepOfAHalfCell", "$Q scan --step 1.5" + Ring,
+            "--step must be a whole number of cells, not 1.5 (with --mm, a length in mm)" },
+        BadCase { "FingerAtInAScan", "$Q scan --capacitance --finger-mm 9 --finger-at 20,16" + Ring,
+            "--finger-at belongs to a single --capacitance run" },
+
         BadCase { "FingerModelWithoutCapacitance", "$Q scan --finger-model floating" + Ring,
             "--finger-model goes with --capacitance" },
         BadCase { "JobsZero", "$Q scan --capacitance --jobs 0" + Ring,
@@ -328,17 +374,11 @@ TEST(ScanCliSlow, FieldSolveScansShardAndResumeLikeOthers)
 // unit tests' layout), as a pattern file.
 std::string TwoPadsFile()
 {
-    const fs::path path = Scratch("two_pads.pat");
-    std::ofstream out(path, std::ios::binary);
-    for (int r = 0; r < 80; ++r) {
-        for (int c = 0; c < 80; ++c) {
-            const bool bar = r == 20 && c >= 34 && c <= 45;
-            const bool pad = (r == 23 || r == 24) && c >= 34 && c <= 45 && (c <= 38 || c >= 41);
-            out << (bar ? 2 : pad ? 1 : 0) << ',';
-        }
-        out << "\r\n";
-    }
-    return "'" + path.string() + "'";
+    return PatternFile("two_pads.pat", [](int c, int r) {
+        const bool bar = r == 20 && c >= 34 && c <= 45;
+        const bool pad = (r == 23 || r == 24) && c >= 34 && c <= 45 && (c <= 38 || c >= 41);
+        return bar ? 2 : pad ? 1 : 0;
+    });
 }
 
 // Positions solved in worker processes give the bytes one process writes:
@@ -367,6 +407,79 @@ TEST(ScanCliSlow, FieldSolveRowsAreTheSameBytesWhateverTheJobs)
         EXPECT_EQ(rows.rows.back().placed, 0);
         EXPECT_EQ(rows.rows.back().capacitance->delta, 0.0);
     }
+}
+
+// A layout past the point-charge model's limit, which a single
+// --capacitance run solves, is scanned in fF (its rows handed over by worker
+// processes): the header says in a key of its own why the point-charge
+// figures are missing, standard error in one line, no row carries them, and
+// map draws the rows.
+TEST(ScanCliSlow, APhysicalScanIsNotLimitedByThePointChargeModel)
+{
+    const std::string rows = Scratch("past_the_limit.jsonl").string();
+    const std::string png = Scratch("past_the_limit.png").string();
+    const std::string why = "Too Much Points: 105680 points without the finger, 100000 at most; "
+                            "the point-charge figures were not computed";
+    const ShellRun run = Shell("$Q scan --capacitance --margin 4 --finger-size 2 --jobs 2 --rect "
+                               "41,31,41,32 --step 1 --out '"
+        + rows + "' " + PastThePointChargeLimitFile());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(
+        run.err, "quorvane-calc: " + Scratch("past_the_limit.pat").string() + ": " + why + "\n");
+    const std::string text = ReadAll(rows);
+    const ScanRowsText read = ReadRows(text);
+    EXPECT_EQ(read.header.pointChargesNotComputed, why);
+    ASSERT_EQ(read.rows.size(), 2u);
+    for (const ScanRow& row : read.rows) {
+        EXPECT_FALSE(row.pointCharges);
+        ASSERT_TRUE(row.capacitance);
+        EXPECT_LT(row.capacitance->delta, 0.0) << "the finger takes field from Cin";
+    }
+    const auto header = nlohmann::json::parse(text.substr(0, text.find('\n')));
+    EXPECT_EQ(header["point_charges_not_computed"], why);
+    EXPECT_EQ(text.find("\"pass_result\""), std::string::npos) << text.substr(0, 400);
+    EXPECT_EQ(text.find("\"rate_of_change\""), std::string::npos);
+
+    const ShellRun map = Shell("$Q map --png '" + png + "' '" + rows + "'");
+    EXPECT_EQ(map.status, 0) << map.err;
+    EXPECT_FALSE(QImage(QString::fromStdString(png)).isNull());
+
+    // Without field solves the scan would have no figures at all.
+    const ShellRun pointCharges
+        = Shell("$Q scan --rect 41,31,41,31 " + PastThePointChargeLimitFile());
+    EXPECT_EQ(pointCharges.status, 2);
+    EXPECT_NE(pointCharges.err.find("the layout is too large to calculate (Too Much Points)"),
+        std::string::npos)
+        << pointCharges.err;
+    EXPECT_EQ(pointCharges.out, "");
+}
+
+// A round finger stands over electrodes in fF: one position at the centre
+// of a pad wider than the disc, no empty cell under it (given in mm), is
+// scanned, and its row is the bytes of a larger scan's row of that
+// position.
+TEST(ScanCliSlow, ARoundFingerOverAPadAloneIsScannedAsAmongOthers)
+{
+    const std::string pad = PatternFile("wide_pad.pat", [](int c, int r) {
+        const bool bar = r == 22 && c >= 34 && c < 46;
+        const bool cin = r >= 26 && r < 38 && c >= 34 && c < 46;
+        return bar ? 2 : cin ? 1 : 0;
+    });
+    // In mm: the centre of cell (40, 32), the one position.
+    const std::string scan = "$Q scan --capacitance --margin 4 --finger-mm 2.6 ";
+    const ShellRun alone
+        = Shell(scan + "--mm --rect 20.25,16.25,20.25,16.25 --step 0.5 --jobs 1 " + pad);
+    const ShellRun among = Shell(scan + "--rect 40,32,40,38 --step 3 --jobs 2 " + pad);
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    ASSERT_EQ(among.status, 0) << among.err;
+    const std::vector<std::string> aloneRows = RowLines(alone.out), amongRows = RowLines(among.out);
+    ASSERT_EQ(aloneRows.size(), 1u);
+    ASSERT_EQ(amongRows.size(), 3u);
+    EXPECT_EQ(aloneRows[0], amongRows[0]);
+    const ScanRowsText read = ReadRows(alone.out);
+    EXPECT_EQ(read.header.area, (ScanArea { ScanShape::Rectangle, { 40, 32, 40, 32 }, 1 }));
+    EXPECT_EQ(read.rows.at(0).placed, 0);
+    EXPECT_LT(read.rows.at(0).capacitance->delta, 0.0);
 }
 
 // Worker processes and threads that a process limit refuses: the scan goes

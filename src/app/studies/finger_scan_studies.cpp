@@ -199,12 +199,15 @@ void FingerScanStudies::Finished()
 
 void FingerScanStudies::Show(const WindowScanResult& result)
 {
-    SayInStatusBar(QStringLiteral("%1: %2 of %3 positions%4")
+    const ScanHeader& header = result.plan->header;
+    SayInStatusBar(QStringLiteral("%1: %2 of %3 positions%4%5")
                        .arg(QString::fromStdString(request_.file))
                        .arg(result.rows.size())
-                       .arg(result.plan->header.positions)
-                       .arg(result.stopped ? QStringLiteral(" (stopped)") : QString()));
-    const ScanHeader& header = result.plan->header;
+                       .arg(header.positions)
+                       .arg(result.stopped ? QStringLiteral(" (stopped)") : QString())
+                       .arg(header.pointChargesNotComputed ? QStringLiteral("; ")
+                                   + QString::fromStdString(*header.pointChargesNotComputed)
+                                                           : QString()));
     if (request_.area.shape == ScanShape::Line) {
         lastLine_ = ScanStudy { header, result.rows };
         LabelChannels(window_.Form(), result.plan->header);

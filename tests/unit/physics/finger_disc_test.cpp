@@ -61,21 +61,22 @@ TEST(PlaceFinger, ADiscReplacesTheLayoutsFingerCellsAroundTheirCentre)
     EXPECT_EQ(*centre, (PlanePointMm { 9.75, 7.0 }));
     EXPECT_FALSE(FingerCellsCentreMm(PatternGridData {}, 0.5));
 
-    const FingerPlacement own = PlaceFinger(layout, std::nullopt, 0.5);
+    const FingerPlacement own = PlaceFinger(layout, std::nullopt, StackUp {});
     EXPECT_TRUE(own.hasFinger);
     EXPECT_EQ(own.layout, layout);
     EXPECT_EQ(own.fingerCells, layout);
 
-    const FingerPlacement disc = PlaceFinger(layout, FingerDisc { 4.0, std::nullopt }, 0.5);
+    const FingerPlacement disc = PlaceFinger(layout, FingerDisc { 4.0, std::nullopt }, StackUp {});
     EXPECT_TRUE(disc.hasFinger);
     EXPECT_EQ(CountFingerCells(disc.layout), 0);
     EXPECT_EQ(disc.fingerCells, DiscFingerCells(*centre, 4.0, 0.5));
     EXPECT_EQ(disc.fingerCells.At(17, 13), Finger) << "the disc reaches over Cin";
 
-    const FingerPlacement elsewhere
-        = PlaceFinger(PatternGridData {}, FingerDisc { 4.0, PlanePointMm { 5.0, 5.0 } }, 0.5);
+    const FingerPlacement elsewhere = PlaceFinger(
+        PatternGridData {}, FingerDisc { 4.0, PlanePointMm { 5.0, 5.0 } }, StackUp {});
     EXPECT_TRUE(elsewhere.hasFinger);
-    EXPECT_FALSE(PlaceFinger(PatternGridData {}, FingerDisc { 4.0, std::nullopt }, 0.5).hasFinger)
+    EXPECT_FALSE(
+        PlaceFinger(PatternGridData {}, FingerDisc { 4.0, std::nullopt }, StackUp {}).hasFinger)
         << "nowhere to centre it";
 }
 
@@ -84,12 +85,46 @@ TEST(PlaceFinger, DiscsWithoutCellsAreRefused)
     for (double diameter : { 0.0, -1.0, std::nan(""), HUGE_VAL, 1e-4, 1e300 }) {
         EXPECT_NE(FingerDiscProblem(diameter), "") << diameter;
         EXPECT_THROW(
-            PlaceFinger(PadsWithFingerBetween(), FingerDisc { diameter, std::nullopt }, 0.5),
+            PlaceFinger(PadsWithFingerBetween(), FingerDisc { diameter, std::nullopt }, StackUp {}),
             std::invalid_argument)
             << diameter;
     }
-    EXPECT_THROW(PlaceFinger({}, FingerDisc { 0.7, PlanePointMm { 10.0, 10.0 } }, 0.5),
+    EXPECT_THROW(PlaceFinger({}, FingerDisc { 0.7, PlanePointMm { 10.0, 10.0 } }, StackUp {}),
         std::invalid_argument);
+}
+
+struct BoxCase {
+    PlanePointMm centre;
+    double diameter;
+    bool fits;
+};
+
+// The layout is 40 x 32 mm at 0.5 mm a cell, the walls 2 mm beyond it: a
+// 4 mm disc fits with its centre on the layout's edge and not a hair
+// beyond, on either axis and either side; a disc wider than the box never.
+TEST(PlaceFinger, ADiscMustFitInTheBox)
+{
+    StackUp s;
+    s.marginMm = 2.0;
+    const BoxCase cases[] = { { { 0.0, 16.0 }, 4.0, true }, { { -0.01, 16.0 }, 4.0, false },
+        { { 40.0, 32.0 }, 4.0, true }, { { 20.0, 32.01 }, 4.0, false },
+        { { 20.0, -0.01 }, 4.0, false }, { { 40.01, 16.0 }, 4.0, false },
+        { { 20.0, 16.0 }, 36.0, true }, { { 20.0, 16.0 }, 36.1, false },
+        { { std::nan(""), 16.0 }, 4.0, false }, { { 20.0, HUGE_VAL }, 4.0, false } };
+    for (const BoxCase& c : cases) {
+        SCOPED_TRACE(testing::Message()
+            << c.diameter << " mm at (" << c.centre[0] << ", " << c.centre[1] << ")");
+        const std::string problem = DiscOutsideBoxProblem(c.centre, c.diameter, s);
+        EXPECT_EQ(problem.empty(), c.fits) << problem;
+        const FingerDisc disc { c.diameter, c.centre };
+        if (c.fits)
+            EXPECT_TRUE(PlaceFinger(PatternGridData {}, disc, s).hasFinger);
+        else
+            EXPECT_THROW(PlaceFinger(PatternGridData {}, disc, s), std::invalid_argument);
+    }
+    EXPECT_EQ(DiscOutsideBoxProblem({ -0.01, 16.0 }, 4.0, s),
+        "a round finger of 4 mm at (-0.01, 16) mm reaches past the box's walls, which stand 2 mm "
+        "beyond the layout's 40 x 32 mm: its centre must lie 2 mm or more inside them");
 }
 
 // The finger's cells given apart from the layout make the same mesh and
@@ -133,7 +168,7 @@ TEST(LayoutGridFingerCells, MemoryIsJudgedWithTheRoundFingersMesh)
 {
     const StackUp s;
     const PatternGridData layout = PadsWithFingerBetween();
-    const FingerPlacement disc = PlaceFinger(layout, FingerDisc { 9.0, std::nullopt }, s.pitchMm);
+    const FingerPlacement disc = PlaceFinger(layout, FingerDisc { 9.0, std::nullopt }, s);
     const double own = EstimatedSolveBytes(s, layout);
     EXPECT_EQ(EstimatedSolveBytes(s, layout, layout), own);
     EXPECT_GT(EstimatedSolveBytes(s, disc.layout, disc.fingerCells), own);

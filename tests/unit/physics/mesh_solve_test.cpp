@@ -53,7 +53,7 @@ constexpr double SolveAgreement = 1e-6;
 
 class MeshSolveTest : public testing::Test {
 protected:
-    const FingerPlacement placement_ = PlaceFinger(TwoPads(), std::nullopt, SmallBox().pitchMm);
+    const FingerPlacement placement_ = PlaceFinger(TwoPads(), std::nullopt, SmallBox());
     const StackUp stackUp_ = SmallBox();
 };
 

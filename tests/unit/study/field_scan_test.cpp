@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <variant>
 
 namespace {
 
@@ -220,6 +221,126 @@ void SelfCapacitanceDrivesEachChannelOnItsOwn()
     ExpectNear(near[0].delta, mutual.capacitance->channels[0].delta, Identity);
     // The linearity speaks through ΔCp here.
     EXPECT_NE(*row.line->reported, *mutual.line->reported);
+}
+
+// A 16 x 16 Cin pad beside a 20 x 20 Cdrv block: 5 * 656 + 256 * 400 =
+// 105680 points, past the point-charge model's limit of 100000, and a
+// field solve of seconds. A 2 x 2 finger fits in the two empty columns
+// between them.
+PatternGridData PastThePointChargeLimit()
+{
+    PatternGridData grid;
+    for (int r = 24; r < 40; ++r)
+        for (int c = 24; c < 40; ++c)
+            grid.At(c, r) = Cin;
+    for (int r = 22; r < 42; ++r)
+        for (int c = 42; c < 62; ++c)
+            grid.At(c, r) = Cdrv;
+    return grid;
+}
+
+// The point-charge model's limit is its own: a scan with field solves of
+// such a layout gets every physical figure (each row the single run of its
+// layout), says why the point-charge figures are missing, and carries none.
+// Without field solves there is nothing to compute.
+TEST(FieldScanSlow, ALayoutPastThePointChargeLimitIsStillSolved)
+{
+    const PatternGridData layout = PastThePointChargeLimit();
+    ScanRequest request { "big.pat", { ScanShape::Rectangle, { 41, 31, 41, 31 }, 1 }, 2, {},
+        std::nullopt };
+    const auto refused = PlanScanBeforeSolves(layout, request);
+    ASSERT_TRUE(std::holds_alternative<ScanProblem>(refused));
+    EXPECT_EQ(std::get<ScanProblem>(refused).message,
+        "the layout is too large to calculate (Too Much Points)");
+
+    request.field = Settings();
+    const ScanPlan plan = Plan(layout, request);
+    EXPECT_EQ(plan.header.pointChargesNotComputed,
+        "Too Much Points: 105680 points without the finger, 100000 at most; the point-charge "
+        "figures were not computed");
+    const ScanRow row = RunPosition(plan, 0);
+    EXPECT_FALSE(row.pointCharges);
+    EXPECT_EQ(row.placed, 4);
+    EXPECT_EQ(row.passResult, 0.0);
+    EXPECT_EQ(row.channels, std::vector<ChannelResponse>(plan.header.channels.size()));
+
+    const CapacitanceRequest single { .setting = Settings().setting };
+    const auto base = SolveCapacitance(plan.header.layout, single);
+    int placed = 0;
+    const auto touched
+        = SolveCapacitance(PositionLayout(plan.header, { row.column, row.row }, placed), single);
+    ASSERT_TRUE(base && touched && touched->cm1 && row.capacitance);
+    ExpectNear(plan.header.capacitance->cm0, base->cm0, Identity);
+    ExpectNear(row.capacitance->cm0, touched->cm0, Identity);
+    ExpectNear(row.capacitance->cm1, *touched->cm1, Identity);
+    EXPECT_LT(row.capacitance->delta, 0.0) << "a grounded finger takes field from Cin";
+}
+
+// A 12 x 12 Cin pad below a Cdrv bar, and a round finger 2.6 mm (5 cells)
+// across: at the pad's centre it stands over Cin alone, with no empty cell
+// under it.
+PatternGridData WidePad()
+{
+    PatternGridData grid;
+    for (int c = 34; c < 46; ++c)
+        grid.At(c, 22) = Cdrv;
+    for (int r = 26; r < 38; ++r)
+        for (int c = 34; c < 46; ++c)
+            grid.At(c, r) = Cin;
+    return grid;
+}
+
+ScanRequest RoundFingerOver(const CellRect& cells, int step, double marginMm = 4.0)
+{
+    FieldScanSettings settings = Settings();
+    settings.setting.stackUp.marginMm = marginMm;
+    settings.setting.fingerDisc = FingerDisc { .diameterMm = 2.6, .centreMm = {} };
+    return { "wide_pad.pat", { ScanShape::Rectangle, cells, step }, 2, {}, settings };
+}
+
+// A round finger stands over electrodes: a position is valid where its disc
+// fits in the box, for one position as for many, and the one position's
+// row is the larger scan's row of that position to the bit.
+TEST(FieldScanSlow, ARoundFingerStandsOverElectrodesAtOnePositionAsAtMany)
+{
+    const ScanPlan alone = Plan(WidePad(), RoundFingerOver({ 40, 32, 40, 32 }, 1));
+    const ScanPlan column = Plan(WidePad(), RoundFingerOver({ 40, 32, 40, 38 }, 3));
+    ASSERT_EQ(column.positions.front(), alone.positions.front());
+    const ScanRow row = RunPosition(alone, 0);
+    EXPECT_EQ(row.placed, 0) << "no empty cell under the disc";
+    ASSERT_TRUE(row.capacitance);
+    EXPECT_LT(row.capacitance->delta, 0.0) << "the finger stands over the pad";
+    EXPECT_EQ(row, RunPosition(column, 0));
+}
+
+TEST(FieldScanTest, ARoundFingerMustFitInTheBoxAtEveryPosition)
+{
+    struct Case {
+        CellRect cells;
+        double marginMm;
+        const char* says; // empty: planned
+    };
+    // The disc reaches 1.3 mm from its centre; the anchor cell's centre lies
+    // 0.25 mm inside the layout at column 0, 0.75 mm at column 1.
+    const Case cases[] = { { { 1, 32, 1, 32 }, 1.0, "" }, { { 0, 32, 0, 32 }, 1.3, "" },
+        { { 0, 32, 0, 32 }, 1.0,
+            "position 0 (x 0.25 mm, y 16.25 mm [column 0, row 32]): a round finger of 2.6 mm at "
+            "(0.25, 16.25) mm reaches past the box's walls" },
+        { { 1, 63, 5, 63 }, 1.0, "position 0 (x 0.75 mm, y 31.75 mm [column 1, row 63])" },
+        { { 40, 32, 79, 32 }, 1.0, "position 39 (x 39.75 mm, y 16.25 mm [column 79, row 32])" } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        const auto planned
+            = PlanScanBeforeSolves(WidePad(), RoundFingerOver(c.cells, 1, c.marginMm));
+        if (*c.says == '\0') {
+            EXPECT_TRUE(std::holds_alternative<ScanPlan>(planned))
+                << std::get<ScanProblem>(planned).message;
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<ScanProblem>(planned));
+        EXPECT_EQ(std::get<ScanProblem>(planned).message.rfind(c.says, 0), 0u)
+            << std::get<ScanProblem>(planned).message;
+    }
 }
 
 // The checks that read the two-pad line's rows, in one test: ctest runs each

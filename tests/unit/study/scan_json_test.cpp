@@ -131,6 +131,58 @@ TEST(ScanJsonTest, FieldSolvesReadBackToTheSameValues)
     }
 }
 
+// A field scan of a layout beyond the point-charge model's limit: the
+// header says why its point-charge figures were not computed, and neither
+// it nor a row carries a pass result, rate or sensitivity that would read
+// as one.
+ScanHeader HeaderWithoutPointCharges()
+{
+    ScanHeader header = SmallHeader(ScanShape::Rectangle);
+    header.capacitance = ScanFieldHeader {};
+    header.passResult = header.driveCoupling = 0.0;
+    header.channelPassResults = { 0.0, 0.0 };
+    header.pointChargesNotComputed = "Too Much Points: 767720 points without the finger, 100000 "
+                                     "at most; the point-charge figures were not computed";
+    return header;
+}
+
+ScanRow RowWithoutPointCharges()
+{
+    ScanRow row { 1, 4, 3, 0, 0.0, 0.0, 0.0, { {}, {} }, std::nullopt, std::nullopt };
+    row.capacitance = PositionCapacitance { 234.2, 226.1, 226.1 - 234.2, 0.11, 0.12, 0.15,
+        { { 117.1, 113.05, -4.05, 0.2, {}, {}, {}, {} },
+            { 117.1, 113.05, -4.05, 0.2, {}, {}, {}, {} } },
+        197184 };
+    row.pointCharges = false;
+    return row;
+}
+
+TEST(ScanJsonTest, PointChargesNotComputedReadBackWithoutTheirKeys)
+{
+    const ScanHeader header = HeaderWithoutPointCharges();
+    const ScanRow row = RowWithoutPointCharges();
+    const std::string text = Lines({ HeaderJson(header), RowJson(row) });
+    const auto read = ReadScanRows(text);
+    ASSERT_TRUE(std::holds_alternative<ScanRowsText>(read))
+        << std::get<ScanRowsError>(read).message;
+    const ScanRowsText& rows = std::get<ScanRowsText>(read);
+    EXPECT_EQ(rows.header, header);
+    EXPECT_EQ(rows.rows, std::vector<ScanRow> { row });
+    EXPECT_EQ(ReadRowLine(header, RowJson(row).dump()), row) << "as the workers hand rows over";
+
+    const auto headerText = HeaderJson(header);
+    EXPECT_EQ(headerText["point_charges_not_computed"], *header.pointChargesNotComputed);
+    EXPECT_FALSE(headerText.contains("pass_result"));
+    EXPECT_FALSE(headerText.contains("drive_coupling"));
+    EXPECT_FALSE(headerText["channels"][0].contains("pass_result"));
+    const auto rowText = RowJson(row);
+    for (const char* key : { "pass_result", "rate_of_change", "sensitivity", "channels" })
+        EXPECT_FALSE(rowText.contains(key)) << key;
+    EXPECT_TRUE(rowText.contains("capacitance"));
+    EXPECT_FALSE(
+        HeaderJson(SmallHeader(ScanShape::Rectangle)).contains("point_charges_not_computed"));
+}
+
 TEST(ScanJsonTest, LastLineCutOffIsLeftOutForAResume)
 {
     const std::string complete
@@ -377,7 +429,25 @@ INSTANTIATE_TEST_SUITE_P(Texts, ScanJsonBadInputTest,
             "\"cover\" must be a list of one layer" },
         BadCase { "SettingWithAWordForThePitch",
             [] { return FieldHeaderWith([](auto& s) { s["pitch_mm"] = "0.5"; }); }, 1,
-            "\"pitch_mm\" has the wrong type" }),
+            "\"pitch_mm\" has the wrong type" },
+        BadCase { "PointChargesInARowOfAScanWithout",
+            [] {
+                auto row = RowJson(RowWithoutPointCharges());
+                row["pass_result"] = 1.0;
+                return HeaderJson(HeaderWithoutPointCharges()).dump() + "\n" + row.dump() + "\n";
+            },
+            2,
+            "\"pass_result\" is in a row of a scan whose point-charge figures were not computed" },
+        BadCase { "NoPointChargesWithoutFieldSolves",
+            [] { return HeaderWith("point_charges_not_computed", "Too Much Points"); }, 1,
+            "in a scan without field solves" },
+        BadCase { "NoPointChargesSaidWithANumber",
+            [] {
+                auto header = HeaderJson(HeaderWithoutPointCharges());
+                header["point_charges_not_computed"] = 1;
+                return header.dump() + "\n";
+            },
+            1, "\"point_charges_not_computed\" must say why" }),
     [](const testing::TestParamInfo<BadCase>& test) { return test.param.name; });
 
 } // namespace

@@ -56,6 +56,13 @@ const std::vector<Variation>& Variations()
                 s.fingerCells = 0;
             },
             "finger" },
+        { "RoundFingerPlaced",
+            [](ResultSetting& s) {
+                s.solve.fingerDisc = FingerDisc { .diameterMm = 9.0,
+                    .centreMm = PlanePointMm { 20.25, 0.1 + 0.2 } };
+                s.fingerCells = 0;
+            },
+            "finger" },
         { "FingerCells", [](ResultSetting& s) { s.fingerCells = 21; }, "finger" },
         { "MeshLevel", [](ResultSetting& s) { s.solve.stackUp.refinement = 3; }, "mesh_level" },
         { "Version", [](ResultSetting& s) { s.version = "2.4"; }, "version" },
@@ -124,6 +131,12 @@ TEST(SettingJson, AMissingOrWrongKeyIsNamed)
              Case { "CoverWithoutEr", [](Json& j) { j["cover"][0].erase("er"); },
                  "\"er\" is missing" },
              Case { "WetFinger", [](Json& j) { j["finger"]["model"] = "wet"; }, "\"model\": " },
+             Case { "FingerAtOneNumber",
+                 [](Json& j) {
+                     j["finger"]
+                         = { { "model", "grounded" }, { "diameter_mm", 9 }, { "at", { 20 } } };
+                 },
+                 "\"at\" must be [x, y] in mm" },
              Case { "HalfAMeshLevel", [](Json& j) { j["mesh_level"] = 1.5; },
                  "\"mesh_level\" has the wrong type" },
          }) {

@@ -211,6 +211,32 @@ TEST_F(FieldScanWindowTest, TheDialogsFieldSolveGivesTheLibrarysFiguresInFemtofa
     EXPECT_TRUE(rows.contains(QStringLiteral("positions done|3 of 3|positions|")));
 }
 
+// The point-charge model's limit is its own: a field scan of a layout past
+// it (a 16 x 16 Cin pad beside a 20 x 20 Cdrv block, 105680 points) runs,
+// and the status bar says after the count that the point-charge figures
+// were not computed, with no box.
+TEST_F(FieldScanWindowTest, AFieldScanGoesPastThePointChargeLimit)
+{
+    PatternGridData big;
+    for (int r = 24; r < 40; ++r)
+        for (int c = 24; c < 40; ++c)
+            big.At(c, r) = Cin;
+    for (int r = 22; r < 42; ++r)
+        for (int c = 42; c < 62; ++c)
+            big.At(c, r) = Cdrv;
+    PatternGrid = big;
+    const WindowScanResult result
+        = studies->Run(FieldRequest(ScanShape::Rectangle, { 41, 31, 41, 31 }, 1), false);
+    EXPECT_EQ(result.problem, "");
+    ASSERT_EQ(result.rows.size(), 1u);
+    ASSERT_TRUE(result.rows[0].capacitance);
+    EXPECT_LT(result.rows[0].capacitance->delta, 0.0);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(window->statusBar()->currentMessage(),
+        QStringLiteral("untitled: 1 of 1 positions; Too Much Points: 105680 points without the "
+                       "finger, 100000 at most; the point-charge figures were not computed"));
+}
+
 // "Skip Cal" between two positions: the position under way ends, the next
 // does not start, and the map shows the positions done. While the scan runs
 // it holds the run's locks - no "Start Cal", no other study, so no second
