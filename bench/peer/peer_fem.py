@@ -23,7 +23,9 @@ gradient's rate and miss the charge on the edges' singular field. The
 diagonal is the discrete energy 2W / V^2, which a conforming method
 approaches from above.
 """
+import gc
 import logging
+import math
 import resource
 import time
 from dataclasses import dataclass, field
@@ -134,6 +136,21 @@ def _z_of(dim, tag):
     return gmsh.model.occ.getCenterOfMass(dim, tag)[2]
 
 
+def _on_finger(curve, finger, top):
+    """Whether a curve lies on the finger's surface (below the top wall)."""
+    x0, y0, z0, x1, y1, z1 = gmsh.model.getBoundingBox(1, curve)
+    if z1 > top - 1e-9 and z0 > top - 1e-9:
+        return False
+    px, py = 0.5 * (x0 + x1), 0.5 * (y0 + y1)
+    for s in finger.shapes:
+        if isinstance(s, Disc):
+            if math.hypot(px - s.cx, py - s.cy) <= 0.5 * s.diameter + 1e-9:
+                return True
+        elif s.x0 - 1e-9 <= px <= s.x1 + 1e-9 and s.y0 - 1e-9 <= py <= s.y1 + 1e-9:
+            return True
+    return False
+
+
 def build_mesh(model, with_finger, finger, order):
     """Meshes the model in gmsh; returns (mesh, cell tags, facet tags, the
     facet tag of each conductor by name, the layer number of each cell tag,
@@ -238,9 +255,11 @@ def build_mesh(model, with_finger, finger, order):
                 if sum(1 for f in faces if f in own) == 1:
                     edges.add(b)
     if with_finger and finger is not None:
+        # All the finger's edges: its bottom rim, and a footprint of cells
+        # has vertical edges and corners whose fields are singular too.
         for d, t in gmsh.model.getEntities(1):
-            zmin, zmax = gmsh.model.getBoundingBox(1, t)[2::3]
-            if abs(zmin - finger.bottom) < 1e-9 and abs(zmax - finger.bottom) < 1e-9:
+            zmin = gmsh.model.getBoundingBox(1, t)[2]
+            if zmin > finger.bottom - 1e-9 and _on_finger(t, finger, top):
                 edges.add(t)
     fld = gmsh.model.mesh.field
     dist = fld.add("Distance")
@@ -316,6 +335,13 @@ def solve_model(model, driven, with_finger=False, finger=None, degree=2, order=1
                 "pc_hypre_type": "boomeramg",
                 "ksp_rtol": rtol,
                 "ksp_max_it": 2000,
+                # Lean coarsening for 3D P2 operators: a fraction of the
+                # default hierarchy's memory for a few more iterations.
+                "pc_hypre_boomeramg_coarsen_type": "HMIS",
+                "pc_hypre_boomeramg_interp_type": "ext+i",
+                "pc_hypre_boomeramg_strong_threshold": 0.6,
+                "pc_hypre_boomeramg_P_max": 4,
+                "pc_hypre_boomeramg_agg_nl": 1,
             },
         )
         uh = problem.solve()
@@ -335,8 +361,17 @@ def solve_model(model, driven, with_finger=False, finger=None, degree=2, order=1
         local = wall_dofs[wall_dofs < owned]
         row["walls"] = MPI.COMM_WORLD.allreduce(float(r[local].sum()), op=MPI.SUM) * EPS0_FF_PER_MM
         charges[name] = row
+        # Free the operator and its hierarchy before the next solve.
+        residual.destroy()
+        problem.solver.destroy()
+        problem.A.destroy()
+        problem.b.destroy()
+        del problem, uh
+        gc.collect()
     dofs = V.dofmap.index_map.size_global * V.dofmap.index_map_bs
     cells = mesh.topology.index_map(mesh.topology.dim).size_global
+    del V, Q, er, mesh, cell_tags, facet_tags, conductor_dofs, wall_dofs
+    gc.collect()
     return Solve(charges, dofs, cells, time.monotonic() - start)
 
 
