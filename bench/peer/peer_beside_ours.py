@@ -8,11 +8,9 @@ converged ones.
 
   peer_beside_ours.py BUILD_DIR [CASE] [--scale S]
 
-The peer runs twice (unless --scale names one scale): at the scale where its
-stored series (tests/data/peer/CASE.json) puts Cm0, Cm1 and Cp within 1 %
-of their converged values, and where it puts every figure there, the change
-(a small difference of two figures) included. CASE is button_ring (the
-default).
+The peer runs at the scale where its stored series (tests/data/peer/
+CASE.json) puts Cm0, Cm1 and Cp within 1 % of their converged values, unless
+--scale names one. CASE is button_ring (the default).
 """
 import json
 import os
@@ -71,8 +69,10 @@ def main():
     with open(os.path.join(REPO, "tests", "data", "peer", name + ".json"), encoding="utf-8") as f:
         stored = json.load(f)
     limit = {k: stored["limit"][k]["value"] for k in KEYS}
-    scales = [("1 % on Cm and Cp", scale_for(stored, WITHIN, 0.01)),
-              ("1 % on every figure", scale_for(stored, KEYS, 0.01))]
+    # The change within 1 % would take a scale finer than the stored series
+    # reached (button_ring: about 0.27, some 6 million cells a solve): its
+    # distance at this scale is printed beside.
+    scales = [("1 % on Cm and Cp", scale_for(stored, WITHIN, 0.01))]
     if scale is not None:
         scales = [("--scale", scale)]
     scratch = os.path.join(build, "bench", "peer-beside-ours")

@@ -13,7 +13,9 @@ three finest as L + a*s^p (p observed from them; Richardson); its stated
 uncertainty is the larger of the extrapolation's step (|L - finest|) times
 0.25, the distance to the fit L + b*s^2 through the two finest (the order
 the elements have on smooth fields) and, with four scales or more, the
-distance to the same extrapolation through the three coarser ones.
+distance to the same extrapolation through the three coarser ones. The
+change's limit is the difference of Cm1's and Cm0's, its uncertainty the
+sum of theirs.
 """
 import datetime
 import json
@@ -78,6 +80,21 @@ def limits_of(name, keys, runs):
             "uncertainty": uncertainty,
             "relative_uncertainty": uncertainty / abs(limit),
         }
+    if "delta_ff" in limits:
+        # The change is a small difference of two figures whose own fits
+        # may take different orders: its limit is the difference of theirs,
+        # its uncertainty the sum of their uncertainties; its own fit is kept
+        # beside.
+        own = limits["delta_ff"]
+        value = limits["cm1_ff"]["value"] - limits["cm0_ff"]["value"]
+        uncertainty = limits["cm1_ff"]["uncertainty"] + limits["cm0_ff"]["uncertainty"]
+        limits["delta_ff"] = {
+            "value": value,
+            "uncertainty": uncertainty,
+            "relative_uncertainty": uncertainty / abs(value),
+            "observed_order": None,
+            "own_fit": own,
+        }
     if name == "disc":
         limits["c_ff"]["closed_form"] = peer_cases.DISC_CLOSED_FORM_FF
     return limits
@@ -116,7 +133,7 @@ def main():
             "charge": "the residual a(u_i, phi_j) of the discrete solution (the Maxwell matrix of its energy form)",
             "solver": "PETSc CG with hypre BoomerAMG (HMIS, ext+i), relative tolerance 1e-10",
             "mesh_size": "scale * min(0.5 (d + 0.01)^0.75, 4) mm, d the distance (mm) from the nearest electrode edge",
-            "limit": "L + a s^p through the three finest scales, p observed; the uncertainty is the largest of a quarter of its step, its distance to the second-order limit of the two finest and to the same fit through the three coarser scales",
+            "limit": "L + a s^p through the three finest scales, p observed; the uncertainty is the largest of a quarter of its step, its distance to the second-order limit of the two finest and to the same fit through the three coarser scales; the change's limit is the difference of Cm1's and Cm0's, its uncertainty the sum of theirs",
         },
         "versions": {
             "gmsh": gmsh.__version__,
