@@ -151,10 +151,10 @@ def _on_finger(curve, finger, top):
     return False
 
 
-def build_mesh(model, with_finger, finger, order):
-    """Meshes the model in gmsh; returns (mesh, cell tags, facet tags, the
-    facet tag of each conductor by name, the layer number of each cell tag,
-    the permittivity of each cell tag)."""
+def build_mesh(model, with_finger, finger):
+    """Meshes the model in gmsh (linear tetrahedra); returns the dolfinx mesh,
+    its cell and facet tags, each conductor's facet tag by name, the walls'
+    facet tag and the relative permittivity of each cell tag."""
     gmsh.initialize()
     gmsh.option.setNumber("General.Terminal", 0)
     gmsh.model.add("peer")
@@ -279,8 +279,6 @@ def build_mesh(model, with_finger, finger, order):
     gmsh.option.setNumber("Mesh.Algorithm3D", 1)  # Delaunay: keeps to the size field better than HXT
     gmsh.option.setNumber("General.NumThreads", 1)
     gmsh.model.mesh.generate(3)
-    if order > 1:
-        gmsh.model.mesh.setOrder(order)
     mesh, cell_tags, facet_tags = gmshio.model_to_mesh(gmsh.model, MPI.COMM_WORLD, 0, gdim=3)
     gmsh.finalize()
     return mesh, cell_tags, facet_tags, facet_tag, wall_tag, cell_er
@@ -295,12 +293,12 @@ class Solve:
     seconds: float
 
 
-def solve_model(model, driven, with_finger=False, finger=None, degree=2, order=1, rtol=1e-10):
+def solve_model(model, driven, with_finger=False, finger=None, degree=2, rtol=1e-10):
     """Solves with each conductor named in `driven` at 1 V in turn (all
     others and the walls at 0 V) and returns every conductor's charge."""
     start = time.monotonic()
     mesh, cell_tags, facet_tags, facet_tag, wall_tag, cell_er = build_mesh(
-        model, with_finger, finger, order
+        model, with_finger, finger
     )
     V = fem.FunctionSpace(mesh, ("Lagrange", degree))
     Q = fem.FunctionSpace(mesh, ("DG", 0))
