@@ -200,7 +200,7 @@ def build_mesh(model, with_finger, finger):
             new += [t for d, t in out_map[offset + k] if d == 2]
         offset += len(electrode_tags[c.name])
         conductor_surfaces[c.name] = sorted(set(new))
-    # Parts of the planes outside the box were not kept with the volume:
+    # Pieces of the planes outside the box were not kept with the volume:
     # remove every surface that bounds no volume and is no electrode.
     volumes = [t for d, t in gmsh.model.getEntities(3)]
     kept = set()
