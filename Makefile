@@ -59,6 +59,7 @@ package: build
 	cmake --build $(BUILD) --target package
 
 bench: build
+	scripts/install-deps --bench
 	scripts/run-bench $(BUILD)
 
 FUZZ_SECONDS ?= 60
