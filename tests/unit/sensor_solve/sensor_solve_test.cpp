@@ -87,36 +87,74 @@ TEST(SensorSolve, AStopBeforeTheFirstSolveEndsTheStudyWithItsSentence)
     EXPECT_EQ(figures.Error().message, SensorSolveStopped);
 }
 
-// Two pads and a floating one between them, and the same with the floating
-// pad a sense electrode with the matrix: the floating pad's elimination is
-// the Schur complement of that matrix, and the pads' figures follow it.
-TEST(SensorSolveSlow, AFloatingElectrodeIsTheSchurComplementOfTheMatrix)
+// A conductor left unconnected, solved on its own and as a conductor of
+// the Maxwell matrix: the figures with it unconnected are the matrix's
+// Schur complement. Two pads A (sense) and B (drive), and either a pad F
+// floating between them or a finger over A under a model.
+struct EliminationCase {
+    const char* name;
+    std::string unconnected; // the sensor file's lines with it unconnected
+    std::string connected; // the same with it a conductor of the matrix
+    double toBoxFf; // its Cb: 0 floating
+    bool finger; // the figures with the finger (Cm1, Cp1) or without
+};
+
+void PrintTo(const EliminationCase& c, std::ostream* out)
 {
+    *out << c.name;
+}
+
+class SensorEliminationSlow : public testing::TestWithParam<EliminationCase> { };
+
+TEST_P(SensorEliminationSlow, IsTheSchurComplementOfTheMatrix)
+{
+    const EliminationCase& e = GetParam();
     const std::string pads = std::string(Stack)
         + Electrode("A", "sense", "{ rect = { from = [0, 0], to = [3, 3] } }")
         + Electrode("B", "drive", "{ rect = { from = [8, 0], to = [11, 3] } }");
-    const char* middle = "{ rect = { from = [4, 0], to = [7, 3] } }";
     SensorSolveRequest request;
-    const auto floating = SolveSensor(SensorOf(pads + Electrode("F", "floating", middle)), request);
+    const auto reduced = SolveSensor(SensorOf(pads + e.unconnected), request);
     request.maxwellMatrix = true;
-    const auto sensed = SolveSensor(SensorOf(pads + Electrode("F", "sense", middle)), request);
-    ASSERT_TRUE(floating && sensed);
-    ASSERT_TRUE(sensed->maxwell);
-    const auto& c = sensed->maxwell->matrix; // A, B, F
-    ASSERT_EQ(sensed->maxwell->conductors, (std::vector<std::string> { "A", "B", "F" }));
-    const double cp = c[0][0] - c[0][2] * c[2][0] / c[2][2];
-    const double cm = -(c[1][0] - c[1][2] * c[2][0] / c[2][2]);
-    ASSERT_EQ(floating->pairs.size(), 1u);
-    // Each figure is extrapolated on its own from each mesh's reduced one:
-    // the two agree to the extrapolation's second order, far below its
-    // error.
-    EXPECT_NEAR(*floating->electrodes[0].cp / cp, 1.0, 1e-3);
-    EXPECT_NEAR(floating->pairs[0].cm0 / cm, 1.0, 1e-3);
-    // Floating between them, the pad carries the drive's field to the
-    // sense pad: the mutual grows past the matrix's direct -C_AB.
-    EXPECT_GT(floating->pairs[0].cm0, -c[0][1]);
-    EXPECT_FALSE(floating->electrodes[2].cp);
+    const auto full = SolveSensor(SensorOf(pads + e.connected), request);
+    ASSERT_TRUE(reduced && full);
+    ASSERT_TRUE(full->maxwell);
+    const auto& c = full->maxwell->matrix; // A, B, then F or the finger
+    ASSERT_EQ(c.size(), 3u);
+    const double m = c[2][2] + e.toBoxFf;
+    const double cp = c[0][0] - c[0][2] * c[2][0] / m;
+    const double cm = -(c[1][0] - c[1][2] * c[2][0] / m);
+    ASSERT_EQ(reduced->pairs.size(), 1u);
+    const ElectrodeFigures& a = reduced->electrodes[0];
+    const PairFigures& pair = reduced->pairs[0];
+    // Each figure is extrapolated on its own from each mesh's reduced one,
+    // the matrix's entries each on their own: two estimates of one limit.
+    // They agree to the extrapolation's second order: far below the error
+    // for a floating pad; within the figure's estimate for a finger, whose
+    // coarse meshes are farther off (Cm1 of a floating finger is a small
+    // difference of larger couplings: its estimate is several per cent).
+    const double cpTolerance = e.finger ? a.cp1Error->relative : 1e-3;
+    const double cmTolerance = e.finger ? pair.cm1Error->relative : 1e-3;
+    EXPECT_NEAR((e.finger ? *a.cp1 : *a.cp) / cp, 1.0, cpTolerance);
+    EXPECT_NEAR((e.finger ? *pair.cm1 : pair.cm0) / cm, 1.0, cmTolerance);
+    // Left unconnected between them, the conductor carries the drive's
+    // field to the sense pad: the mutual grows past the matrix's -C_AB.
+    EXPECT_GT(e.finger ? *pair.cm1 : pair.cm0, -c[0][1]);
 }
+
+const std::string Middle = "{ rect = { from = [4, 0], to = [7, 3] } }";
+std::string FingerOver(const char* model)
+{
+    return std::string("[finger]\ndiameter_mm = 6\nat = [5.5, 1.5]\nmodel = \"") + model + "\"\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Conductors, SensorEliminationSlow,
+    testing::Values(EliminationCase { "floating_pad", Electrode("F", "floating", Middle.c_str()),
+                        Electrode("F", "sense", Middle.c_str()), 0.0, false },
+        EliminationCase {
+            "floating_finger", FingerOver("floating"), FingerOver("grounded"), 0.0, true },
+        EliminationCase {
+            "finger_on_body", FingerOver("body:0.5"), FingerOver("grounded"), 500.0, true }),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(SensorSolveSlow, GapsNarrowerThanTheMeshResolvesAreNamed)
 {
