@@ -162,11 +162,6 @@ FingerPlacement PlaceRequestedFinger(
     return placement;
 }
 
-FigureError ErrorOf(const Extrapolated& e)
-{
-    return { e.relativeError, e.order, e.observedOrder };
-}
-
 // Each entry of the Maxwell matrix extrapolated on its own.
 MaxwellMatrix ExtrapolateMaxwell(const std::vector<LevelSolve>& levels, int refinement)
 {
@@ -204,17 +199,17 @@ CapacitanceFigures ExtrapolateFigures(std::vector<LevelSolve> levels, const Layo
     const Extrapolated cm0 = limit([](const LevelSolve& l) { return l.figures.cm0; });
     const Extrapolated cp = limit([](const LevelSolve& l) { return l.figures.cp; });
     figures.cm0 = cm0.value;
-    figures.cm0Error = ErrorOf(cm0);
+    figures.cm0Error = FigureErrorOf(cm0);
     figures.cp = cp.value;
-    figures.cpError = ErrorOf(cp);
+    figures.cpError = FigureErrorOf(cp);
     if (placement.hasFinger) {
         const Extrapolated cm1 = limit([](const LevelSolve& l) { return *l.figures.cm1; });
         const Extrapolated delta
             = limit([](const LevelSolve& l) { return *l.figures.cm1 - l.figures.cm0; });
         figures.cm1 = cm1.value;
-        figures.cm1Error = ErrorOf(cm1);
+        figures.cm1Error = FigureErrorOf(cm1);
         figures.delta = *figures.cm1 - figures.cm0;
-        figures.deltaError = ErrorOf(delta);
+        figures.deltaError = FigureErrorOf(delta);
         figures.ratio = *figures.delta / figures.cm0;
     }
     if (request.maxwellMatrix)
@@ -232,6 +227,11 @@ CapacitanceFigures ExtrapolateFigures(std::vector<LevelSolve> levels, const Layo
 }
 
 } // namespace
+
+FigureError FigureErrorOf(const Extrapolated& e)
+{
+    return { e.relativeError, e.order, e.observedOrder };
+}
 
 MeshSummary SummariseMesh(const LayoutMesh& mesh)
 {

@@ -25,6 +25,9 @@ struct FigureError {
     bool observedOrder = false;
 };
 
+// A figure's error as its extrapolation estimated it.
+FigureError FigureErrorOf(const Extrapolated& e);
+
 // Above this estimated error the figures come with a warning.
 inline constexpr double ErrorWarningThreshold = 0.02;
 

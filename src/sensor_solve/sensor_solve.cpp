@@ -142,18 +142,6 @@ MeshFigures SolveMeshFigures(MeshSolves& solves, const SolvePlan& plan)
     return f;
 }
 
-FigureError ErrorOf(const Extrapolated& e)
-{
-    return { e.relativeError, e.order, e.observedOrder };
-}
-
-// The limit of one figure read off every mesh's figures.
-Extrapolated Limit(const std::vector<MeshFigures>& meshes, int refinement,
-    const std::function<double(const MeshFigures&)>& value)
-{
-    return ExtrapolateAcross(meshes, refinement, value);
-}
-
 SensorSolveSetting SettingOf(const Sensor& sensor, int refinement)
 {
     return { refinement, sensor.marginMm, sensor.substrate, sensor.cover, sensor.finger,
@@ -174,9 +162,8 @@ void AddRuns(SensorFigures& figures, std::vector<MeshRun> runs)
 SensorFigures ExtrapolateSensorFigures(const Sensor& sensor, const SolvePlan& plan,
     const std::vector<MeshFigures>& meshes, int refinement)
 {
-    const auto limit = [&](const std::function<double(const MeshFigures&)>& value) {
-        return Limit(meshes, refinement, value);
-    };
+    const auto limit
+        = [&](const auto& value) { return ExtrapolateAcross(meshes, refinement, value); };
     SensorFigures figures;
     for (const Electrode& electrode : sensor.electrodes)
         figures.electrodes.push_back(
@@ -185,15 +172,15 @@ SensorFigures ExtrapolateSensorFigures(const Sensor& sensor, const SolvePlan& pl
         ElectrodeFigures& e = figures.electrodes[static_cast<std::size_t>(plan.senses[n])];
         const Extrapolated cp = limit([n](const MeshFigures& m) { return m.cp0[n]; });
         e.cp = cp.value;
-        e.cpError = ErrorOf(cp);
+        e.cpError = FigureErrorOf(cp);
         if (!plan.finger)
             continue;
         const Extrapolated cp1 = limit([n](const MeshFigures& m) { return m.cp1[n]; });
         const Extrapolated delta = limit([n](const MeshFigures& m) { return m.cp1[n] - m.cp0[n]; });
         e.cp1 = cp1.value;
-        e.cp1Error = ErrorOf(cp1);
+        e.cp1Error = FigureErrorOf(cp1);
         e.deltaCp = *e.cp1 - *e.cp;
-        e.deltaCpError = ErrorOf(delta);
+        e.deltaCpError = FigureErrorOf(delta);
     }
     std::size_t pair = 0;
     for (int d : plan.drives) {
@@ -204,15 +191,15 @@ SensorFigures ExtrapolateSensorFigures(const Sensor& sensor, const SolvePlan& pl
             p.sense = sensor.electrodes[static_cast<std::size_t>(s)].name;
             const Extrapolated cm0 = limit([n](const MeshFigures& m) { return m.cm0[n]; });
             p.cm0 = cm0.value;
-            p.cm0Error = ErrorOf(cm0);
+            p.cm0Error = FigureErrorOf(cm0);
             if (plan.finger) {
                 const Extrapolated cm1 = limit([n](const MeshFigures& m) { return m.cm1[n]; });
                 const Extrapolated delta
                     = limit([n](const MeshFigures& m) { return m.cm1[n] - m.cm0[n]; });
                 p.cm1 = cm1.value;
-                p.cm1Error = ErrorOf(cm1);
+                p.cm1Error = FigureErrorOf(cm1);
                 p.delta = *p.cm1 - p.cm0;
-                p.deltaError = ErrorOf(delta);
+                p.deltaError = FigureErrorOf(delta);
                 p.ratio = *p.delta / p.cm0;
             }
             figures.pairs.push_back(std::move(p));

@@ -108,6 +108,8 @@ TEST_P(SensorStripsSlow, DefaultLevelIsWithinOnePercentOfTheClosedForm)
     const double k = c.gap / (c.gap + 2 * c.width);
     const double closed = VacuumPermittivityFemtofaradPerMm * (1.0 + c.substratePermittivity) / 2.0
         * std::comp_ellint_1(std::sqrt(1 - k * k)) / std::comp_ellint_1(k);
+    std::printf("%s: %.3f fF/mm against %.3f fF/mm, %+.2f %%\n", c.name, perMm, closed,
+        100 * (perMm / closed - 1));
     EXPECT_NEAR(perMm / closed, 1.0, 0.01) << perMm << " fF/mm against " << closed;
 }
 
@@ -165,6 +167,8 @@ TEST(SensorSliderSlow, MatrixIsSymmetricAndItsRowSumsAreTheCapacitanceToTheBox)
         joined += std::string(s ? ", " : "") + "{ rect = { from = [" + std::to_string(8 * s)
             + ", 0], to = [" + std::to_string(8 * s + 7) + ", 7] } }";
     const Capacitance all = SenseCapacitance(joined + " ]\n");
+    std::printf("slider: the four joined %.4f fF, the matrix's entries summed %.4f fF\n", all.ff,
+        segmentsToBox);
     EXPECT_NEAR(all.ff / segmentsToBox, 1.0, 1e-6) << all.ff << " against " << segmentsToBox;
 }
 
