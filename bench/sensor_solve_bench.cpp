@@ -173,13 +173,16 @@ void Print(const char* name, const Measured& m)
 
 } // namespace
 
-int main()
+// An argument names a level for the sensor's studies (1 unless given): a
+// finer level's figures to judge level 1's estimates by.
+int main(int argc, char** argv)
 {
     PrepareMpiEnvironment();
+    const int level = argc > 1 ? std::atoi(argv[1]) : 1;
     Measured pattern, button, disc;
     if (!InChild(PatternStudy, pattern)
-        || !InChild([] { return SensorStudy(ButtonFile, 1); }, button)
-        || !InChild([] { return SensorStudy(DiscFile, 1); }, disc)) {
+        || !InChild([&] { return SensorStudy(ButtonFile, level); }, button)
+        || !InChild([&] { return SensorStudy(DiscFile, level); }, disc)) {
         std::fprintf(stderr, "a study failed\n");
         return 1;
     }

@@ -44,8 +44,9 @@ namespace quorvane::sensor {
 // the disc is 0.4 % off with an estimate of 0.35 %, at 1.6 times the .pat
 // button's time; at 3/32 mm the disc is within its estimate and 1 %, and the
 // button takes 0.7 times the time and 0.6 times the memory of the same
-// button drawn as a .pat at 0.5 mm pitch, its figures within their estimates
-// of level 2's.
+// button drawn as a .pat at 0.5 mm pitch. Against level 2 the button's
+// level-1 Cm0 and Cp are 0.6 % high, beyond their 0.35 % estimates (the
+// floor), its ΔCm within its estimate.
 inline constexpr double SensorEdgeStepMm = 0.0625;
 inline constexpr double SensorOutlineStepMm = 0.09375;
 inline constexpr double SensorMeshGrowth = 1.5;
