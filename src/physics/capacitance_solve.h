@@ -11,6 +11,7 @@
 #include "physics/field_grid.h"
 #include "physics/field_solve_setting.h"
 #include "physics/mesh_levels.h"
+#include "physics/mesh_series.h"
 
 #include <array>
 #include <cstddef>
@@ -24,6 +25,9 @@ struct FigureError {
     double order = 0.0;
     bool observedOrder = false;
 };
+
+// A figure's error as its extrapolation estimated it.
+FigureError FigureErrorOf(const Extrapolated& e);
 
 // Above this estimated error the figures come with a warning.
 inline constexpr double ErrorWarningThreshold = 0.02;
@@ -101,13 +105,6 @@ struct CapacitanceFigures {
 
     // The largest estimated error of Cm, ΔC and Cp.
     double LargestError() const;
-};
-
-// How far a study is: the solves of all its meshes, counted once each.
-struct SolveProgress {
-    int done = 0; // solves finished
-    int total = 0; // solves of the whole study
-    int iterations = 0; // conjugate-gradient iterations of the last one; 0 before the first
 };
 
 struct CapacitanceRequest {
