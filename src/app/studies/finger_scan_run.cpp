@@ -11,8 +11,6 @@ WindowScanResult ScanLayout(
     const PatternGridData& layout, const ScanRequest& request, StudyWorker::Task& task)
 {
     WindowScanResult result;
-    if (request.field)
-        task.Report({ 0, 0, QStringLiteral("the layout without the finger"), 0.0 });
     std::variant<ScanPlan, ScanProblem> planned = PlanScan(layout, request);
     if (const auto* problem = std::get_if<ScanProblem>(&planned)) {
         result.problem = problem->message;
@@ -21,12 +19,9 @@ WindowScanResult ScanLayout(
     ScanPlan& plan = std::get<ScanPlan>(planned);
     const std::vector<int> indices = PendingIndices(plan, {});
     task.Report({ 0, indices.size(), {}, 0.0 });
-    // The rows come one call at a time. Field solves run here, on the
-    // worker's thread, one after the other: hypre takes one call at a time
-    // in this process anyway. "Skip Cal" gives up the position under way
-    // before its next solve.
+    // The rows come one call at a time.
     RunScan(
-        plan, indices, request.field ? 1 : AllCoresLineSourceOptions().threads,
+        plan, indices, AllCoresLineSourceOptions().threads,
         [&](const ScanRow& row) {
             result.rows.push_back(row);
             task.Report({ result.rows.size(), indices.size(), {}, 0.0 });
@@ -34,6 +29,20 @@ WindowScanResult ScanLayout(
         task.StopFlag());
     result.stopped = task.Stopped();
     result.plan = std::move(plan);
+    return result;
+}
+
+WindowScanResult PlanFieldScan(
+    const PatternGridData& layout, const ScanRequest& request, StudyWorker::Task& task)
+{
+    WindowScanResult result;
+    task.Report({ 0, 0, QStringLiteral("the layout without the finger"), 0.0 });
+    std::variant<ScanPlan, ScanProblem> planned = PlanScanBeforeSolves(layout, request);
+    if (const auto* problem = std::get_if<ScanProblem>(&planned))
+        result.problem = problem->message;
+    else
+        result.plan = std::move(std::get<ScanPlan>(planned));
+    result.stopped = task.Stopped();
     return result;
 }
 

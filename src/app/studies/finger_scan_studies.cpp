@@ -13,6 +13,7 @@
 #include "render/map_picture.h"
 #include "render/picture_file.h"
 #include "render/study_drawings.h"
+#include "study/scan_runner.h"
 #include "toolkit/message_box.h"
 
 #include <QDockWidget>
@@ -59,12 +60,17 @@ FingerScanStudies::FingerScanStudies(MainWindow& window)
     saveMapPicture_->setStatusTip(QStringLiteral(
         "The shown map as a picture for a report: PNG, SVG or PDF at a size you choose"));
     saveMapPicture_->setEnabled(false);
+    resumeScan_ = menu->addAction(QStringLiteral("&Resume Scan"), this, [this] { Resume(); });
+    resumeScan_->setObjectName(QStringLiteral("resumeScan"));
+    resumeScan_->setStatusTip(QStringLiteral(
+        "Go on with the field scan that ended early, its positions done kept"));
+    resumeScan_->setEnabled(false);
 
     // The map lasts until the pattern is repainted: "Clear EF", a run or a
     // load.
     TForm1& form = window.Form();
     const auto mapGone = [this] {
-        if (!worker_.Running()) {
+        if (!Running()) {
             colourBar_->Hide();
             MapShown(false);
         }
@@ -73,6 +79,12 @@ FingerScanStudies::FingerScanStudies(MainWindow& window)
     connect(&form, &TForm1::runStarted, this, mapGone);
     connect(&form, &TForm1::patternReplaced, this, mapGone);
     connect(&form, &TForm1::patternReplaced, this, [this] {
+        // A scan of the other layout is not resumed over this one.
+        if (!Running()) {
+            process_.Forget();
+            fieldPlan_.reset();
+            resumeScan_->setEnabled(false);
+        }
         lastMap_.reset();
         lastLine_.reset();
         // "file: k of n positions" spoke of the study on the other layout
@@ -85,11 +97,18 @@ FingerScanStudies::FingerScanStudies(MainWindow& window)
     // "Skip Cal" has already cleared the flag: the positions under way end,
     // no other starts.
     connect(&form, &TForm1::skipRequested, this, [this] {
-        if (worker_.Running() && !window_.Form().Busy())
+        if (window_.Form().Busy())
+            return;
+        if (worker_.Running())
             worker_.Stop();
+        process_.Stop();
     });
     connect(&worker_, &StudyWorker::progressed, this, &FingerScanStudies::ShowProgress);
     connect(&worker_, &StudyWorker::finished, this, &FingerScanStudies::Finished);
+    connect(&process_, &ScanProcess::rowsArrived, this, &FingerScanStudies::RowsArrived);
+    connect(&process_, &ScanProcess::ended, this, &FingerScanStudies::SolvingEnded);
+    ticker_.setInterval(1000);
+    connect(&ticker_, &QTimer::timeout, this, &FingerScanStudies::RowsArrived);
 }
 
 void FingerScanStudies::SayInStatusBar(const QString& text)
@@ -130,25 +149,57 @@ bool FingerScanStudies::Start(const ScanRequest& settings, bool useLayoutFinger)
 {
     // A run, the capacitance study's solve or another study holds the locks:
     // the window solves one field at a time.
-    if (worker_.Running() || window_.RunLocked())
+    if (Running() || window_.RunLocked())
         return false;
     request_ = settings;
     request_.file = window_.CurrentFile().isEmpty()
         ? std::string("untitled")
         : QFileInfo(window_.CurrentFile()).fileName().toStdString();
+    process_.Forget();
+    fieldPlan_.reset();
     colourBar_->Hide();
     MapShown(false);
-    TForm1& form = window_.Form();
-    focus_.emplace(form);
-    LockLikeRun(form, true);
-    form.Label25->SetCaption(ScanProgressCaption({}));
+    Lock(true);
     // Without its Finger cells the layout plans a round finger; the job
     // scans its own copy.
-    const PatternGridData layout = useLayoutFinger ? form.Pattern() : BaseLayout(form.Pattern());
-    const auto job = [this, layout, request = request_](
-                         StudyWorker::Task& task) { scan_ = ScanLayout(layout, request, task); };
-    worker_.Start(job);
+    const PatternGridData layout
+        = useLayoutFinger ? window_.Form().Pattern() : BaseLayout(window_.Form().Pattern());
+    if (request_.field) {
+        // Planned here, solved by quorvane-calc on a copy of the same layout.
+        fieldLayout_ = layout;
+        worker_.Start([this, layout, request = request_](StudyWorker::Task& task) {
+            scan_ = PlanFieldScan(layout, request, task);
+        });
+    } else
+        worker_.Start([this, layout, request = request_](
+                          StudyWorker::Task& task) { scan_ = ScanLayout(layout, request, task); });
     return true;
+}
+
+bool FingerScanStudies::Resume()
+{
+    if (Running() || window_.RunLocked() || !fieldPlan_ || !process_.Resumable())
+        return false;
+    Lock(true);
+    if (!process_.Resume()) {
+        End({}, process_.Failure());
+        return false;
+    }
+    ticker_.start();
+    return true;
+}
+
+void FingerScanStudies::Lock(bool locked)
+{
+    TForm1& form = window_.Form();
+    if (locked) {
+        resumeScan_->setEnabled(false);
+        plotOfThisScan_ = false;
+        clock_.start();
+        focus_.emplace(form);
+        form.Label25->SetCaption(ScanProgressCaption({}));
+    }
+    LockLikeRun(form, locked);
 }
 
 WindowScanResult FingerScanStudies::Run(const ScanRequest& request, bool useLayoutFinger)
@@ -180,6 +231,61 @@ void FingerScanStudies::Finished()
 {
     WindowScanResult result = std::move(scan_);
     scan_ = {};
+    if (request_.field && result.plan && !result.stopped && worker_.Failure().isEmpty()) {
+        fieldPlan_ = std::move(result.plan);
+        StartSolving();
+        return;
+    }
+    End(std::move(result), worker_.Failure());
+}
+
+void FingerScanStudies::StartSolving()
+{
+    if (!process_.Start(fieldLayout_, request_)) {
+        End({}, process_.Failure());
+        return;
+    }
+    ticker_.start();
+}
+
+void FingerScanStudies::RowsArrived()
+{
+    const auto& header = process_.Header();
+    StudyProgress progress { process_.Rows().size(),
+        header ? static_cast<std::size_t>(fieldPlan_ ? PendingIndices(*fieldPlan_, {}).size() : 0)
+               : 0,
+        QStringLiteral("the layout without the finger"),
+        static_cast<double>(clock_.elapsed()) / 1000.0 };
+    ShowProgress(progress);
+    if (header && !process_.Rows().empty())
+        Draw(*header, process_.Rows());
+}
+
+void FingerScanStudies::SolvingEnded()
+{
+    ticker_.stop();
+    WindowScanResult result;
+    result.plan = fieldPlan_;
+    // The header as quorvane-calc wrote it: with the base layout's figures.
+    if (result.plan && process_.Header())
+        result.plan->header = *process_.Header();
+    result.rows = process_.Rows();
+    result.stopped = process_.LastEnding() == ScanProcess::Ending::Stopped;
+    QString failure;
+    if (process_.LastEnding() == ScanProcess::Ending::Failed) {
+        result.failure = process_.Failure().toStdString();
+        failure = QStringLiteral("The field scan ended early: %1. Study > Resume Scan goes on "
+                                 "with the %2 positions done kept.")
+                      .arg(process_.Failure())
+                      .arg(result.rows.size());
+    }
+    End(std::move(result), failure);
+    resumeScan_->setEnabled(process_.Resumable());
+}
+
+void FingerScanStudies::End(WindowScanResult result, const QString& failure)
+{
+    ticker_.stop();
     LockLikeRun(window_.Form(), false);
     // Without rows to show, nothing takes the progress's place in the status
     // bar: it goes before a box says why, so that it does not claim a scan
@@ -189,8 +295,8 @@ void FingerScanStudies::Finished()
         ClearStatusMessage();
     if (!result.problem.empty())
         MessageBox(QString::fromStdString(result.problem));
-    else if (!worker_.Failure().isEmpty())
-        MessageBox(worker_.Failure());
+    else if (!failure.isEmpty())
+        MessageBox(failure);
     focus_.reset();
     if (shown)
         Show(result);
@@ -204,20 +310,28 @@ void FingerScanStudies::Show(const WindowScanResult& result)
                        .arg(result.rows.size())
                        .arg(result.plan->header.positions)
                        .arg(result.stopped ? QStringLiteral(" (stopped)") : QString()));
-    const ScanHeader& header = result.plan->header;
+    Draw(result.plan->header, result.rows);
+}
+
+void FingerScanStudies::Draw(const ScanHeader& header, const std::vector<ScanRow>& rows)
+{
     if (request_.area.shape == ScanShape::Line) {
-        lastLine_ = ScanStudy { header, result.rows };
-        LabelChannels(window_.Form(), result.plan->header);
-        ShowPlot(result.plan->header, result.rows);
-    } else {
-        DrawScanMap(window_.Form(), header, result.rows);
+        lastLine_ = ScanStudy { header, rows };
         LabelChannels(window_.Form(), header);
-        colourBar_->Show(RateScale(result.rows), MapQuantityOf(header),
+        if (plotOfThisScan_ && plot_)
+            static_cast<LinearityPlotWindow*>(plot_.data())->SetRows(header, rows);
+        else
+            ShowPlot(header, rows);
+        plotOfThisScan_ = true;
+    } else {
+        DrawScanMap(window_.Form(), header, rows);
+        LabelChannels(window_.Form(), header);
+        colourBar_->Show(RateScale(rows), MapQuantityOf(header),
             header.capacitance
                 ? QStringLiteral("max error %1")
-                      .arg(QString::fromStdString(ErrorText(LargestDeltaError(result.rows))))
+                      .arg(QString::fromStdString(ErrorText(LargestDeltaError(rows))))
                 : QString());
-        lastMap_ = ScanStudy { header, result.rows };
+        lastMap_ = ScanStudy { header, rows };
         MapShown(true);
     }
 }
