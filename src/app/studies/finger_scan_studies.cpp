@@ -54,17 +54,17 @@ FingerScanStudies::FingerScanStudies(MainWindow& window)
         QStringLiteral("&Finger Scan…"), this, [this] { Ask(ScanShape::Rectangle); }));
     window.LockDuringRun(menu->addAction(
         QStringLiteral("Slider &Linearity…"), this, [this] { Ask(ScanShape::Line); }));
+    resumeScan_ = menu->addAction(QStringLiteral("&Resume Scan"), this, [this] { Resume(); });
+    resumeScan_->setObjectName(QStringLiteral("resumeScan"));
+    resumeScan_->setStatusTip(
+        QStringLiteral("Go on with the field scan that ended early, its positions done kept"));
+    resumeScan_->setEnabled(false);
     saveMapPicture_ = menu->addAction(
         QStringLiteral("Save &Map Picture…"), this, [this] { AskAndSaveMapPicture(); });
     saveMapPicture_->setObjectName(QStringLiteral("saveMapPicture"));
     saveMapPicture_->setStatusTip(QStringLiteral(
         "The shown map as a picture for a report: PNG, SVG or PDF at a size you choose"));
     saveMapPicture_->setEnabled(false);
-    resumeScan_ = menu->addAction(QStringLiteral("&Resume Scan"), this, [this] { Resume(); });
-    resumeScan_->setObjectName(QStringLiteral("resumeScan"));
-    resumeScan_->setStatusTip(QStringLiteral(
-        "Go on with the field scan that ended early, its positions done kept"));
-    resumeScan_->setEnabled(false);
 
     // The map lasts until the pattern is repainted: "Clear EF", a run or a
     // load.
@@ -160,10 +160,9 @@ bool FingerScanStudies::Start(const ScanRequest& settings, bool useLayoutFinger)
     colourBar_->Hide();
     MapShown(false);
     Lock(true);
-    // Without its Finger cells the layout plans a round finger; the job
-    // scans its own copy.
-    const PatternGridData layout
-        = useLayoutFinger ? window_.Form().Pattern() : BaseLayout(window_.Form().Pattern());
+    // The job scans its own copy.
+    useLayoutFinger_ = useLayoutFinger;
+    const PatternGridData layout = ScannedLayout();
     if (request_.field) {
         // Planned here, solved by quorvane-calc on a copy of the same layout.
         fieldLayout_ = layout;
@@ -180,6 +179,12 @@ bool FingerScanStudies::Resume()
 {
     if (Running() || window_.RunLocked() || !fieldPlan_ || !process_.Resumable())
         return false;
+    // Its rows would be drawn over a layout they were not computed on.
+    if (!(ScannedLayout() == fieldLayout_)) {
+        MessageBox(QStringLiteral("The layout has been edited since the scan: start it anew for "
+                                  "the figures of this one."));
+        return false;
+    }
     Lock(true);
     if (!process_.Resume()) {
         End({}, process_.Failure());
@@ -187,6 +192,13 @@ bool FingerScanStudies::Resume()
     }
     ticker_.start();
     return true;
+}
+
+PatternGridData FingerScanStudies::ScannedLayout() const
+{
+    // Without its Finger cells the layout plans a round finger.
+    const PatternGridData& pattern = window_.Form().Pattern();
+    return useLayoutFinger_ ? pattern : BaseLayout(pattern);
 }
 
 void FingerScanStudies::Lock(bool locked)

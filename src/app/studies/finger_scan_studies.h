@@ -89,6 +89,8 @@ private:
     void Ask(ScanShape shape);
     bool Running() const { return worker_.Running() || process_.Running(); }
     void Lock(bool locked);
+    // The layout the study scans: the form's, or without its Finger cells.
+    PatternGridData ScannedLayout() const;
     void ShowProgress(const StudyProgress& progress);
     void Finished();
     void StartSolving();
@@ -117,6 +119,7 @@ private:
     // solves (kept while the scan can be resumed).
     std::optional<ScanPlan> fieldPlan_;
     PatternGridData fieldLayout_; // the layout it scans
+    bool useLayoutFinger_ = false;
     bool plotOfThisScan_ = false; // plot_ draws the scan under way
     QElapsedTimer clock_; // since the study started
     QTimer ticker_; // the time goes on in the status bar between rows

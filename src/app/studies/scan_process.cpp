@@ -59,7 +59,8 @@ ScanProcess::~ScanProcess()
 
 QString ScanProcess::Program()
 {
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/quorvane-calc");
+    const QString beside
+        = QCoreApplication::applicationDirPath() + QStringLiteral("/quorvane-calc");
     if (QFileInfo(beside).isExecutable())
         return beside;
     return QStringLiteral(QUORVANE_BUILD_TREE_CALC);
@@ -199,8 +200,8 @@ void ScanProcess::ReadRows()
         return;
     }
     std::vector<ScanRow> rows = tail_.TakeRows();
-    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()),
-        std::make_move_iterator(rows.end()));
+    rows_.insert(
+        rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     if (tail_.Header())
         emit rowsArrived();
 }

@@ -41,8 +41,8 @@ TEST(ScanRowsTailTest, ReadsWhatTheWholeFileHoldsWhateverThePiecesItComesIn)
     const ScanRowsText& expected = std::get<ScanRowsText>(whole);
     ASSERT_GE(expected.rows.size(), 4u);
 
-    for (const std::size_t piece : { std::size_t { 1 }, std::size_t { 7 }, std::size_t { 4096 },
-             text.size() }) {
+    for (const std::size_t piece :
+        { std::size_t { 1 }, std::size_t { 7 }, std::size_t { 4096 }, text.size() }) {
         SCOPED_TRACE(testing::Message() << "pieces of " << piece << " bytes");
         ScanRowsTail tail;
         std::vector<ScanRow> rows;
@@ -80,10 +80,11 @@ TEST(ScanRowsTailTest, ALineThatIsNotTheScansStopsTheReadingWithItsNumber)
     const std::size_t firstRowEnd = text.find('\n', headerEnd) + 1;
     const std::string secondRow
         = text.substr(firstRowEnd, text.find('\n', firstRowEnd) + 1 - firstRowEnd);
-    for (const WrongLine& c : { WrongLine { "not JSON", "{\"index\": 1,\n", "a row is not a JSON object" },
-             WrongLine { "an array", "[1, 2]\n", "a row is not a JSON object" },
-             WrongLine { "another header", text.substr(0, headerEnd), "a row:" },
-             WrongLine { "a row beyond the positions", "{\"index\": 9999}\n", "a row:" } }) {
+    for (const WrongLine& c :
+        { WrongLine { "not JSON", "{\"index\": 1,\n", "a row is not a JSON object" },
+            WrongLine { "an array", "[1, 2]\n", "a row is not a JSON object" },
+            WrongLine { "another header", text.substr(0, headerEnd), "a row:" },
+            WrongLine { "a row beyond the positions", "{\"index\": 9999}\n", "a row:" } }) {
         SCOPED_TRACE(c.name);
         ScanRowsTail tail;
         ASSERT_TRUE(tail.Feed(text.substr(0, firstRowEnd)));
