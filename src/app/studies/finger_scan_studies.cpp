@@ -108,7 +108,7 @@ FingerScanStudies::FingerScanStudies(MainWindow& window)
     connect(&process_, &ScanProcess::rowsArrived, this, &FingerScanStudies::RowsArrived);
     connect(&process_, &ScanProcess::ended, this, &FingerScanStudies::SolvingEnded);
     ticker_.setInterval(1000);
-    connect(&ticker_, &QTimer::timeout, this, &FingerScanStudies::RowsArrived);
+    connect(&ticker_, &QTimer::timeout, this, &FingerScanStudies::ShowSolvingProgress);
 }
 
 void FingerScanStudies::SayInStatusBar(const QString& text)
@@ -260,17 +260,20 @@ void FingerScanStudies::StartSolving()
     ticker_.start();
 }
 
+void FingerScanStudies::ShowSolvingProgress()
+{
+    const std::size_t total = process_.Header() && fieldPlan_
+        ? PendingIndices(*fieldPlan_, {}).size()
+        : 0; // the base layout is being solved
+    ShowProgress({ process_.Rows().size(), total, QStringLiteral("the layout without the finger"),
+        static_cast<double>(clock_.elapsed()) / 1000.0 });
+}
+
 void FingerScanStudies::RowsArrived()
 {
-    const auto& header = process_.Header();
-    StudyProgress progress { process_.Rows().size(),
-        header ? static_cast<std::size_t>(fieldPlan_ ? PendingIndices(*fieldPlan_, {}).size() : 0)
-               : 0,
-        QStringLiteral("the layout without the finger"),
-        static_cast<double>(clock_.elapsed()) / 1000.0 };
-    ShowProgress(progress);
-    if (header && !process_.Rows().empty())
-        Draw(*header, process_.Rows());
+    ShowSolvingProgress();
+    if (process_.Header() && !process_.Rows().empty())
+        Draw(*process_.Header(), process_.Rows());
 }
 
 void FingerScanStudies::SolvingEnded()

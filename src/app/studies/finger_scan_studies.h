@@ -94,6 +94,7 @@ private:
     void ShowProgress(const StudyProgress& progress);
     void Finished();
     void StartSolving();
+    void ShowSolvingProgress();
     void RowsArrived();
     void SolvingEnded();
     void End(WindowScanResult result, const QString& failure);
