@@ -3,8 +3,9 @@
 // default --jobs: the wall time of each side by side, and the longest stall
 // of the window's event loop while its scan runs and draws (the window must
 // stay within 1.25x the command line's time and never stall 100 ms). The two
-// take turns, RUNS times each, and their medians are compared: the machine's
-// load changes from one minute to the next.
+// take turns, RUNS times each (each first every other time), and their
+// medians are compared: the machine's load changes from one minute to the
+// next.
 //
 //   window_field_scan_bench [EXAMPLE [STEP [RUNS]]]   (default button_ring 4 3:
 //   the electrodes' cells every 4 cells, the default stack-up)
@@ -18,6 +19,7 @@
 #include "pattern/pattern_file.h"
 #include "physics/mpi_environment.h"
 #include "study/scan_command_line.h"
+#include "study/scan_rows_file.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -66,34 +68,58 @@ int main(int argc, char** argv)
         words << QString::fromStdString(word);
 
     std::vector<double> windowSeconds, commandLineSeconds;
+    std::vector<ScanRow> windowRows, commandLineRows;
     double stallMs = 0.0;
+    std::vector<double> stalls;
     int positions = 0;
-    for (int run = 0; run < runs; ++run) {
+    // The window's scan, its time and its loop's longest stall.
+    const auto inTheWindow = [&]() -> bool {
         EventLoopGap gap;
         QElapsedTimer clock;
         gap.Start();
         clock.start();
-        const WindowScanResult scan = studies->Run(request, false);
+        // With the layout's own Finger cells, as the command line scans the
+        // file.
+        const WindowScanResult scan = studies->Run(request, true);
         windowSeconds.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e9);
-        stallMs = std::max(stallMs, gap.StopMs());
+        const double stall = gap.StopMs();
+        stalls.push_back(stall);
+        stallMs = std::max(stallMs, stall);
         if (!scan.plan
             || scan.rows.size() != static_cast<std::size_t>(scan.plan->header.positions)) {
             std::fprintf(stderr, "the window's scan did not end: %s%s\n", scan.problem.c_str(),
                 scan.failure.c_str());
-            return 1;
+            return false;
         }
         positions = scan.plan->header.positions;
-
+        windowRows = scan.rows;
+        return true;
+    };
+    const auto atTheCommandLine = [&]() -> bool {
         QProcess calc;
         calc.setWorkingDirectory(folder.path());
         calc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QElapsedTimer clock;
         clock.start();
         calc.start(ScanProcess::Program(), words);
         if (!calc.waitForFinished(-1) || calc.exitCode() != 0) {
             std::fprintf(stderr, "quorvane-calc %s failed\n", qPrintable(words.join(u' ')));
-            return 1;
+            return false;
         }
         commandLineSeconds.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        const auto read = ReadScanRowsFile(
+            QFile::encodeName(folder.filePath(QStringLiteral("command_line.jsonl"))).toStdString());
+        if (const auto* text = std::get_if<ScanRowsText>(&read))
+            commandLineRows = text->rows;
+        return true;
+    };
+    // Each goes first every other run: neither gains from what the other
+    // left in the caches.
+    for (int run = 0; run < runs; ++run) {
+        const bool ran = run % 2 == 0 ? inTheWindow() && atTheCommandLine()
+                                      : atTheCommandLine() && inTheWindow();
+        if (!ran)
+            return 1;
     }
     const auto median = [](std::vector<double> values) {
         std::sort(values.begin(), values.end());
@@ -108,6 +134,12 @@ int main(int argc, char** argv)
     std::printf("  window: %.1f s; quorvane-calc scan --capacitance: %.1f s (%.2fx, target <= "
                 "1.25x)\n",
         windowMedian, commandLineMedian, windowMedian / commandLineMedian);
+    std::printf("  the rows are %s\n",
+        windowRows == commandLineRows ? "the same" : "NOT the same (another scan?)");
+    std::printf("  each run, window / quorvane-calc, the window's longest stall:");
+    for (std::size_t k = 0; k < windowSeconds.size(); ++k)
+        std::printf(" %.1f / %.1f s %.0f ms;", windowSeconds[k], commandLineSeconds[k], stalls[k]);
+    std::printf("\n");
     std::printf("  longest stall of the window's event loop during its scans: %.1f ms (target < "
                 "100 ms)\n",
         stallMs);
