@@ -26,13 +26,19 @@
 
 namespace {
 
+// The drawing area's pixels, painted in place.
+QImage CanvasPixels(TForm1& form)
+{
+    Canvas& canvas = form.Image1->GetCanvas();
+    return QImage(reinterpret_cast<uchar*>(canvas.Bits()), canvas.Width(), canvas.Height(),
+        canvas.BytesPerLine(), QImage::Format_RGB32);
+}
+
 // Numbers the layout's channels over the drawing area, as the linearity
 // plot's legend and the scan's rows number them.
 void LabelChannels(TForm1& form, const ScanHeader& header)
 {
-    Canvas& canvas = form.Image1->GetCanvas();
-    QImage pixels(reinterpret_cast<uchar*>(canvas.Bits()), canvas.Width(), canvas.Height(),
-        canvas.BytesPerLine(), QImage::Format_RGB32);
+    QImage pixels = CanvasPixels(form);
     QPainter painter(&pixels);
     PaintChannelLabels(painter, header.layout,
         [](double x, double y) { return QPointF(CellPixels * x, CellPixels * y); });
@@ -73,6 +79,7 @@ FingerScanStudies::FingerScanStudies(MainWindow& window)
         if (!Running()) {
             colourBar_->Hide();
             MapShown(false);
+            drawnOver_ = {};
         }
     };
     connect(&form, &TForm1::fieldLinesCleared, this, mapGone);
@@ -159,6 +166,7 @@ bool FingerScanStudies::Start(const ScanRequest& settings, bool useLayoutFinger)
     fieldPlan_.reset();
     colourBar_->Hide();
     MapShown(false);
+    drawnOver_ = {};
     Lock(true);
     // The job scans its own copy.
     useLayoutFinger_ = useLayoutFinger;
@@ -330,6 +338,17 @@ void FingerScanStudies::Show(const WindowScanResult& result)
 
 void FingerScanStudies::Draw(const ScanHeader& header, const std::vector<ScanRow>& rows)
 {
+    // Each drawing of rows as far as they have come starts again from the
+    // drawing area as it was before the first, so that the last is the
+    // drawing of all the rows at once.
+    QImage pixels = CanvasPixels(window_.Form());
+    if (drawnOver_.isNull())
+        drawnOver_ = pixels.copy();
+    else {
+        QPainter painter(&pixels);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, drawnOver_);
+    }
     if (request_.area.shape == ScanShape::Line) {
         lastLine_ = ScanStudy { header, rows };
         LabelChannels(window_.Form(), header);

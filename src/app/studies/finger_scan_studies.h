@@ -18,6 +18,7 @@
 #include "toolkit/file_dialog.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -122,6 +123,7 @@ private:
     PatternGridData fieldLayout_; // the layout it scans
     bool useLayoutFinger_ = false;
     bool plotOfThisScan_ = false; // plot_ draws the scan under way
+    QImage drawnOver_; // the drawing area before the shown scan's first drawing
     QElapsedTimer clock_; // since the study started
     QTimer ticker_; // the time goes on in the status bar between rows
     ScanProcess process_;

@@ -7,10 +7,12 @@
 #include "app/studies/scan_process.h"
 #include "field_scan_fixture.h"
 #include "pattern/pattern_file.h"
+#include "render/map_painting.h"
 #include "study/scan_rows_file.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QProcess>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -190,6 +192,41 @@ TEST_F(FieldScanProcessSlow, SkipCalEndsTheWorkersAndKeepsTheRowsDone)
         CommandLineRows(TwoRowsWords).toStdString());
     EXPECT_EQ(
         window->statusBar()->currentMessage(), QStringLiteral("two_pads.pat: 40 of 40 positions"));
+}
+
+// The map is drawn as the rows come, and the drawing at the end is that of
+// all the rows at once over the layout as it was: no square or label of an
+// earlier drawing shows through.
+TEST_F(FieldScanProcessSlow, TheMapIsDrawnAsRowsComeAndEndsAsOneDrawingOfThemAll)
+{
+    const auto canvas = [this] {
+        Canvas& pixels = window->Form().Image1->GetCanvas();
+        return QImage(reinterpret_cast<const uchar*>(pixels.Bits()), pixels.Width(),
+            pixels.Height(), pixels.BytesPerLine(), QImage::Format_RGB32)
+            .copy();
+    };
+    const QImage before = canvas();
+    std::size_t drawnEarly = 0;
+    const WindowScanResult result
+        = RunAndOnFirstRows(FieldRequest(ScanShape::Rectangle, TwoRows, 1), [&] {
+              EXPECT_TRUE(studies->ShowsMap());
+              ASSERT_TRUE(studies->LastMap());
+              drawnEarly = studies->LastMap()->rows.size();
+          });
+    ASSERT_TRUE(result.plan);
+    ASSERT_EQ(result.rows.size(), 40u);
+    EXPECT_GT(drawnEarly, 0u);
+    EXPECT_LT(drawnEarly, 40u) << "drawn before the scan's end";
+
+    QImage expected = before;
+    const ScanHeader& header = result.plan->header;
+    PaintScanSquares(expected, header, result.rows, RateScale(result.rows));
+    PaintElectrodeOutlines(expected, header.layout);
+    QPainter painter(&expected);
+    PaintChannelLabels(painter, header.layout,
+        [](double x, double y) { return QPointF(CellPixels * x, CellPixels * y); });
+    painter.end();
+    EXPECT_TRUE(canvas() == expected);
 }
 
 struct KillCase {
