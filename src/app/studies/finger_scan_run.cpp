@@ -60,10 +60,12 @@ QString FieldScanProgressText(const StudyProgress& progress)
         ? QStringLiteral("Field scan: %1").arg(progress.detail)
         : QStringLiteral("Field scan: %1 of %2 positions").arg(progress.done).arg(progress.total);
     text += QStringLiteral(", %1 elapsed").arg(ElapsedText(progress.seconds));
-    // At the pace so far, the finger-free solves counted in.
-    if (progress.done > 0 && progress.done < progress.total)
+    // At the pace so far, the finger-free solves counted in (and the steps
+    // done before a resumed study's start left out).
+    if (progress.done > progress.startedWith && progress.done < progress.total)
         text += QStringLiteral(", about %1 to go")
-                    .arg(ElapsedText(progress.seconds / static_cast<double>(progress.done)
+                    .arg(ElapsedText(progress.seconds
+                        / static_cast<double>(progress.done - progress.startedWith)
                         * static_cast<double>(progress.total - progress.done)));
     return text;
 }

@@ -164,9 +164,14 @@ bool FingerScanStudies::Start(const ScanRequest& settings, bool useLayoutFinger)
         : QFileInfo(window_.CurrentFile()).fileName().toStdString();
     process_.Forget();
     fieldPlan_.reset();
+    // The last study's drawing goes ("Clear EF"): this one's is drawn as its
+    // rows come, each time over the drawing area as it is now.
+    if (!drawnOver_.isNull())
+        window_.Form().Button5Click();
     colourBar_->Hide();
     MapShown(false);
     drawnOver_ = {};
+    rowsBeforeRun_ = 0;
     Lock(true);
     // The job scans its own copy.
     useLayoutFinger_ = useLayoutFinger;
@@ -193,6 +198,7 @@ bool FingerScanStudies::Resume()
                                   "the figures of this one."));
         return false;
     }
+    rowsBeforeRun_ = process_.Rows().size();
     Lock(true);
     if (!process_.Resume()) {
         End({}, process_.Failure());
@@ -274,7 +280,7 @@ void FingerScanStudies::ShowSolvingProgress()
         ? PendingIndices(*fieldPlan_, {}).size()
         : 0; // the base layout is being solved
     ShowProgress({ process_.Rows().size(), total, QStringLiteral("the layout without the finger"),
-        static_cast<double>(clock_.elapsed()) / 1000.0 });
+        static_cast<double>(clock_.elapsed()) / 1000.0, rowsBeforeRun_ });
 }
 
 void FingerScanStudies::RowsArrived()

@@ -125,6 +125,7 @@ private:
     bool plotOfThisScan_ = false; // plot_ draws the scan under way
     QImage drawnOver_; // the drawing area before the shown scan's first drawing
     QElapsedTimer clock_; // since the study started
+    std::size_t rowsBeforeRun_ = 0; // a resumed scan's rows kept
     QTimer ticker_; // the time goes on in the status bar between rows
     ScanProcess process_;
     QString statusMessage_; // the last one SayInStatusBar showed

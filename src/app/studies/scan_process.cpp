@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <cstring>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -148,8 +149,16 @@ bool ScanProcess::Launch()
     process_->setWorkingDirectory(folder_->path());
     process_->setStandardInputFile(QProcess::nullDevice());
     process_->setStandardOutputFile(QProcess::nullDevice());
-    // A group of its own, so that stopping it reaches its workers too.
-    process_->setChildProcessModifier([] { setpgid(0, 0); });
+    // A group of its own, so that stopping it reaches its workers too; and
+    // ended if the window goes without stopping it (killed, crashed), as its
+    // workers end with it.
+    const pid_t window = getpid();
+    process_->setChildProcessModifier([window] {
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != window)
+            _exit(1);
+    });
     connect(process_, &QProcess::readyReadStandardError, this, &ScanProcess::TakeStandardError);
     connect(process_, &QProcess::finished, this, &ScanProcess::Finished);
     connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {

@@ -195,8 +195,8 @@ TEST_F(FieldScanProcessSlow, SkipCalEndsTheWorkersAndKeepsTheRowsDone)
 }
 
 // The map is drawn as the rows come, and the drawing at the end is that of
-// all the rows at once over the layout as it was: no square or label of an
-// earlier drawing shows through.
+// all the rows at once over the layout: no square or label of an earlier
+// drawing shows through, nor the map of the scan before.
 TEST_F(FieldScanProcessSlow, TheMapIsDrawnAsRowsComeAndEndsAsOneDrawingOfThemAll)
 {
     const auto canvas = [this] {
@@ -206,6 +206,10 @@ TEST_F(FieldScanProcessSlow, TheMapIsDrawnAsRowsComeAndEndsAsOneDrawingOfThemAll
             .copy();
     };
     const QImage before = canvas();
+    ASSERT_EQ(
+        studies->Run(FieldRequest(ScanShape::Rectangle, { 30, 20, 49, 24 }, 6), false).rows.size(),
+        4u);
+    ASSERT_FALSE(canvas() == before) << "the first scan's map";
     std::size_t drawnEarly = 0;
     const WindowScanResult result
         = RunAndOnFirstRows(FieldRequest(ScanShape::Rectangle, TwoRows, 1), [&] {

@@ -410,3 +410,29 @@ TEST_F(FieldScanWindowTest, AFieldLinearityStudyPlotsAndListsItsFigures)
 }
 
 } // namespace
+
+namespace {
+
+// The status bar's words on a field scan: the time to go at the pace of this
+// run, the rows a resumed scan kept left out of it.
+TEST(FieldScanProgressTextTest, SaysTheTimeToGoAtThisRunsPace)
+{
+    struct Case {
+        StudyProgress progress;
+        const char* text;
+    };
+    const QString base = QStringLiteral("the layout without the finger");
+    for (const Case& c : {
+             Case {
+                 { 0, 0, base, 3.0, 0 }, "Field scan: the layout without the finger, 3 s elapsed" },
+             Case { { 3, 12, {}, 25.0, 0 },
+                 "Field scan: 3 of 12 positions, 25 s elapsed, about 1 min 15 s to go" },
+             Case { { 8, 12, {}, 25.0, 3 },
+                 "Field scan: 8 of 12 positions, 25 s elapsed, about 20 s to go" },
+             Case { { 3, 12, {}, 1.0, 3 }, "Field scan: 3 of 12 positions, 1 s elapsed" },
+             Case { { 12, 12, {}, 60.0, 0 }, "Field scan: 12 of 12 positions, 1 min 00 s elapsed" },
+         })
+        EXPECT_EQ(FieldScanProgressText(c.progress).toStdString(), c.text);
+}
+
+} // namespace
