@@ -200,11 +200,11 @@ bool FingerScanStudies::Resume()
     }
     rowsBeforeRun_ = process_.Rows().size();
     Lock(true);
+    ticker_.start();
     if (!process_.Resume()) {
         End({}, process_.Failure());
         return false;
     }
-    ticker_.start();
     return true;
 }
 
@@ -267,11 +267,11 @@ void FingerScanStudies::Finished()
 
 void FingerScanStudies::StartSolving()
 {
-    if (!process_.Start(fieldLayout_, request_)) {
-        End({}, process_.Failure());
-        return;
-    }
+    // Before the start: a program that cannot be started ends the study
+    // there and then.
     ticker_.start();
+    if (!process_.Start(fieldLayout_, request_))
+        End({}, process_.Failure());
 }
 
 void FingerScanStudies::ShowSolvingProgress()

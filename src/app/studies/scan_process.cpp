@@ -170,8 +170,10 @@ bool ScanProcess::Launch()
         poll_.stop();
         emit ended();
     });
-    process_->start();
     poll_.start();
+    // A program that cannot be started is said by errorOccurred, at once or
+    // later, which stops the polling.
+    process_->start();
     return true;
 }
 
@@ -232,10 +234,10 @@ void ScanProcess::Finished(int exitCode, QProcess::ExitStatus status)
     const QString said = LastLine(standardError_);
     if (!failure_.isEmpty())
         ending_ = Ending::Failed; // its rows could not be read
+    else if (status == QProcess::NormalExit && exitCode == 0)
+        ending_ = Ending::Complete; // (also when the stop came as it ended)
     else if (stopAsked_)
         ending_ = Ending::Stopped;
-    else if (status == QProcess::NormalExit && exitCode == 0)
-        ending_ = Ending::Complete;
     else {
         ending_ = Ending::Failed;
         if (!said.isEmpty())

@@ -82,18 +82,38 @@ protected:
         return Bytes(folder_.filePath(QStringLiteral("command_line.jsonl")));
     }
 
-    // Starts the scan and does act once its first rows are drawn; its end.
-    WindowScanResult RunAndOnFirstRows(const ScanRequest& request, std::function<void()> act)
+    // Starts the scan and does act once when(); its end.
+    WindowScanResult RunAndWhen(
+        const ScanRequest& request, std::function<bool()> when, std::function<void()> act)
     {
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (window->Form().Label25->Caption() == QStringLiteral("0%"))
+            if (!when())
                 return;
             act();
             watch.stop();
         });
         watch.start(1);
         return studies->Run(request, false);
+    }
+    // ... once its first rows are drawn.
+    WindowScanResult RunAndOnFirstRows(const ScanRequest& request, std::function<void()> act)
+    {
+        return RunAndWhen(
+            request, [this] { return window->Form().Label25->Caption() != QStringLiteral("0%"); },
+            act);
+    }
+    // ... once its header is read: the base layout solved, its workers on the
+    // first positions, and the rows they solve not all come yet.
+    WindowScanResult RunAndOnSolvingPositions(const ScanRequest& request, std::function<void()> act)
+    {
+        return RunAndWhen(
+            request,
+            [this] {
+                return window->statusBar()->currentMessage().startsWith(
+                    QStringLiteral("Field scan: 0 of "));
+            },
+            act);
     }
 
     WindowScanResult ResumeToTheEnd()
@@ -249,7 +269,7 @@ TEST_F(FieldScanProcessSlow, AKilledWorkerIsSaidAndTheScanResumes)
         messages.clear();
         qint64 group = 0;
         const WindowScanResult killed
-            = RunAndOnFirstRows(FieldRequest(ScanShape::Rectangle, TwoRows, 1), [&] {
+            = RunAndOnSolvingPositions(FieldRequest(ScanShape::Rectangle, TwoRows, 1), [&] {
                   group = studies->FieldScanProcessId();
                   const pid_t pid = c.worker ? FirstChild(group) : static_cast<pid_t>(group);
                   ASSERT_GT(pid, 0);
