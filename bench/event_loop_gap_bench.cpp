@@ -7,12 +7,10 @@
 
 #include "app/form/window_calculation_host.h"
 #include "calc/calculation_run.h"
+#include "event_loop_gap.h"
 #include "offscreen_form.h"
 #include "pattern/pattern_file.h"
 
-#include <QElapsedTimer>
-#include <QTimer>
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -22,25 +20,11 @@ namespace {
 // Runs the calculation in the window and returns the largest gap in ms.
 double LargestGapMs(TForm1& form, const LineSourceOptions& options)
 {
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 largest = 0;
-    const auto tick = [&] {
-        const qint64 now = clock.nsecsElapsed();
-        largest = std::max(largest, now - last);
-        last = now;
-    };
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setInterval(1);
-    QObject::connect(&timer, &QTimer::timeout, tick);
+    EventLoopGap gap;
     WindowCalculationHost host(form);
-    timer.start();
-    clock.start();
+    gap.Start();
     RunCalculation(host, options);
-    tick(); // the stretch after the last handled event counts as well
-    timer.stop();
-    return static_cast<double>(largest) / 1e6;
+    return gap.StopMs();
 }
 
 } // namespace

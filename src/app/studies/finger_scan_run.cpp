@@ -11,8 +11,6 @@ WindowScanResult ScanLayout(
     const PatternGridData& layout, const ScanRequest& request, StudyWorker::Task& task)
 {
     WindowScanResult result;
-    if (request.field)
-        task.Report({ 0, 0, QStringLiteral("the layout without the finger"), 0.0 });
     std::variant<ScanPlan, ScanProblem> planned = PlanScan(layout, request);
     if (const auto* problem = std::get_if<ScanProblem>(&planned)) {
         result.problem = problem->message;
@@ -21,12 +19,9 @@ WindowScanResult ScanLayout(
     ScanPlan& plan = std::get<ScanPlan>(planned);
     const std::vector<int> indices = PendingIndices(plan, {});
     task.Report({ 0, indices.size(), {}, 0.0 });
-    // The rows come one call at a time. Field solves run here, on the
-    // worker's thread, one after the other: hypre takes one call at a time
-    // in this process anyway. "Skip Cal" gives up the position under way
-    // before its next solve.
+    // The rows come one call at a time.
     RunScan(
-        plan, indices, request.field ? 1 : AllCoresLineSourceOptions().threads,
+        plan, indices, AllCoresLineSourceOptions().threads,
         [&](const ScanRow& row) {
             result.rows.push_back(row);
             task.Report({ result.rows.size(), indices.size(), {}, 0.0 });
@@ -34,6 +29,20 @@ WindowScanResult ScanLayout(
         task.StopFlag());
     result.stopped = task.Stopped();
     result.plan = std::move(plan);
+    return result;
+}
+
+WindowScanResult PlanFieldScan(
+    const PatternGridData& layout, const ScanRequest& request, StudyWorker::Task& task)
+{
+    WindowScanResult result;
+    task.Report({ 0, 0, QStringLiteral("the layout without the finger"), 0.0 });
+    std::variant<ScanPlan, ScanProblem> planned = PlanScanBeforeSolves(layout, request);
+    if (const auto* problem = std::get_if<ScanProblem>(&planned))
+        result.problem = problem->message;
+    else
+        result.plan = std::move(std::get<ScanPlan>(planned));
+    result.stopped = task.Stopped();
     return result;
 }
 
@@ -51,10 +60,12 @@ QString FieldScanProgressText(const StudyProgress& progress)
         ? QStringLiteral("Field scan: %1").arg(progress.detail)
         : QStringLiteral("Field scan: %1 of %2 positions").arg(progress.done).arg(progress.total);
     text += QStringLiteral(", %1 elapsed").arg(ElapsedText(progress.seconds));
-    // At the pace so far, the finger-free solves counted in.
-    if (progress.done > 0 && progress.done < progress.total)
+    // At the pace so far, the finger-free solves counted in (and the steps
+    // done before a resumed study's start left out).
+    if (progress.done > progress.startedWith && progress.done < progress.total)
         text += QStringLiteral(", about %1 to go")
-                    .arg(ElapsedText(progress.seconds / static_cast<double>(progress.done)
+                    .arg(ElapsedText(progress.seconds
+                        / static_cast<double>(progress.done - progress.startedWith)
                         * static_cast<double>(progress.total - progress.done)));
     return text;
 }

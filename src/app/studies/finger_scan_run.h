@@ -2,8 +2,9 @@
 // A finger scan run from the window as "Start Cal" runs: the same locking
 // (file and start buttons disabled, Calculating set, "Clear EF" reading
 // "Skip Cal"), progress in Label25, and "Skip Cal" stopping it with the
-// positions done kept. The positions are computed by the study's worker,
-// off the window's thread.
+// positions done kept. The point charges' positions are computed by the
+// study's worker, off the window's thread; a scan with field solves is
+// planned there and solved by quorvane-calc (scan_process.h).
 
 #include "app/studies/study_worker.h"
 #include "study/scan_plan.h"
@@ -19,13 +20,21 @@ struct WindowScanResult {
     std::vector<ScanRow> rows; // in the order they finished
     bool stopped = false; // "Skip Cal" was pressed
     std::string problem; // why the scan could not be planned
+    // Why quorvane-calc ended before the scan's end (it can be resumed).
+    std::string failure;
 };
 
-// The worker's job: plans the scan of layout and runs its positions on every
-// core (field solves one after the other), reporting the positions done;
-// once the task is stopped no position starts, and the result keeps those
-// done.
+// The worker's job for the point charges: plans the scan of layout and runs
+// its positions on every core, reporting the positions done; once the task
+// is stopped no position starts, and the result keeps those done.
 WindowScanResult ScanLayout(
+    const PatternGridData& layout, const ScanRequest& request, StudyWorker::Task& task);
+
+// The worker's job for a scan with field solves: plans it as quorvane-calc
+// will (the point charges' pass 0, each position's meshes) without solving,
+// so that what is wrong with the request is said as for any scan before a
+// process starts.
+WindowScanResult PlanFieldScan(
     const PatternGridData& layout, const ScanRequest& request, StudyWorker::Task& task);
 
 // Label25's caption for the positions done: "37%".

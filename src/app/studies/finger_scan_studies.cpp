@@ -13,6 +13,7 @@
 #include "render/map_picture.h"
 #include "render/picture_file.h"
 #include "render/study_drawings.h"
+#include "study/scan_runner.h"
 #include "toolkit/message_box.h"
 
 #include <QDockWidget>
@@ -25,13 +26,19 @@
 
 namespace {
 
+// The drawing area's pixels, painted in place.
+QImage CanvasPixels(TForm1& form)
+{
+    Canvas& canvas = form.Image1->GetCanvas();
+    return QImage(reinterpret_cast<uchar*>(canvas.Bits()), canvas.Width(), canvas.Height(),
+        canvas.BytesPerLine(), QImage::Format_RGB32);
+}
+
 // Numbers the layout's channels over the drawing area, as the linearity
 // plot's legend and the scan's rows number them.
 void LabelChannels(TForm1& form, const ScanHeader& header)
 {
-    Canvas& canvas = form.Image1->GetCanvas();
-    QImage pixels(reinterpret_cast<uchar*>(canvas.Bits()), canvas.Width(), canvas.Height(),
-        canvas.BytesPerLine(), QImage::Format_RGB32);
+    QImage pixels = CanvasPixels(form);
     QPainter painter(&pixels);
     PaintChannelLabels(painter, header.layout,
         [](double x, double y) { return QPointF(CellPixels * x, CellPixels * y); });
@@ -53,6 +60,11 @@ FingerScanStudies::FingerScanStudies(MainWindow& window)
         QStringLiteral("&Finger Scan…"), this, [this] { Ask(ScanShape::Rectangle); }));
     window.LockDuringRun(menu->addAction(
         QStringLiteral("Slider &Linearity…"), this, [this] { Ask(ScanShape::Line); }));
+    resumeScan_ = menu->addAction(QStringLiteral("&Resume Scan"), this, [this] { Resume(); });
+    resumeScan_->setObjectName(QStringLiteral("resumeScan"));
+    resumeScan_->setStatusTip(
+        QStringLiteral("Go on with the field scan that ended early, its positions done kept"));
+    resumeScan_->setEnabled(false);
     saveMapPicture_ = menu->addAction(
         QStringLiteral("Save &Map Picture…"), this, [this] { AskAndSaveMapPicture(); });
     saveMapPicture_->setObjectName(QStringLiteral("saveMapPicture"));
@@ -64,15 +76,22 @@ FingerScanStudies::FingerScanStudies(MainWindow& window)
     // load.
     TForm1& form = window.Form();
     const auto mapGone = [this] {
-        if (!worker_.Running()) {
+        if (!Running()) {
             colourBar_->Hide();
             MapShown(false);
+            drawnOver_ = {};
         }
     };
     connect(&form, &TForm1::fieldLinesCleared, this, mapGone);
     connect(&form, &TForm1::runStarted, this, mapGone);
     connect(&form, &TForm1::patternReplaced, this, mapGone);
     connect(&form, &TForm1::patternReplaced, this, [this] {
+        // A scan of the other layout is not resumed over this one.
+        if (!Running()) {
+            process_.Forget();
+            fieldPlan_.reset();
+            resumeScan_->setEnabled(false);
+        }
         lastMap_.reset();
         lastLine_.reset();
         // "file: k of n positions" spoke of the study on the other layout
@@ -85,11 +104,18 @@ FingerScanStudies::FingerScanStudies(MainWindow& window)
     // "Skip Cal" has already cleared the flag: the positions under way end,
     // no other starts.
     connect(&form, &TForm1::skipRequested, this, [this] {
-        if (worker_.Running() && !window_.Form().Busy())
+        if (window_.Form().Busy())
+            return;
+        if (worker_.Running())
             worker_.Stop();
+        process_.Stop();
     });
     connect(&worker_, &StudyWorker::progressed, this, &FingerScanStudies::ShowProgress);
     connect(&worker_, &StudyWorker::finished, this, &FingerScanStudies::Finished);
+    connect(&process_, &ScanProcess::rowsArrived, this, &FingerScanStudies::RowsArrived);
+    connect(&process_, &ScanProcess::ended, this, &FingerScanStudies::SolvingEnded);
+    ticker_.setInterval(1000);
+    connect(&ticker_, &QTimer::timeout, this, &FingerScanStudies::ShowSolvingProgress);
 }
 
 void FingerScanStudies::SayInStatusBar(const QString& text)
@@ -130,25 +156,76 @@ bool FingerScanStudies::Start(const ScanRequest& settings, bool useLayoutFinger)
 {
     // A run, the capacitance study's solve or another study holds the locks:
     // the window solves one field at a time.
-    if (worker_.Running() || window_.RunLocked())
+    if (Running() || window_.RunLocked())
         return false;
     request_ = settings;
     request_.file = window_.CurrentFile().isEmpty()
         ? std::string("untitled")
         : QFileInfo(window_.CurrentFile()).fileName().toStdString();
+    process_.Forget();
+    fieldPlan_.reset();
+    // The last study's drawing goes ("Clear EF"): this one's is drawn as its
+    // rows come, each time over the drawing area as it is now.
+    if (!drawnOver_.isNull())
+        window_.Form().Button5Click();
     colourBar_->Hide();
     MapShown(false);
-    TForm1& form = window_.Form();
-    focus_.emplace(form);
-    LockLikeRun(form, true);
-    form.Label25->SetCaption(ScanProgressCaption({}));
-    // Without its Finger cells the layout plans a round finger; the job
-    // scans its own copy.
-    const PatternGridData layout = useLayoutFinger ? form.Pattern() : BaseLayout(form.Pattern());
-    const auto job = [this, layout, request = request_](
-                         StudyWorker::Task& task) { scan_ = ScanLayout(layout, request, task); };
-    worker_.Start(job);
+    drawnOver_ = {};
+    rowsBeforeRun_ = 0;
+    Lock(true);
+    // The job scans its own copy.
+    useLayoutFinger_ = useLayoutFinger;
+    const PatternGridData layout = ScannedLayout();
+    if (request_.field) {
+        // Planned here, solved by quorvane-calc on a copy of the same layout.
+        fieldLayout_ = layout;
+        worker_.Start([this, layout, request = request_](StudyWorker::Task& task) {
+            scan_ = PlanFieldScan(layout, request, task);
+        });
+    } else
+        worker_.Start([this, layout, request = request_](
+                          StudyWorker::Task& task) { scan_ = ScanLayout(layout, request, task); });
     return true;
+}
+
+bool FingerScanStudies::Resume()
+{
+    if (Running() || window_.RunLocked() || !fieldPlan_ || !process_.Resumable())
+        return false;
+    // Its rows would be drawn over a layout they were not computed on.
+    if (!(ScannedLayout() == fieldLayout_)) {
+        MessageBox(QStringLiteral("The layout has been edited since the scan: start it anew for "
+                                  "the figures of this one."));
+        return false;
+    }
+    rowsBeforeRun_ = process_.Rows().size();
+    Lock(true);
+    ticker_.start();
+    if (!process_.Resume()) {
+        End({}, process_.Failure());
+        return false;
+    }
+    return true;
+}
+
+PatternGridData FingerScanStudies::ScannedLayout() const
+{
+    // Without its Finger cells the layout plans a round finger.
+    const PatternGridData& pattern = window_.Form().Pattern();
+    return useLayoutFinger_ ? pattern : BaseLayout(pattern);
+}
+
+void FingerScanStudies::Lock(bool locked)
+{
+    TForm1& form = window_.Form();
+    if (locked) {
+        resumeScan_->setEnabled(false);
+        plotOfThisScan_ = false;
+        clock_.start();
+        focus_.emplace(form);
+        form.Label25->SetCaption(ScanProgressCaption({}));
+    }
+    LockLikeRun(form, locked);
 }
 
 WindowScanResult FingerScanStudies::Run(const ScanRequest& request, bool useLayoutFinger)
@@ -180,6 +257,64 @@ void FingerScanStudies::Finished()
 {
     WindowScanResult result = std::move(scan_);
     scan_ = {};
+    if (request_.field && result.plan && !result.stopped && worker_.Failure().isEmpty()) {
+        fieldPlan_ = std::move(result.plan);
+        StartSolving();
+        return;
+    }
+    End(std::move(result), worker_.Failure());
+}
+
+void FingerScanStudies::StartSolving()
+{
+    // Before the start: a program that cannot be started ends the study
+    // there and then.
+    ticker_.start();
+    if (!process_.Start(fieldLayout_, request_))
+        End({}, process_.Failure());
+}
+
+void FingerScanStudies::ShowSolvingProgress()
+{
+    const std::size_t total = process_.Header() && fieldPlan_
+        ? PendingIndices(*fieldPlan_, {}).size()
+        : 0; // the base layout is being solved
+    ShowProgress({ process_.Rows().size(), total, QStringLiteral("the layout without the finger"),
+        static_cast<double>(clock_.elapsed()) / 1000.0, rowsBeforeRun_ });
+}
+
+void FingerScanStudies::RowsArrived()
+{
+    ShowSolvingProgress();
+    if (process_.Header() && !process_.Rows().empty())
+        Draw(*process_.Header(), process_.Rows());
+}
+
+void FingerScanStudies::SolvingEnded()
+{
+    ticker_.stop();
+    WindowScanResult result;
+    result.plan = fieldPlan_;
+    // The header as quorvane-calc wrote it: with the base layout's figures.
+    if (result.plan && process_.Header())
+        result.plan->header = *process_.Header();
+    result.rows = process_.Rows();
+    result.stopped = process_.LastEnding() == ScanProcess::Ending::Stopped;
+    QString failure;
+    if (process_.LastEnding() == ScanProcess::Ending::Failed) {
+        result.failure = process_.Failure().toStdString();
+        failure = QStringLiteral("The field scan ended early: %1. Study > Resume Scan goes on "
+                                 "with the %2 positions done kept.")
+                      .arg(process_.Failure())
+                      .arg(result.rows.size());
+    }
+    End(std::move(result), failure);
+    resumeScan_->setEnabled(process_.Resumable());
+}
+
+void FingerScanStudies::End(WindowScanResult result, const QString& failure)
+{
+    ticker_.stop();
     LockLikeRun(window_.Form(), false);
     // Without rows to show, nothing takes the progress's place in the status
     // bar: it goes before a box says why, so that it does not claim a scan
@@ -189,8 +324,8 @@ void FingerScanStudies::Finished()
         ClearStatusMessage();
     if (!result.problem.empty())
         MessageBox(QString::fromStdString(result.problem));
-    else if (!worker_.Failure().isEmpty())
-        MessageBox(worker_.Failure());
+    else if (!failure.isEmpty())
+        MessageBox(failure);
     focus_.reset();
     if (shown)
         Show(result);
@@ -208,19 +343,39 @@ void FingerScanStudies::Show(const WindowScanResult& result)
                        .arg(header.pointChargesNotComputed ? QStringLiteral("; ")
                                    + QString::fromStdString(*header.pointChargesNotComputed)
                                                            : QString()));
+    Draw(result.plan->header, result.rows);
+}
+
+void FingerScanStudies::Draw(const ScanHeader& header, const std::vector<ScanRow>& rows)
+{
+    // Each drawing of rows as far as they have come starts again from the
+    // drawing area as it was before the first, so that the last is the
+    // drawing of all the rows at once.
+    QImage pixels = CanvasPixels(window_.Form());
+    if (drawnOver_.isNull())
+        drawnOver_ = pixels.copy();
+    else {
+        QPainter painter(&pixels);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, drawnOver_);
+    }
     if (request_.area.shape == ScanShape::Line) {
-        lastLine_ = ScanStudy { header, result.rows };
-        LabelChannels(window_.Form(), result.plan->header);
-        ShowPlot(result.plan->header, result.rows);
-    } else {
-        DrawScanMap(window_.Form(), header, result.rows);
+        lastLine_ = ScanStudy { header, rows };
         LabelChannels(window_.Form(), header);
-        colourBar_->Show(RateScale(result.rows), MapQuantityOf(header),
+        if (plotOfThisScan_ && plot_)
+            static_cast<LinearityPlotWindow*>(plot_.data())->SetRows(header, rows);
+        else
+            ShowPlot(header, rows);
+        plotOfThisScan_ = true;
+    } else {
+        DrawScanMap(window_.Form(), header, rows);
+        LabelChannels(window_.Form(), header);
+        colourBar_->Show(RateScale(rows), MapQuantityOf(header),
             header.capacitance
                 ? QStringLiteral("max error %1")
-                      .arg(QString::fromStdString(ErrorText(LargestDeltaError(result.rows))))
+                      .arg(QString::fromStdString(ErrorText(LargestDeltaError(rows))))
                 : QString());
-        lastMap_ = ScanStudy { header, result.rows };
+        lastMap_ = ScanStudy { header, rows };
         MapShown(true);
     }
 }

@@ -6,16 +6,22 @@
 // layout's channels over the drawing area, as the plot's legend does. Either
 // computes the point charges' figures or, chosen in its dialog, a field
 // solve at each position (fF), never while another study holds the run's
-// locks: one field solve at a time in the window.
+// locks. A field scan is solved by quorvane-calc in processes of its own
+// (scan_process.h) and drawn as its rows come; one that ended early (a
+// killed worker, "Skip Cal") goes on with "Resume Scan".
 
 #include "app/form/run_focus.h"
 #include "app/studies/finger_scan_run.h"
+#include "app/studies/scan_process.h"
 #include "app/studies/study_worker.h"
 #include "render/picture_options.h"
 #include "toolkit/file_dialog.h"
 
+#include <QElapsedTimer>
+#include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <optional>
 #include <string>
@@ -36,6 +42,17 @@ public:
     // Start, then waits for its end in a local event loop, for callers that
     // need the result where they are.
     WindowScanResult Run(const ScanRequest& request, bool useLayoutFinger);
+
+    // Study > Resume Scan: the last field scan, ended before its end, goes
+    // on with its complete rows kept; once over its map or plot is shown
+    // and scanFinished tells. False when there is none to resume or the
+    // locks are held.
+    bool Resume();
+    QAction* ResumeScanAction() const { return resumeScan_; }
+    // The field scan's quorvane-calc while it runs (0 otherwise), and its
+    // rows file while it is kept.
+    qint64 FieldScanProcessId() const { return process_.ProcessId(); }
+    QString FieldScanRowsPath() const { return process_.RowsPath(); }
 
     // The colour bar's panel beside the form while a map is shown, and the
     // plot window of the last linearity study.
@@ -71,9 +88,19 @@ private:
     void SayInStatusBar(const QString& text);
     void ClearStatusMessage();
     void Ask(ScanShape shape);
+    bool Running() const { return worker_.Running() || process_.Running(); }
+    void Lock(bool locked);
+    // The layout the study scans: the form's, or without its Finger cells.
+    PatternGridData ScannedLayout() const;
     void ShowProgress(const StudyProgress& progress);
     void Finished();
+    void StartSolving();
+    void ShowSolvingProgress();
+    void RowsArrived();
+    void SolvingEnded();
+    void End(WindowScanResult result, const QString& failure);
     void Show(const WindowScanResult& result);
+    void Draw(const ScanHeader& header, const std::vector<ScanRow>& rows);
     void ShowPlot(const ScanHeader& header, const std::vector<ScanRow>& rows);
     void MapShown(bool shown);
     void AskAndSaveMapPicture();
@@ -83,12 +110,24 @@ private:
     QPointer<QWidget> plot_;
     bool mapShown_ = false; // lastMap_ lies over the drawing area
     QAction* saveMapPicture_ = nullptr;
+    QAction* resumeScan_ = nullptr;
     TFileDialog mapPictureDialog_ { TFileDialog::Mode::Save };
     std::optional<ScanStudy> lastMap_;
     std::optional<ScanStudy> lastLine_;
     ScanRequest request_; // of the study under way, or the last one
     std::optional<RunFocus> focus_; // while a study runs
     WindowScanResult scan_; // written by the worker's job
+    // A field scan's plan, made in this process, for the rows quorvane-calc
+    // solves (kept while the scan can be resumed).
+    std::optional<ScanPlan> fieldPlan_;
+    PatternGridData fieldLayout_; // the layout it scans
+    bool useLayoutFinger_ = false;
+    bool plotOfThisScan_ = false; // plot_ draws the scan under way
+    QImage drawnOver_; // the drawing area before the shown scan's first drawing
+    QElapsedTimer clock_; // since the study started
+    std::size_t rowsBeforeRun_ = 0; // a resumed scan's rows kept
+    QTimer ticker_; // the time goes on in the status bar between rows
+    ScanProcess process_;
     QString statusMessage_; // the last one SayInStatusBar showed
     // Last: it stops and waits for its job before the result goes.
     StudyWorker worker_;

@@ -34,6 +34,15 @@ LinearityPlotWindow::LinearityPlotWindow(
     connect(save, &QPushButton::clicked, this, &LinearityPlotWindow::AskAndSavePicture);
 }
 
+void LinearityPlotWindow::SetRows(ScanHeader header, std::vector<ScanRow> rows)
+{
+    header_ = std::move(header);
+    rows_ = std::move(rows);
+    pitchMm_ = PitchMmOf(header_);
+    setToolTip(LinearityFiguresText(rows_, pitchMm_));
+    update();
+}
+
 bool LinearityPlotWindow::SavePicture(
     const QString& path, std::string& error, const PictureOptions& options) const
 {

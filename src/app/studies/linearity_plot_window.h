@@ -18,6 +18,9 @@ public:
     bool SavePicture(
         const QString& path, std::string& error, const PictureOptions& options = {}) const;
 
+    // The rows of a study under way, as far as they have come.
+    void SetRows(ScanHeader header, std::vector<ScanRow> rows);
+
     // Another layout was loaded: the window says so, in its title and over
     // the plot, so its figures are not read as the new layout's. Saved
     // pictures stay as they were.

@@ -20,6 +20,7 @@ struct StudyProgress {
     std::size_t total = 0; // steps in all; 0 while not known
     QString detail; // the study's own words on its last step
     double seconds = 0.0; // since the job started, when the report reached the window
+    std::size_t startedWith = 0; // steps done before it started (a resumed study's)
 };
 
 // The time since a study started as its status shows it: "12 s", "3 min 05 s".

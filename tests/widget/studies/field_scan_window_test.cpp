@@ -13,11 +13,11 @@
 #include "app/studies/stack_up_settings.h"
 #include "app/studies/study_dialog.h"
 #include "cli/scan_options.h"
+#include "field_scan_fixture.h"
 #include "modal_answer.h"
 #include "physics/capacitance_summary.h"
 #include "render/map_painting.h"
 #include "render/study_pictures.h"
-#include "scan_window_fixture.h"
 #include "toolkit/message_box.h"
 
 #include <QDockWidget>
@@ -43,98 +43,6 @@ namespace {
 // relative residual of 1e-9; the scan's warm starts move the iterate, not
 // the answer beyond this.
 constexpr double Identity = 1e-6;
-
-// One Cdrv bar above two Cin pads (two channels), the finger's row between
-// them: a few thousand nodes a mesh, a position solved in a fraction of a
-// second in a small box.
-PatternGridData TwoPads()
-{
-    PatternGridData grid;
-    for (int c = 36; c <= 43; ++c)
-        grid.At(c, 20) = Cdrv;
-    for (int r = 23; r <= 24; ++r)
-        for (int c = 0; c < 3; ++c) {
-            grid.At(36 + c, r) = Cin;
-            grid.At(43 - c, r) = Cin;
-        }
-    return grid;
-}
-
-StackUp SmallBox()
-{
-    StackUp stackUp;
-    stackUp.marginMm = 2.0;
-    return stackUp;
-}
-
-// Along the finger's row: a round finger of 2 cells anchored on row 22
-// covers rows 21 and 22, empty at every position.
-constexpr CellRect FingerRow { 36, 22, 43, 22 };
-
-class FieldScanWindowTest : public ScanWindowTest {
-protected:
-    void SetUp() override
-    {
-        AppSettings().remove(QStringLiteral("stackUp"));
-        ASSERT_EQ(SaveStackUp(SmallBox()), QString());
-        ScanWindowTest::SetUp();
-        PatternGrid = TwoPads();
-    }
-
-    static FieldScanSettings Field() { return { .setting = { .stackUp = SmallBox() } }; }
-
-    static ScanRequest FieldRequest(ScanShape shape, const CellRect& cells, int step)
-    {
-        return { "", { shape, cells, step }, 2, {}, Field() };
-    }
-
-    // Sets the dialog of the menu's study as a user does, confirms it and
-    // waits for the study's end.
-    WindowScanResult RunFromMenu(const QString& action, std::function<void(StudyDialog&)> set)
-    {
-        std::optional<WindowScanResult> result;
-        QObject::connect(studies, &FingerScanStudies::scanFinished,
-            [&](const WindowScanResult& scan) { result = scan; });
-        WhenModalOpens<QDialog>([set](QDialog* dialog) {
-            set(*static_cast<StudyDialog*>(dialog));
-            dialog->accept();
-        });
-        Action(action)->trigger();
-        while (!result)
-            QTest::qWait(20);
-        return *result;
-    }
-
-    // The dialog's figures, finger and step as the user sets them.
-    static void Choose(StudyDialog& dialog, const char* button)
-    {
-        dialog.findChild<QRadioButton*>(QLatin1String(button))->click();
-    }
-    static void SetSpin(StudyDialog& dialog, const char* box, int value)
-    {
-        dialog.findChild<QSpinBox*>(QLatin1String(box))->setValue(value);
-    }
-
-    QString Summary(const StudyDialog& dialog) const
-    {
-        return dialog.findChild<QLabel*>(QStringLiteral("stackUpSummary"))->text();
-    }
-
-    // View > Results…'s rows as shown (the last runs on this layout, no
-    // kept run picked), "figure|value|unit|error".
-    QStringList ResultRows() const
-    {
-        QStringList rows;
-        auto* tree = window->findChild<ResultsWindow*>()->findChild<QTreeWidget*>(
-            QStringLiteral("resultFigures"));
-        for (int k = 0; k < tree->topLevelItemCount(); ++k) {
-            const QTreeWidgetItem* item = tree->topLevelItem(k);
-            rows << QStringList { item->text(0), item->text(1), item->text(2), item->text(3) }.join(
-                u'|');
-        }
-        return rows;
-    }
-};
 
 void ExpectIdentical(double value, double expected, const char* what)
 {
@@ -525,6 +433,32 @@ TEST_F(FieldScanWindowTest, AFieldLinearityStudyPlotsAndListsItsFigures)
         return row.startsWith(QStringLiteral("max error|"))
             && row.endsWith(u"|mm (0.5 mm a cell)|");
     }));
+}
+
+} // namespace
+
+namespace {
+
+// The status bar's words on a field scan: the time to go at the pace of this
+// run, the rows a resumed scan kept left out of it.
+TEST(FieldScanProgressTextTest, SaysTheTimeToGoAtThisRunsPace)
+{
+    struct Case {
+        StudyProgress progress;
+        const char* text;
+    };
+    const QString base = QStringLiteral("the layout without the finger");
+    for (const Case& c : {
+             Case {
+                 { 0, 0, base, 3.0, 0 }, "Field scan: the layout without the finger, 3 s elapsed" },
+             Case { { 3, 12, {}, 25.0, 0 },
+                 "Field scan: 3 of 12 positions, 25 s elapsed, about 1 min 15 s to go" },
+             Case { { 8, 12, {}, 25.0, 3 },
+                 "Field scan: 8 of 12 positions, 25 s elapsed, about 20 s to go" },
+             Case { { 3, 12, {}, 1.0, 3 }, "Field scan: 3 of 12 positions, 1 s elapsed" },
+             Case { { 12, 12, {}, 60.0, 0 }, "Field scan: 12 of 12 positions, 1 min 00 s elapsed" },
+         })
+        EXPECT_EQ(FieldScanProgressText(c.progress).toStdString(), c.text);
 }
 
 } // namespace

@@ -64,7 +64,7 @@ TEST_F(FingerScanWindowTest, StudyMenuHoldsBothStudies)
     EXPECT_EQ(titles,
         (QStringList { QStringLiteral("Capacitance"), QStringLiteral("Stack-up…"), QString(),
             QStringLiteral("&Finger Scan…"), QStringLiteral("Slider &Linearity…"),
-            QStringLiteral("Save &Map Picture…") }));
+            QStringLiteral("&Resume Scan"), QStringLiteral("Save &Map Picture…") }));
 }
 
 TEST_F(FingerScanWindowTest, SkipCalStopsTheScanKeepingWhatIsDone)
