@@ -1,6 +1,7 @@
 #include "study_picture_loader.h"
 
 #include "modules/on_demand_module.h"
+#include "render/sensor_picture_entry.h"
 #include "render/study_picture_entry.h"
 
 #include <string>
@@ -19,4 +20,13 @@ bool WriteSweepPlotThroughModule(const SweepPlot& plot, const std::string& path,
     const auto entry = OnDemandModuleFunction<SweepPlotEntry>(
         QUORVANE_RENDER_MODULE_NAME, SweepPlotEntryName, error);
     return entry != nullptr && entry(plot, path, error);
+}
+
+bool WriteSensorPictureThroughModule(const quorvane::sensor::Sensor& sensor,
+    const std::string& title, const PictureOptions& options, const std::string& path,
+    std::string& error)
+{
+    const auto entry = OnDemandModuleFunction<SensorPictureEntry>(
+        QUORVANE_RENDER_MODULE_NAME, SensorPictureEntryName, error);
+    return entry != nullptr && entry(sensor, title, options, path, error);
 }

@@ -1,7 +1,9 @@
-// The study-picture module's entry points: WriteStudyPicture and
-// WriteSweepPlot under names that dlsym can find.
+// The study-picture module's entry points: WriteStudyPicture,
+// WriteSweepPlot and WriteSensorPicture under names that dlsym can find.
 
 #include "modules/on_demand_module.h"
+#include "sensor_picture.h"
+#include "sensor_picture_entry.h"
 #include "study_picture_entry.h"
 #include "study_pictures.h"
 #include "sweep_plot.h"
@@ -25,3 +27,12 @@ QUORVANE_MODULE_ENTRY bool quorvane_write_sweep_plot(
 }
 
 static_assert(std::is_same_v<decltype(&quorvane_write_sweep_plot), SweepPlotEntry>);
+
+QUORVANE_MODULE_ENTRY bool quorvane_write_sensor_picture(const quorvane::sensor::Sensor& sensor,
+    const std::string& title, const PictureOptions& options, const std::string& path,
+    std::string& error)
+{
+    return WriteSensorPicture(sensor, title, options, path, error);
+}
+
+static_assert(std::is_same_v<decltype(&quorvane_write_sensor_picture), SensorPictureEntry>);
