@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <array>
 #include <cmath>
+#include <string_view>
 
 const char* const CapacitanceUsageText
     = "  --capacitance    also solve the field in 3D and print the physical\n"
@@ -16,11 +17,15 @@ const char* const CapacitanceUsageText
       "                       mesh interval of level 1 into R\n"
       "    --matrix           also the Maxwell capacitance matrix\n"
       "    --mesh             also the mesh: nodes per axis, smallest and largest step\n"
+
       "    --finger-model M   how the finger's potential is set: grounded (default),\n"
       "                       floating (isolated, no net charge) or body:PF (tied\n"
       "                       to the box through the body's PF picofarads)\n"
       "    --finger-mm D      a round finger D mm across, centred on the layout's\n"
       "                       Finger cells, instead of the cells themselves\n"
+      "                   A sensor file (.toml) sets its own stack-up, margin and\n"
+      "                   finger: --pitch, --substrate, --cover, --margin and the\n"
+      "                   finger's options go with .pat layouts only.\n"
       "                   Figures are extrapolated from the level's mesh and one\n"
       "                   twice as coarse, each with its estimated error (±).\n";
 
@@ -115,6 +120,9 @@ std::optional<std::string> ApplyCapacitanceOptions(
                 return std::string(option.name) + " goes with --capacitance";
         return std::nullopt;
     }
+    for (const ValueOption& option : ValueOptions)
+        if (app.count(option.name) > 0 && std::string_view(option.name) != "--refine")
+            options.sensorKeysGiven.emplace_back(option.name);
     StackUp& s = options.setting.stackUp;
     std::optional<std::string> problem;
     if (app.count("--pitch") > 0)

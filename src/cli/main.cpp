@@ -2,6 +2,7 @@
 // the window and prints the figures the window's labels would show.
 
 #include "base/failure_text.h"
+#include "base/shown_number.h"
 #include "calc/calculation_run.h"
 #include "capacitance_report.h"
 #include "cli_options.h"
@@ -13,6 +14,7 @@
 #include "output/json_line.h"
 #include "output/same_file.h"
 #include "pattern/pattern_file.h"
+#include "physics/capacitance_summary.h"
 #include "physics/launcher_rank.h"
 #include "physics/mpi_environment.h"
 #include "physics/shared_solves.h"
@@ -22,13 +24,18 @@
 #include "run_setting.h"
 #include "scan_command.h"
 #include "scan_options.h"
+#include "sensor/sensor_file.h"
+#include "sensor_run.h"
 #include "solve_ranks.h"
+#include "spice_output.h"
 #include "standard_output.h"
 #include "sweep_command.h"
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <new>
 #include <string>
 #include <system_error>
@@ -58,7 +65,7 @@ std::string UnreadableText(const std::string& path)
 CapacitanceRequest RunRequest(const CliOptions& options)
 {
     const CapacitanceOptions& c = options.capacitance;
-    return { .setting = c.setting, .maxwellMatrix = c.matrix };
+    return { .setting = c.setting, .maxwellMatrix = c.matrix || options.spice.has_value() };
 }
 
 // The field solve of one file; on failure (its memory or hypre's ran out,
@@ -73,9 +80,25 @@ std::variant<std::optional<CapacitanceFigures>, std::string> Solve(
     }
 }
 
-// Runs one file; false when it could not be read, solved or its output not
-// written.
-bool RunFile(const std::string& path, const CliOptions& options, CaseDecisions& decisions)
+// What the netlist of a layout records of the setting it was solved with.
+std::vector<std::string> LayoutNetlistComments(const CapacitanceFigures& figures)
+{
+    const StackUp& s = figures.setting.stackUp;
+    const auto layer = [](const DielectricLayer& l) {
+        return quorvane::ShownNumber(l.thicknessMm) + " mm er "
+            + quorvane::ShownNumber(l.relativePermittivity);
+    };
+    return { "Stack-up: pitch " + quorvane::ShownNumber(s.pitchMm) + " mm, cover " + layer(s.cover)
+            + ", substrate " + layer(s.substrate) + "; box margin "
+            + quorvane::ShownNumber(s.marginMm) + " mm; mesh level " + std::to_string(s.refinement)
+            + ".",
+        "Finger: " + FingerText(figures) + "; its port is the matrix's last." };
+}
+
+// Runs one pattern file; false when it could not be read, solved or its
+// output not written.
+bool RunFile(
+    const std::string& path, const CliOptions& options, CaseDecisions& decisions, bool pairColumns)
 {
     PatternGridData grid;
     if (!LoadPatternFile(path, grid, PatternReader::Sources::StreamsToo)) {
@@ -108,8 +131,9 @@ bool RunFile(const std::string& path, const CliOptions& options, CaseDecisions& 
     const auto* solved = std::get_if<std::optional<CapacitanceFigures>>(&capacitance);
     DecidedCase decided;
     if (options.capacitance.enabled)
-        decided = decisions.Add(
-            { path }, solved && *solved ? std::optional(PartsOfRun(**solved)) : std::nullopt);
+        decided = decisions.Add(pairColumns ? std::vector<std::string> { path, "Cdrv", "Cin" }
+                                            : std::vector<std::string> { path },
+            solved && *solved ? std::optional(PartsOfRun(**solved)) : std::nullopt);
 
     std::string out;
     if (options.json) {
@@ -132,6 +156,12 @@ bool RunFile(const std::string& path, const CliOptions& options, CaseDecisions& 
     }
     bool done = WriteStandardOutput(out) && solved != nullptr;
 
+    if (options.spice && solved && *solved)
+        if (const auto problem = WriteSpiceFile(
+                *options.spice, path, *(*solved)->maxwell, LayoutNetlistComments(**solved))) {
+            Fail(ExitFailed, *problem);
+            done = false;
+        }
     if (options.png) {
         std::string error;
         if (!WritePngThroughModule(host.DrawingCanvas(), *options.png, error)) {
@@ -144,16 +174,35 @@ bool RunFile(const std::string& path, const CliOptions& options, CaseDecisions& 
 
 int RunCalculation(const CliOptions& options)
 {
-    for (const auto& output : { options.png, options.decision.csv })
-        if (output)
+    const std::array<std::pair<const char*, std::optional<std::string>>, 3> outputs { {
+        { "--png", options.png },
+        { "--csv", options.decision.csv },
+        { "--spice", options.spice },
+    } };
+    for (const auto& output : outputs)
+        if (output.second)
             for (const auto& file : options.files)
-                if (IsSameFile(*output, file))
+                if (IsSameFile(*output.second, file))
                     return UsageFailure(
-                        *output + ": is the input " + file + "; write the output elsewhere", "");
-    if (options.png && options.decision.csv && IsSameFile(*options.png, *options.decision.csv))
-        return UsageFailure(
-            *options.png + ": is given for --png and --csv; write each elsewhere", "");
-    CaseDecisions decisions(options.decision, { "file" });
+                        *output.second + ": is the input " + file + "; write the output elsewhere",
+                        "");
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+        for (std::size_t k = i + 1; k < outputs.size(); ++k)
+            if (outputs[i].second && outputs[k].second
+                && IsSameFile(*outputs[i].second, *outputs[k].second))
+                return UsageFailure(*outputs[i].second + ": is given for " + outputs[i].first
+                        + " and " + outputs[k].first + "; write each elsewhere",
+                    "");
+    // Sensor files are read and checked before anything runs: a refused one
+    // is a usage error, and nothing is written.
+    const auto read = ReadSensorFiles(options);
+    if (const auto* problem = std::get_if<std::string>(&read))
+        return Fail(ExitUsage, *problem);
+    const auto& sensors = std::get<std::map<std::string, quorvane::sensor::Sensor>>(read);
+    // A sensor names each case by its pair; a layout's is Cdrv with Cin.
+    CaseDecisions decisions(options.decision,
+        sensors.empty() ? std::vector<std::string> { "file" }
+                        : std::vector<std::string> { "file", "drive", "sense" });
     // Under a launcher the ranks share every file's field solves: the first
     // file that fails ends the run of every rank (shared_solves.h), since
     // the others cannot go on without this one.
@@ -161,7 +210,9 @@ int RunCalculation(const CliOptions& options)
     int status = ExitOk;
     try {
         for (const auto& file : options.files) {
-            if (RunFile(file, options, decisions))
+            const auto sensor = sensors.find(file);
+            if (sensor != sensors.end() ? RunSensorFile(file, sensor->second, options, decisions)
+                                        : RunFile(file, options, decisions, !sensors.empty()))
                 continue;
             status = ExitFailed;
             if (shared) {
@@ -192,6 +243,15 @@ int TakePartInSolves(const CliOptions& options, int rank)
 {
     std::optional<std::string> failure;
     for (const auto& path : options.files) {
+        if (IsSensorFile(path)) {
+            auto sensor = quorvane::sensor::ReadSensorFile(path);
+            failure = sensor ? SolveSensorAsRank(*sensor, options) : sensor.Error().message;
+            if (failure) {
+                failure = path + ": " + *failure;
+                break;
+            }
+            continue;
+        }
         PatternGridData grid;
         if (!LoadPatternFile(path, grid, PatternReader::Sources::StreamsToo)) {
             failure = UnreadableText(path);
