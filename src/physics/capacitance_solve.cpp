@@ -1,12 +1,11 @@
 #include "physics/capacitance_solve.h"
 
 #include "physics/layout_grid.h"
+#include "physics/mesh_series.h"
 #include "physics/mesh_solve.h"
-#include "physics/potential_interpolation.h"
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -26,104 +25,6 @@ bool HasKind(const PatternGridData& pattern, CellKind kind)
     return false;
 }
 
-// A solve by (with the finger, driven conductor).
-using SolveKey = std::pair<bool, int>;
-
-// The potentials of one mesh's solves, kept to start the finer mesh's.
-struct MeshAnswers {
-    std::map<SolveKey, GridPotential> potentials;
-
-    const GridPotential* Potential(const SolveKey& key) const
-    {
-        const auto found = potentials.find(key);
-        return found == potentials.end() ? nullptr : &found->second;
-    }
-};
-
-// The solves of one mesh of a single run, each (geometry, driven conductor)
-// once: the figures and the Maxwell matrix share solves. Each starts from
-// the best answer at hand (Start) and is counted in the study's progress.
-class LevelSolves {
-public:
-    // coarser: the answers of the mesh solved before, or null; keepAnswers:
-    // whether this mesh's will start a finer one's.
-    LevelSolves(MeshSolve& mesh, const CapacitanceRequest& request, bool hasFinger,
-        SolveProgress& progress, const MeshAnswers* coarser, bool keepAnswers)
-        : mesh_(mesh)
-        , request_(request)
-        , hasFinger_(hasFinger)
-        , progress_(progress)
-        , coarser_(coarser)
-        , keepAnswers_(keepAnswers)
-    { }
-
-    // Charges on every conductor with `driven` at 1 V and the rest at 0 V
-    // (their potential handed on or dropped). Throws SolveStopped when the
-    // study is cancelled.
-    const MeshCharges& Charges(bool withFinger, int driven)
-    {
-        const SolveKey key { withFinger, driven };
-        if (auto found = charges_.find(key); found != charges_.end())
-            return found->second;
-        MeshCharges solved = mesh_.SolveDriven(withFinger, driven, Start(key));
-        iterations_.push_back(solved.iterations);
-        ++progress_.done;
-        progress_.iterations = solved.iterations;
-        if (request_.progress)
-            request_.progress(progress_);
-        if (keepAnswers_ || (!withFinger && hasFinger_)) {
-            const FieldGrid& grid = mesh_.Grid(withFinger);
-            answers_.potentials[key] = { grid.x, grid.y, grid.z, std::move(solved.potential) };
-        }
-        solved.potential.clear();
-        return charges_[key] = std::move(solved);
-    }
-
-    const std::vector<int>& Iterations() const { return iterations_; }
-    // This mesh's potentials kept (keepAnswers); the solves are spent.
-    MeshAnswers TakeAnswers() { return std::move(answers_); }
-
-private:
-    // Where a solve begins (empty: from 0 V). Without the finger, from the
-    // coarser mesh's answer to the same solve carried to this mesh. With
-    // the finger, from this mesh's finger-free answer with the same
-    // conductor driven (the finger's nodes then start at its 0 V), plus the
-    // change the finger made on the coarser mesh, where the finger-free
-    // hierarchy corrects least well: on button_ring's level-1 mesh 16
-    // iterations instead of 18 without the finger, 24 instead of 27 with.
-    std::vector<double> Start(const SolveKey& key)
-    {
-        const auto [withFinger, driven] = key;
-        const FieldGrid& grid = mesh_.Grid(withFinger);
-        const GridPotential* coarse = coarser_ ? coarser_->Potential(key) : nullptr;
-        const GridPotential* fingerFree = answers_.Potential({ false, driven });
-        if (!withFinger || !fingerFree)
-            return coarse ? InterpolatePotential(*coarse, grid) : std::vector<double> {};
-        std::vector<double> start = fingerFree->potential;
-        const GridPotential* coarseFingerFree
-            = coarser_ ? coarser_->Potential({ false, driven }) : nullptr;
-        if (coarse && coarseFingerFree) {
-            GridPotential change = *coarse;
-            for (std::size_t n = 0; n < change.potential.size(); ++n)
-                change.potential[n] -= coarseFingerFree->potential[n];
-            const std::vector<double> carried = InterpolatePotential(change, grid);
-            for (std::size_t n = 0; n < start.size(); ++n)
-                start[n] += carried[n];
-        }
-        return start;
-    }
-
-    MeshSolve& mesh_;
-    const CapacitanceRequest& request_;
-    bool hasFinger_;
-    SolveProgress& progress_;
-    const MeshAnswers* coarser_;
-    bool keepAnswers_;
-    MeshAnswers answers_;
-    std::map<SolveKey, MeshCharges> charges_;
-    std::vector<int> iterations_;
-};
-
 // The conductors of the Maxwell matrix: those the layout has.
 std::vector<int> MatrixConductors(const FingerPlacement& placement)
 {
@@ -136,7 +37,7 @@ std::vector<int> MatrixConductors(const FingerPlacement& placement)
 }
 
 // Column j of the Maxwell matrix is the charges with conductor j at 1 V.
-MaxwellMatrix SolveMaxwell(LevelSolves& solves, const std::vector<int>& present, bool withFinger)
+MaxwellMatrix SolveMaxwell(MeshSolves& solves, const std::vector<int>& present, bool withFinger)
 {
     MaxwellMatrix maxwell;
     const std::size_t n = present.size();
@@ -176,7 +77,7 @@ int SolvesPerLevel(const FingerPlacement& placement, const CapacitanceRequest& r
 // own charge, and Cm, the charge on Cdrv: the operator is symmetric, so
 // that charge equals the one Cin takes with Cdrv at 1 V (reciprocity) to
 // the solves' tolerance, and one solve serves both figures.
-void SolveFigures(LevelSolves& solves, const FingerPlacement& placement,
+void SolveFigures(MeshSolves& solves, const FingerPlacement& placement,
     const CapacitanceRequest& request, MeshLevelFigures& f)
 {
     const std::vector<double>& sensed = solves.Charges(false, CinConductor).conductors;
@@ -198,40 +99,38 @@ void SolveFigures(LevelSolves& solves, const FingerPlacement& placement,
 struct LevelSolve {
     MeshLevelFigures figures;
     std::optional<MaxwellMatrix> maxwell;
-    std::optional<MeshAnswers> answers; // when kept for a finer mesh
 };
 
-// The figures of one mesh, its solves started from the coarser mesh's
-// answers when given, and its own answers kept when asked.
-LevelSolve SolveLevel(const FingerPlacement& placement, const CapacitanceRequest& request,
-    double density, SolveProgress& progress, const MeshAnswers* coarser, bool keepAnswers)
+// The study's solves counted, for its progress.
+MeshStudy StudyOf(const FingerPlacement& placement, const CapacitanceRequest& request)
 {
-    const auto start = std::chrono::steady_clock::now();
-    MeshSolve mesh(placement, request.setting.stackUp, density, {}, request.cancelled);
-    LevelSolves solves(mesh, request, placement.hasFinger, progress, coarser, keepAnswers);
-    LevelSolve level;
-    level.figures.density = density;
-    level.figures.nodes = mesh.NodeCount();
-    SolveFigures(solves, placement, request, level.figures);
-    if (request.maxwellMatrix)
-        level.maxwell = SolveMaxwell(solves, MatrixConductors(placement), placement.hasFinger);
-    level.figures.iterations = solves.Iterations();
-    if (keepAnswers)
-        level.answers = solves.TakeAnswers();
-    level.figures.seconds
-        = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return level;
+    return { request.setting.stackUp.refinement, SolvesPerLevel(placement, request),
+        request.cancelled, request.progress };
 }
 
-// The study's solves counted, told before the first.
-SolveProgress StartProgress(const FingerPlacement& placement, const CapacitanceRequest& request)
+// Every mesh's figures, in the order of ErrorEstimateDensities, with the
+// level's mesh.
+std::pair<std::vector<LevelSolve>, LayoutMesh> SolveLevels(
+    const FingerPlacement& placement, const CapacitanceRequest& request)
 {
-    SolveProgress progress;
-    progress.total
-        = static_cast<int>(ErrorEstimateDensities.size()) * SolvesPerLevel(placement, request);
-    if (request.progress)
-        request.progress(progress);
-    return progress;
+    const PatternGeometry geometry(placement, request.setting.stackUp);
+    std::vector<LevelSolve> levels(ErrorEstimateDensities.size());
+    MeshSeries series = SolveMeshSeries(
+        geometry, StudyOf(placement, request), [&](std::size_t l, MeshSolves& solves) {
+            SolveFigures(solves, placement, request, levels[l].figures);
+            if (request.maxwellMatrix)
+                levels[l].maxwell
+                    = SolveMaxwell(solves, MatrixConductors(placement), placement.hasFinger);
+        });
+    for (std::size_t l = 0; l < levels.size(); ++l) {
+        MeshLevelFigures& f = levels[l].figures;
+        MeshRun& run = series.runs[l];
+        f.density = run.density;
+        f.nodes = run.nodes;
+        f.iterations = std::move(run.iterations);
+        f.seconds = run.seconds;
+    }
+    return { std::move(levels), std::move(series.mesh) };
 }
 
 // The request's stack-up and finger model. The hosts check first and say
@@ -261,33 +160,6 @@ FingerPlacement PlaceRequestedFinger(
             !problem.empty())
             throw std::invalid_argument(problem);
     return placement;
-}
-
-// The level's own mesh, the largest, with its memory asked for before any
-// solve: a study without room for it fails before a coarser mesh has taken
-// any (its solver's own request would come after).
-LayoutMesh ReserveLevelMemory(const FingerPlacement& placement, const StackUp& stackUp)
-{
-    LayoutMesh mesh
-        = BuildLayoutMesh(placement.layout, stackUp, stackUp.refinement, placement.fingerCells);
-    EnsureSolveMemory(static_cast<double>(mesh.NodeCount()));
-    return mesh;
-}
-
-// Every mesh's figures, in the order of ErrorEstimateDensities. The coarsest
-// is solved first: its answers start the next finer mesh's solves.
-std::vector<LevelSolve> SolveLevels(
-    const FingerPlacement& placement, const CapacitanceRequest& request, SolveProgress& progress)
-{
-    const std::vector<double> densities = MeshDensities(request.setting.stackUp.refinement);
-    std::vector<LevelSolve> levels(densities.size());
-    for (std::size_t l = levels.size(); l-- > 0;) {
-        const MeshAnswers* coarser = l + 1 < levels.size() ? &*levels[l + 1].answers : nullptr;
-        levels[l] = SolveLevel(placement, request, densities[l], progress, coarser, l > 0);
-        if (coarser)
-            levels[l + 1].answers.reset();
-    }
-    return levels;
 }
 
 FigureError ErrorOf(const Extrapolated& e)
@@ -398,11 +270,9 @@ std::optional<CapacitanceFigures> SolveCapacitance(
     if (!HasSenseAndDrive(pattern))
         return std::nullopt;
     const FingerPlacement placement = PlaceRequestedFinger(pattern, request);
-    SolveProgress progress = StartProgress(placement, request);
-    const LayoutMesh mesh = ReserveLevelMemory(placement, request.setting.stackUp);
     try {
-        return ExtrapolateFigures(
-            SolveLevels(placement, request, progress), mesh, placement, request);
+        auto [levels, mesh] = SolveLevels(placement, request);
+        return ExtrapolateFigures(std::move(levels), mesh, placement, request);
     } catch (const SolveStopped&) {
         return std::nullopt;
     }

@@ -10,6 +10,7 @@
 #include "physics/extrapolation.h"
 #include "physics/field_solve_setting.h"
 #include "physics/mesh_levels.h"
+#include "physics/mesh_series.h"
 
 #include <array>
 #include <cstddef>
@@ -84,13 +85,6 @@ struct CapacitanceFigures {
 
     // The largest estimated error of Cm, ΔC and Cp.
     double LargestError() const;
-};
-
-// How far a study is: the solves of all its meshes, counted once each.
-struct SolveProgress {
-    int done = 0; // solves finished
-    int total = 0; // solves of the whole study
-    int iterations = 0; // conjugate-gradient iterations of the last one; 0 before the first
 };
 
 struct CapacitanceRequest {

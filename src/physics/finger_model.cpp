@@ -59,12 +59,15 @@ std::string FingerModelText(const FingerModel& model)
     return text;
 }
 
+double FingerBodyFemtofarads(const FingerModel& model)
+{
+    return model.kind == FingerModel::Kind::Body ? model.bodyPicofarads * FemtofaradsPerPicofarad
+                                                 : 0.0;
+}
+
 double FingerVolts(const FingerModel& model, double groundedFingerCharge, double fingerSelf)
 {
     if (model.kind == FingerModel::Kind::Grounded)
         return 0.0;
-    const double body = model.kind == FingerModel::Kind::Body
-        ? model.bodyPicofarads * FemtofaradsPerPicofarad
-        : 0.0;
-    return -groundedFingerCharge / (fingerSelf + body);
+    return -groundedFingerCharge / (fingerSelf + FingerBodyFemtofarads(model));
 }

@@ -42,6 +42,10 @@ std::string FingerModelProblem(const FingerModel& model);
 // The model as ParseFingerModel reads it: "grounded", "floating", "body:100".
 std::string FingerModelText(const FingerModel& model);
 
+// Cb in fF: the body's capacitance of a body model, 0 for a floating finger
+// (a grounded one has none: it is held at 0 V).
+double FingerBodyFemtofarads(const FingerModel& model);
+
 // The finger's potential (V) under the model, from its charge in the
 // grounded solve (fC) and its own capacitance c_f (fF, the Maxwell diagonal).
 // 0 for a grounded finger.

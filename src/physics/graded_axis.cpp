@@ -14,12 +14,22 @@ double DistanceToFine(const AxisPlan& plan, double x)
     return nearest;
 }
 
+double DistanceToSpan(const AxisPlan& plan, double x)
+{
+    double nearest = std::numeric_limits<double>::infinity();
+    for (const AxisPlan::Span& span : plan.spans)
+        nearest = std::min(nearest, std::max({ 0.0, span.low - x, x - span.high }));
+    return nearest;
+}
+
 double Step(const AxisPlan& plan, double x)
 {
     const double distance = DistanceToFine(plan, x);
     // Without fine points the axis is as coarse as its length allows.
-    const double grown = std::isinf(distance) ? plan.high - plan.low
-                                              : plan.fineStep + (plan.growth - 1.0) * distance;
+    double grown = std::isinf(distance) ? plan.high - plan.low
+                                        : plan.fineStep + (plan.growth - 1.0) * distance;
+    if (!plan.spans.empty())
+        grown = std::min(grown, plan.spanStep + (plan.growth - 1.0) * DistanceToSpan(plan, x));
     return std::min(grown, plan.high - plan.low);
 }
 

@@ -21,10 +21,19 @@ struct AxisPlan {
     std::vector<double> fine; // where the field changes fastest
     double fineStep = 1.0; // step at a fine point at density 1, mm
     double growth = 1.4; // ratio of neighbouring steps away from it
+    // Stretches where an outline runs across the axis (a circle, an oblique
+    // edge): the step inside is spanStep at density 1, growing from their
+    // ends as from a fine point.
+    struct Span {
+        double low = 0.0, high = 0.0;
+    };
+    std::vector<Span> spans;
+    double spanStep = 1.0;
 };
 
 // The coordinates of the walls and the nodes between them, increasing;
 // front() and back() are the walls. The step at a point is about
-// (fineStep + (growth - 1) x distance to the nearest fine point) / density, or a
+// (fineStep + (growth - 1) x distance to the nearest fine point) / density, or
+// the same from the nearest span with spanStep where that is smaller, or a
 // little less, with the interval counts of MeshFamilyUnit's family.
 std::vector<double> GradedAxis(const AxisPlan& plan, double density);

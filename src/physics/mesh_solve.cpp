@@ -43,10 +43,18 @@ SolveStopped::SolveStopped()
     : std::runtime_error("the solve was stopped")
 { }
 
+MeshSolve::MeshSolve(
+    const SolveGeometry& geometry, double density, std::function<bool()> stopRequested)
+    : geometry_(&geometry)
+    , density_(density)
+    , stopRequested_(std::move(stopRequested))
+{ }
+
 MeshSolve::MeshSolve(const FingerPlacement& placement, const StackUp& stackUp, double density,
     const NodeGrouping& grouping, std::function<bool()> stopRequested)
-    : placement_(placement)
-    , stackUp_(stackUp)
+    : ownGeometry_(std::in_place, placement, stackUp)
+    , geometry_(&*ownGeometry_)
+    , groupPitchMm_(stackUp.pitchMm)
     , density_(density)
     , grouping_(grouping)
     , stopRequested_(std::move(stopRequested))
@@ -57,13 +65,12 @@ const FieldGrid& MeshSolve::Grid(bool withFinger)
     std::optional<FieldGrid>& grid = grids_[withFinger ? 1 : 0];
     if (grid)
         return *grid;
-    FieldGrid built = BuildLayoutGrid(
-        placement_.layout, stackUp_, withFinger, density_, placement_.fingerCells);
+    FieldGrid built = geometry_->Grid(withFinger, density_);
     if (grouping_.groups > 0) {
         // The finger stands on the cover, above every Cin node: one map
         // serves both grids.
         if (groupOfNode_.empty())
-            groupOfNode_ = GroupOfNodes(built, grouping_.groupOfCell, stackUp_.pitchMm);
+            groupOfNode_ = GroupOfNodes(built, grouping_.groupOfCell, groupPitchMm_);
         if (grouping_.ownConductors)
             built = WithGroupConductors(std::move(built), groupOfNode_);
     }
@@ -78,7 +85,7 @@ std::size_t MeshSolve::NodeCount()
 
 int MeshSolve::ConductorCount() const
 {
-    return LayoutConductorCount + (grouping_.ownConductors ? grouping_.groups : 0);
+    return geometry_->ConductorCount() + (grouping_.ownConductors ? grouping_.groups : 0);
 }
 
 void MeshSolve::Assemble()
@@ -119,11 +126,11 @@ MeshCharges MeshSolve::Process(const FieldGrid& grid, PotentialSolution solution
     return charges;
 }
 
-MeshCharges UnderFingerModel(
-    const FingerModel& model, MeshCharges grounded, const MeshCharges& fingerColumn)
+MeshCharges UnderFingerModel(const FingerModel& model, MeshCharges grounded,
+    const MeshCharges& fingerColumn, int fingerConductor)
 {
-    const double volts = FingerVolts(
-        model, grounded.conductors[FingerConductor], fingerColumn.conductors[FingerConductor]);
+    const auto f = static_cast<std::size_t>(fingerConductor);
+    const double volts = FingerVolts(model, grounded.conductors[f], fingerColumn.conductors[f]);
     for (std::size_t c = 0; c < grounded.conductors.size(); ++c)
         grounded.conductors[c] += volts * fingerColumn.conductors[c];
     for (std::size_t g = 0; g < grounded.groups.size(); ++g)

@@ -1,12 +1,13 @@
 #pragma once
 // One mesh's field solves, the road every field solve takes (each mesh of a
-// single run, each mesh of a scan's position): set up the layout's grids on
-// the mesh, without and with the finger; assemble one solver for both;
-// solve for given conductor voltages; process each potential into charges,
-// on the conductors and on the groups their nodes are split into. What to
-// solve, and from which start, is the caller's: the figures it wants.
+// single run, each mesh of a scan's position, a .pat layout's or a sensor's):
+// set up the geometry's grids on the mesh, without and with the finger; assemble one solver for
+// both; solve for given conductor voltages; process each potential into charges, on the conductors
+// and on the groups their nodes are split into. What to solve, and from which start, is the
+// caller's: the figures it wants.
 //
-//     MeshSolve mesh(placement, stackUp, density, grouping, stopRequested);
+//     MeshSolve mesh(geometry, density, stopRequested);     // any geometry
+//     MeshSolve mesh(placement, stackUp, density, grouping, stopRequested); // a .pat's
 //     MeshCharges sensed = mesh.SolveDriven(false, CinConductor);
 //     MeshCharges touched = mesh.SolveDriven(true, CinConductor, sensed.potential);
 
@@ -15,6 +16,7 @@
 #include "physics/finger_disc.h"
 #include "physics/finger_model.h"
 #include "physics/potential_solve.h"
+#include "physics/solve_geometry.h"
 #include "physics/stack_up.h"
 
 #include <array>
@@ -61,11 +63,18 @@ struct SolveStopped : std::runtime_error {
 
 class MeshSolve {
 public:
-    // placement and stackUp are kept by reference: they outlive the solves.
-    // stopRequested (if given) is asked before each solve: true stops the
-    // solves with SolveStopped.
+    // The geometry's grids at the density (solve_geometry.h), kept by
+    // reference: it outlives the solves. stopRequested (if given) is asked
+    // before each solve: true stops the solves with SolveStopped.
+    MeshSolve(
+        const SolveGeometry& geometry, double density, std::function<bool()> stopRequested = {});
+    // A .pat layout's (PatternGeometry), its Cin nodes grouped as asked;
+    // placement and stackUp are kept by reference.
     MeshSolve(const FingerPlacement& placement, const StackUp& stackUp, double density,
         const NodeGrouping& grouping = {}, std::function<bool()> stopRequested = {});
+    // The geometry is held by address, its own when made for a .pat.
+    MeshSolve(const MeshSolve&) = delete;
+    MeshSolve& operator=(const MeshSolve&) = delete;
 
     // Set up: the grid without or with the finger, made when first asked
     // for (both on one mesh, the groups' own conductors in place).
@@ -94,8 +103,9 @@ public:
 private:
     MeshCharges Process(const FieldGrid& grid, PotentialSolution solution) const;
 
-    const FingerPlacement& placement_;
-    const StackUp& stackUp_;
+    std::optional<PatternGeometry> ownGeometry_;
+    const SolveGeometry* geometry_;
+    double groupPitchMm_ = 0.0; // the .pat's pitch, for its groups
     double density_;
     NodeGrouping grouping_;
     std::function<bool()> stopRequested_;
@@ -108,6 +118,7 @@ private:
 // A solve with the finger grounded turned into the finger model's
 // (finger_model.h): its charges plus the finger's potential under the model
 // times the finger's own column (the charges with the finger at 1 V), on the
-// conductors and on the groups alike.
-MeshCharges UnderFingerModel(
-    const FingerModel& model, MeshCharges grounded, const MeshCharges& fingerColumn);
+// conductors and on the groups alike. fingerConductor: the finger's number
+// in the geometry (a .pat's FingerConductor).
+MeshCharges UnderFingerModel(const FingerModel& model, MeshCharges grounded,
+    const MeshCharges& fingerColumn, int fingerConductor = FingerConductor);

@@ -86,9 +86,24 @@ double EstimatedSolveBytes(const StackUp& stackUp, const PatternGridData& layout
 double EstimatedSolveBytes(
     const StackUp& stackUp, const PatternGridData& layout, const PatternGridData& fingerCells)
 {
-    return static_cast<double>(
-               BuildLayoutMesh(layout, stackUp, stackUp.refinement, fingerCells).NodeCount())
-        * BytesPerNode;
+    return SolveBytesOfNodes(static_cast<double>(
+        BuildLayoutMesh(layout, stackUp, stackUp.refinement, fingerCells).NodeCount()));
+}
+
+double SolveBytesOfNodes(double nodes)
+{
+    return nodes * BytesPerNode;
+}
+
+std::string GridMemoryProblem(double bytes, std::size_t memoryBudget, std::string_view remedy)
+{
+    if (bytes <= static_cast<double>(memoryBudget))
+        return {};
+    const double megabytes = bytes / double(1u << 20);
+    return "The grid would need "
+        + (megabytes < 1e9 ? std::to_string(std::llround(megabytes)) : std::string("over 1e9"))
+        + " MB of memory, more than the " + std::to_string(memoryBudget >> 20)
+        + " MB allowed: " + std::string(remedy) + ".";
 }
 
 // Where the probe's address goes, so that the compiler keeps the malloc and
@@ -97,7 +112,7 @@ static void* volatile ProbeAddress = nullptr;
 
 void EnsureSolveMemory(double nodes)
 {
-    const double bytes = nodes * BytesPerNode;
+    const double bytes = SolveBytesOfNodes(nodes);
     void* probe = bytes < static_cast<double>(std::numeric_limits<std::ptrdiff_t>::max())
         ? std::malloc(static_cast<std::size_t>(bytes))
         : nullptr;
@@ -171,13 +186,6 @@ std::string ValidateStackUp(const StackUp& s, std::size_t memoryBudget,
         if (!problem.empty())
             return problem;
     }
-    const double bytes = EstimatedSolveBytes(s, layout, fingerCells);
-    if (!(bytes <= static_cast<double>(memoryBudget))) {
-        const double megabytes = bytes / double(1u << 20);
-        return "The grid would need "
-            + (megabytes < 1e9 ? std::to_string(std::llround(megabytes)) : std::string("over 1e9"))
-            + " MB of memory, more than the " + std::to_string(memoryBudget >> 20)
-            + " MB allowed: use a larger pitch, a smaller margin or a lower refinement.";
-    }
-    return {};
+    return GridMemoryProblem(EstimatedSolveBytes(s, layout, fingerCells), memoryBudget,
+        "use a larger pitch, a smaller margin or a lower refinement");
 }

@@ -64,6 +64,14 @@ double EstimatedSolveBytes(const StackUp& stackUp, const PatternGridData& layout
 double EstimatedSolveBytes(
     const StackUp& stackUp, const PatternGridData& layout, const PatternGridData& fingerCells);
 
+// Bytes a solve of a grid of this many nodes needs, whatever its geometry.
+double SolveBytesOfNodes(double nodes);
+
+// Empty when bytes fit in memoryBudget; otherwise the sentence saying how
+// much the grid would need against what is allowed, ending with the remedy
+// ("use a larger pitch, ...").
+std::string GridMemoryProblem(double bytes, std::size_t memoryBudget, std::string_view remedy);
+
 // Throws std::bad_alloc when the memory a solve of this many nodes takes
 // cannot be had now (a memory limit, an exhausted machine); reserves nothing.
 void EnsureSolveMemory(double nodes);
