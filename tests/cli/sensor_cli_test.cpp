@@ -446,12 +446,18 @@ INSTANTIATE_TEST_SUITE_P(Runs, SpiceCliFailsSlow,
             2, "is the input" }),
     [](const auto& test) { return std::string(test.param.name); });
 
-// The setting records the sensor file, its checksum and the stack in the
-// sensor file's key names, every cover layer among them.
-TEST(SensorCliSlow, SettingRecordsTheSensorFile)
+// One solve of the button: the setting records the sensor file, its
+// checksum and the stack in the sensor file's key names, every cover layer
+// among them; the pair is judged and written to the CSV as a case of its
+// own, named by its drive and sense electrodes.
+TEST(SensorCliSlow, ButtonRecordsItsSettingAndJudgesItsPair)
 {
     const fs::path path = Written("button.toml", ButtonToml);
-    const ShellRun run = RunCli("--capacitance --json button.toml");
+    fs::remove(Dir() / "button.csv");
+    const ShellRun run
+        = RunCli("--capacitance --json --noise-ff 10 --require 'dC<=-100fF' --csv button.csv "
+                 "button.toml");
+    ASSERT_EQ(run.status, 0) << run.err;
     const auto json = nlohmann::json::parse(run.out);
     const auto& setting = json["setting"];
     EXPECT_EQ(setting["file"], "button.toml");
@@ -467,6 +473,79 @@ TEST(SensorCliSlow, SettingRecordsTheSensorFile)
             R"({"diameter_mm": 9.0, "at": [0.0, 0.0], "model": "grounded", "hover_mm": 0.0})"));
     EXPECT_EQ(setting["mesh_level"], 1);
     EXPECT_FALSE(setting.contains("pitch_mm"));
+
+    const auto& c = json["capacitance"];
+    ASSERT_EQ(c["pairs"].size(), 1u);
+    const auto& pair = c["pairs"][0];
+    EXPECT_EQ(pair["drive"], "TX");
+    EXPECT_EQ(pair["sense"], "BTN");
+    EXPECT_EQ(c["cm_ff"], pair["cm_ff"]);
+    EXPECT_EQ(c["delta_ff"], pair["delta_ff"]);
+    EXPECT_EQ(c["cp_ff"], c["electrodes"]["BTN"]["cp_ff"]);
+    EXPECT_LT(pair["delta_ff"].get<double>(), -100.0);
+    EXPECT_EQ(pair["requirements"]["verdict"], "pass");
+    EXPECT_EQ(json["requirements"]["verdict"], "pass");
+    EXPECT_NEAR(pair["snr"]["value"].get<double>(), -pair["delta_ff"].get<double>() / 10.0, 1e-9);
+
+    const std::string csv = ReadAll(Dir() / "button.csv");
+    EXPECT_EQ(csv.rfind("file,drive,sense,", 0), 0u) << csv;
+    EXPECT_NE(csv.find("\nbutton.toml,TX,BTN,"), std::string::npos) << csv;
+}
+
+// A four-segment slider of self-capacitance electrodes over a ground plane:
+// its JSON gives the first segment's Cp in the layout's key and the matrix of
+// the segments, the ground and the finger, and ngspice's AC analysis of its
+// netlist gives the matrix back within 1e-6.
+TEST(SpiceCliSlow, NetlistOfAFourSegmentSliderGivesItsMatrixBackInNgspice)
+{
+    Written("slider4.toml", R"(margin_mm = 3
+substrate = { thickness_mm = 1.0, er = 4.2 }
+cover = [ { thickness_mm = 1.0, er = 3.0 } ]
+
+[[electrode]]
+name = "SEG"
+role = "sense"
+shapes = [ { rect = { from = [0, 0], to = [6, 6] } } ]
+repeat = { count = 4, step = [7, 0] }
+
+[[electrode]]
+name = "GND"
+role = "ground"
+layer = "bottom"
+shapes = [ { rect = { from = [-1, -1], to = [28, 7] } } ]
+
+[finger]
+diameter_mm = 6
+at = [10, 3]
+)");
+    fs::remove(Dir() / "slider4.cir");
+    const ShellRun run = RunCli("--capacitance --json --matrix --spice slider4.cir slider4.toml");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto json = nlohmann::json::parse(run.out);
+    const auto& c = json["capacitance"];
+    EXPECT_TRUE(c["cm_ff"].is_null());
+    EXPECT_EQ(c["cp_ff"], c["electrodes"]["SEG1"]["cp_ff"]);
+    const auto& matrix = c["matrix"];
+    EXPECT_EQ(matrix["names"], nlohmann::json({ "SEG1", "SEG2", "SEG3", "SEG4", "GND", "finger" }));
+    const std::size_t n = matrix["names"].size();
+    const std::string netlist = ReadAll(Dir() / "slider4.cir");
+    EXPECT_NE(netlist.find(".subckt SLIDER4 SEG1 SEG2 SEG3 SEG4 GND_N finger\n"), std::string::npos)
+        << netlist;
+    EXPECT_NE(netlist.find("* Stack-up: cover 1 mm er 3 (from the top copper upward), substrate 1 "
+                           "mm er 4.2 between the top and bottom copper; box margin 3 mm; mesh "
+                           "level 1.\n"),
+        std::string::npos)
+        << netlist;
+    const NgspiceMatrix spice = MatrixByNgspice(Dir(), "slider4.cir", "SLIDER4", n);
+    ASSERT_EQ(spice.failure, "");
+    for (std::size_t j = 0; j < n; ++j)
+        for (std::size_t k = 0; k < n; ++k) {
+            const double symmetric = (matrix["maxwell_ff"][j][k].get<double>()
+                                         + matrix["maxwell_ff"][k][j].get<double>())
+                / 2.0;
+            EXPECT_NEAR(spice.maxwellFf[j][k], symmetric, 1e-6 * std::abs(symmetric))
+                << "M(" << j << ", " << k << ")";
+        }
 }
 
 } // namespace
