@@ -17,6 +17,7 @@
 #include "study/setting_json.h"
 #include "study_picture_loader.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -98,6 +99,30 @@ Result<Sensor> DrawnSensor(const Sensor& sensor)
     return drawn;
 }
 
+bool HasRole(const Sensor& sensor, quorvane::sensor::Role role)
+{
+    return std::any_of(sensor.electrodes.begin(), sensor.electrodes.end(),
+        [role](const auto& electrode) { return electrode.role == role; });
+}
+
+// The decisions judge drive-sense pairs: a sensor without one (a .pat's
+// conductors are known only once it is read) has no case to judge.
+std::optional<std::string> DecisionsProblem(
+    const CliOptions& options, const std::string& path, const Sensor& sensor)
+{
+    const DecisionOptions& d = options.decision;
+    const char* option = !d.requirements.empty() ? "--require"
+        : d.noisePeakToPeakFf                    ? "--noise-ff"
+        : d.csv                                  ? "--csv"
+                                                 : nullptr;
+    if (option == nullptr || sensor.layout
+        || (HasRole(sensor, quorvane::sensor::Role::Drive)
+            && HasRole(sensor, quorvane::sensor::Role::Sense)))
+        return std::nullopt;
+    return std::string(option) + " judges drive-sense pairs, and " + path
+        + " has no drive electrode or no sense electrode";
+}
+
 } // namespace
 
 bool IsSensorFile(const std::string& path)
@@ -117,6 +142,8 @@ std::variant<std::map<std::string, Sensor>, std::string> ReadSensorFiles(const C
         auto sensor = quorvane::sensor::ReadSensorFile(path);
         if (!sensor)
             return sensor.Error().message;
+        if (const auto problem = DecisionsProblem(options, path, *sensor))
+            return *problem;
         sensors.emplace(path, *std::move(sensor));
     }
     return sensors;

@@ -137,17 +137,25 @@ INSTANTIATE_TEST_SUITE_P(Files, SensorCliRefuses,
             "--capacitance",
             "bad.toml:4: electrode A: shapes 1: disc: \"diameter\" must be at least 0.001 mm" },
         BadRun { "unknown_key",
-            "colour = 1\n[[electrode]]\nname = \"A\"\n"
+            "colour = 1\n[[electrode]]\nname = \"A\"\nrole = \"sense\"\n"
             "shapes = [ { disc = { centre = [0, 0], diameter = 1 } } ]\n",
-            "--capacitance", "bad.toml:1:" },
+            "--capacitance", "bad.toml:1: unknown key \"colour\"" },
         BadRun { "overlapping_electrodes",
-            "[[electrode]]\nname = \"A\"\nshapes = [ { rect = { from = [0, 0], to = [2, 2] } } ]\n"
-            "[[electrode]]\nname = \"B\"\nshapes = [ { rect = { from = [1, 1], to = [3, 3] } } ]\n",
-            "--capacitance", "bad.toml:" },
+            "[[electrode]]\nname = \"A\"\nrole = \"sense\"\n"
+            "shapes = [ { rect = { from = [0, 0], to = [2, 2] } } ]\n"
+            "[[electrode]]\nname = \"B\"\nrole = \"drive\"\n"
+            "shapes = [ { rect = { from = [1, 1], to = [3, 3] } } ]\n",
+            "--capacitance",
+            "bad.toml:5: the copper of electrodes \"A\" and \"B\" overlaps on the top layer" },
         BadRun { "stack_on_the_command_line", ButtonToml, "--capacitance --cover 1:3",
             "--cover: good.toml sets its own stack-up, margin and finger" },
         BadRun { "finger_on_the_command_line", ButtonToml, "--capacitance --finger-mm 9",
-            "--finger-mm: good.toml sets its own" }),
+            "--finger-mm: good.toml sets its own" },
+        BadRun { "no_pair_to_judge",
+            "[[electrode]]\nname = \"A\"\nrole = \"sense\"\n"
+            "shapes = [ { rect = { from = [0, 0], to = [2, 2] } } ]\n",
+            "--capacitance --require 'cp>=1fF'",
+            "--require judges drive-sense pairs, and bad.toml has no drive electrode" }),
     [](const auto& test) { return std::string(test.param.name); });
 
 // Without --capacitance a sensor file is read and checked, and its
