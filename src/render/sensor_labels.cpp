@@ -14,8 +14,10 @@ using quorvane::sensor::ElectrodeArea;
 using quorvane::sensor::Point;
 using quorvane::sensor::Sensor;
 
-// Samples across each side of an electrode's box; odd, so that its middle is one.
-constexpr int SamplesPerSide = 25;
+// Samples across each side of an electrode's box; odd, so that its middle is
+// one. Where none falls on the copper (a thin frame, a narrow trace), three
+// times as many, up to the last.
+constexpr int SamplesPerSide[] = { 25, 75, 225, 675 };
 
 Point Middle(const Box& box)
 {
@@ -65,22 +67,27 @@ std::vector<Point> ElectrodeLabelPoints(const Sensor& sensor, double clearanceMm
         Point best = middle;
         Score bestScore;
         bool found = false;
-        for (int row = 0; row < SamplesPerSide; ++row)
-            for (int column = 0; column < SamplesPerSide; ++column) {
-                const Point p { box.lo.x + (column + 0.5) * (box.hi.x - box.lo.x) / SamplesPerSide,
-                    box.lo.y + (row + 0.5) * (box.hi.y - box.lo.y) / SamplesPerSide };
-                if (!areas[i].Contains(p))
-                    continue;
-                double room = clearanceMm;
-                for (const Point q : placed)
-                    room = std::min(room, Distance(p, q));
-                const Score score { !(bottom && underTopCopper(p)), room, -Distance(p, middle) };
-                if (!found || bestScore < score) {
-                    best = p;
-                    bestScore = score;
-                    found = true;
+        for (const int samples : SamplesPerSide) {
+            for (int row = 0; row < samples; ++row)
+                for (int column = 0; column < samples; ++column) {
+                    const Point p { box.lo.x + (column + 0.5) * (box.hi.x - box.lo.x) / samples,
+                        box.lo.y + (row + 0.5) * (box.hi.y - box.lo.y) / samples };
+                    if (!areas[i].Contains(p))
+                        continue;
+                    double room = clearanceMm;
+                    for (const Point q : placed)
+                        room = std::min(room, Distance(p, q));
+                    const Score score { !(bottom && underTopCopper(p)), room,
+                        -Distance(p, middle) };
+                    if (!found || bestScore < score) {
+                        best = p;
+                        bestScore = score;
+                        found = true;
+                    }
                 }
-            }
+            if (found)
+                break;
+        }
         placed.push_back(best);
     }
     return placed;

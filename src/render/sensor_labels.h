@@ -11,7 +11,8 @@
 // One point (mm) per electrode, in the sensor's order. Each is a sample of
 // the electrode's copper on a grid over its box: the one farthest (up to
 // clearanceMm) from the names placed before it, nearest its box's middle
-// among equals. The middle of the box itself when no sample falls on copper
-// (a hatch whose lines fall between the samples).
+// among equals; the samples made finer where none falls on the copper (a
+// thin frame, a narrow trace). The middle of the box itself when not even
+// the finest does.
 std::vector<quorvane::sensor::Point> ElectrodeLabelPoints(
     const quorvane::sensor::Sensor& sensor, double clearanceMm);

@@ -250,7 +250,15 @@ TEST_P(SensorLabels, SitOnTheirOwnCopperApart)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sensors, SensorLabels,
-    testing::Values(LabelCase { "button", ButtonToml }, LabelCase { "slider", SliderToml }),
+    testing::Values(LabelCase { "button", ButtonToml }, LabelCase { "slider", SliderToml },
+        // A drive frame half a millimetre wide round a key: no sample of the
+        // coarse grid falls on it.
+        LabelCase { "thin_frame",
+            "[[electrode]]\nname = \"KEY\"\nrole = \"sense\"\n"
+            "shapes = [ { disc = { centre = [0, 0], diameter = 10 } } ]\n"
+            "[[electrode]]\nname = \"TX\"\nrole = \"drive\"\n"
+            "shapes = [ { rect = { from = [-28, -28], to = [28, 28] } } ]\n"
+            "subtract = [ { rect = { from = [-27.5, -27.5], to = [27.5, 27.5] } } ]\n" }),
     [](const auto& test) { return std::string(test.param.name); });
 
 // Two drives and two senses, as a solve gives them.
