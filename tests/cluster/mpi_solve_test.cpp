@@ -84,6 +84,42 @@ TEST(MpiSolveTest, TwoRanksPrintOnceTheFiguresOfOneProcess)
         nlohmann::json::parse(ranks.out).at("capacitance"), "capacitance");
 }
 
+// A sensor file's solve is shared by the ranks the same way: every figure
+// per electrode and pair, and the matrix, as one process's.
+TEST(MpiSolveTest, TwoRanksSolveASensorFileAsOneProcess)
+{
+    const fs::path sensor = ScratchDir("mpi") / "button.toml";
+    std::ofstream(sensor) << R"(margin_mm = 3
+substrate = { thickness_mm = 1.6, er = 4.4 }
+cover = [ { thickness_mm = 0.1, er = 3.0 }, { thickness_mm = 2.0, er = 7.0 } ]
+[[electrode]]
+name = "BTN"
+role = "sense"
+shapes = [ { disc = { centre = [0, 0], diameter = 10 } } ]
+[[electrode]]
+name = "TX"
+role = "drive"
+shapes = [ { ring = { centre = [0, 0], inner_diameter = 11, outer_diameter = 13 } } ]
+[[electrode]]
+name = "GND"
+role = "ground"
+layer = "bottom"
+shapes = [ { rect = { from = [-10, -10], to = [10, 10] } } ]
+[finger]
+diameter_mm = 9
+at = [0, 0]
+)";
+    const std::string line = Calc() + " --capacitance --matrix --json '" + sensor.string() + "'";
+    const ShellRun alone = RunShell(line, Capture("sensor_one"));
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    const ShellRun ranks = RunShell(TwoRanks + line, Capture("sensor_two"));
+    ASSERT_EQ(ranks.status, 0) << "mpirun failed:\n" << ranks.err << ranks.out;
+
+    ASSERT_EQ(std::count(ranks.out.begin(), ranks.out.end(), '\n'), 1) << ranks.out;
+    ExpectClose(nlohmann::json::parse(alone.out).at("capacitance"),
+        nlohmann::json::parse(ranks.out).at("capacitance"), "capacitance");
+}
+
 // A run that starts itself again under mpirun (solve_ranks.h) is seen
 // through an mpirun on PATH that notes its arguments and hands on to the
 // real one.
