@@ -99,7 +99,7 @@ const ElectrodeFigures* FirstSense(const SensorFigures& f)
     return sense == f.electrodes.end() ? nullptr : &*sense;
 }
 
-CaseParts PartsOfPair(const SensorFigures& figures, const PairFigures& pair)
+CaseParts PairBands(const SensorFigures& figures, const PairFigures& pair)
 {
     CaseParts parts { { pair.cm0, pair.cm0Error.relative }, std::nullopt, std::nullopt, {} };
     if (pair.cm1 && pair.cm1Error)

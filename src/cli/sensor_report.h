@@ -20,7 +20,7 @@ const quorvane::sensor::ElectrodeFigures* FirstSense(const quorvane::sensor::Sen
 
 // A pair's figures as the decisions judge them: its Cm, ΔCm and its sense
 // electrode's Cp.
-CaseParts PartsOfPair(
+CaseParts PairBands(
     const quorvane::sensor::SensorFigures& figures, const quorvane::sensor::PairFigures& pair);
 
 // The figures of the pairs as decided, in the order of figures.pairs.

@@ -165,7 +165,7 @@ bool RunSensorFile(const std::string& path, const Sensor& sensor, const CliOptio
     if (figures)
         for (const auto& pair : figures->pairs)
             decided.push_back(
-                decisions.Add({ path, pair.drive, pair.sense }, PartsOfPair(*figures, pair)));
+                decisions.Add({ path, pair.drive, pair.sense }, PairBands(*figures, pair)));
     else if (solving)
         decided.push_back(decisions.Add({ path, "", "" }, std::nullopt));
 

@@ -374,8 +374,7 @@ TEST(SensorReport, JudgesEachPairAndTheFileByTheWorst)
     CaseDecisions decisions(options, { "file", "drive", "sense" });
     PairDecisions decided;
     for (const PairFigures& pair : f.pairs)
-        decided.push_back(
-            decisions.Add({ "s.toml", pair.drive, pair.sense }, PartsOfPair(f, pair)));
+        decided.push_back(decisions.Add({ "s.toml", pair.drive, pair.sense }, PairBands(f, pair)));
     ASSERT_TRUE(decided[0].judgement && decided[1].judgement);
     EXPECT_EQ(decided[0].judgement->verdict, Verdict::Pass);
     EXPECT_EQ(decided[1].judgement->verdict, Verdict::Fail);
