@@ -24,7 +24,6 @@
 #include "run_setting.h"
 #include "scan_command.h"
 #include "scan_options.h"
-#include "sensor/sensor_file.h"
 #include "sensor_run.h"
 #include "solve_ranks.h"
 #include "spice_output.h"
@@ -244,7 +243,7 @@ int TakePartInSolves(const CliOptions& options, int rank)
     std::optional<std::string> failure;
     for (const auto& path : options.files) {
         if (IsSensorFile(path)) {
-            auto sensor = quorvane::sensor::ReadSensorFile(path);
+            auto sensor = ReadRunSensor(path);
             failure = sensor ? SolveSensorAsRank(*sensor, options) : sensor.Error().message;
             if (failure) {
                 failure = path + ": " + *failure;

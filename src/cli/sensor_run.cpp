@@ -130,6 +130,11 @@ bool IsSensorFile(const std::string& path)
     return std::filesystem::path(path).extension() == ".toml";
 }
 
+Result<Sensor> ReadRunSensor(const std::string& path)
+{
+    return quorvane::sensor::ReadSensorFile(path);
+}
+
 std::variant<std::map<std::string, Sensor>, std::string> ReadSensorFiles(const CliOptions& options)
 {
     std::map<std::string, Sensor> sensors;
@@ -139,7 +144,7 @@ std::variant<std::map<std::string, Sensor>, std::string> ReadSensorFiles(const C
         if (!options.capacitance.sensorKeysGiven.empty())
             return options.capacitance.sensorKeysGiven.front() + ": " + path
                 + " sets its own stack-up, margin and finger; write them in the file";
-        auto sensor = quorvane::sensor::ReadSensorFile(path);
+        auto sensor = ReadRunSensor(path);
         if (!sensor)
             return sensor.Error().message;
         if (const auto problem = DecisionsProblem(options, path, *sensor))

@@ -5,6 +5,7 @@
 // netlist (--spice) and its picture (--png). The point-charge passes are the
 // layouts' (.pat) alone.
 
+#include "base/result.h"
 #include "cli_options.h"
 #include "decision_report.h"
 #include "sensor/sensor.h"
@@ -16,6 +17,9 @@
 
 // Whether the command line names this file as a sensor file: by its ending.
 bool IsSensorFile(const std::string& path);
+
+// One sensor file read and checked, as every rank of the run reads it.
+quorvane::Result<quorvane::sensor::Sensor> ReadRunSensor(const std::string& path);
 
 // Every sensor file of the run, read and checked, by its name; or the usage
 // error of the first that is refused (its line and the reason) or that is
