@@ -29,6 +29,14 @@ struct FieldGrid {
     std::vector<double> x, y, z;
     std::vector<double> layerPermittivity; // nz + 1 relative permittivities
     std::vector<std::int8_t> conductor; // per node: FreeNode or a conductor number
+    // Links that an outline crosses between their nodes (a curved copper
+    // edge off the node planes): the coupling from node n to its +x (+y)
+    // neighbour times plusXScale[n] (plusYScale[n]), 1 / the share of the
+    // link that lies off the copper, so that a conductor node's potential
+    // reaches the outline rather than the next node (Shortley-Weller for a
+    // boundary between nodes). Empty: every link as it is. A link to a wall
+    // is never scaled.
+    std::vector<double> plusXScale, plusYScale;
 
     FieldGrid() = default;
     // Coordinates with the walls included; at least one node per axis.
@@ -60,10 +68,19 @@ struct FieldGrid {
         const auto below = [&](int kk) {
             return layerPermittivity[static_cast<std::size_t>(kk)] * wx * wy / Step(z, kk);
         };
-        return { { { i - 1, j, k, i > 0, wy * side / Step(x, i) },
-            { i, j - 1, k, j > 0, wx * side / Step(y, j) }, { i, j, k - 1, k > 0, below(k) },
-            { i + 1, j, k, i + 1 < nx, wy * side / Step(x, i + 1) },
-            { i, j + 1, k, j + 1 < ny, wx * side / Step(y, j + 1) },
+        // A lateral link's scale, kept by the link's lower node.
+        const auto scaled = [&](double w, const std::vector<double>& scale, int li, int lj) {
+            return scale.empty() ? w : w * scale[Index(li, lj, k)];
+        };
+        return { { { i - 1, j, k, i > 0,
+                       i > 0 ? scaled(wy * side / Step(x, i), plusXScale, i - 1, j)
+                             : wy * side / Step(x, i) },
+            { i, j - 1, k, j > 0,
+                j > 0 ? scaled(wx * side / Step(y, j), plusYScale, i, j - 1)
+                      : wx * side / Step(y, j) },
+            { i, j, k - 1, k > 0, below(k) },
+            { i + 1, j, k, i + 1 < nx, scaled(wy * side / Step(x, i + 1), plusXScale, i, j) },
+            { i, j + 1, k, j + 1 < ny, scaled(wx * side / Step(y, j + 1), plusYScale, i, j) },
             { i, j, k + 1, k + 1 < nz, below(k + 1) } } };
     }
 

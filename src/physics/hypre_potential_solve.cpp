@@ -156,7 +156,12 @@ std::uint64_t FingerprintOf(const FieldGrid& g)
     std::uint64_t hash = Fingerprint(std::as_bytes(std::span(dimensions)));
     for (const std::vector<double>* axis : { &g.x, &g.y, &g.z, &g.layerPermittivity })
         hash = FingerprintOf(*axis, hash);
-    return FingerprintOf(g.conductor, hash);
+    hash = FingerprintOf(g.conductor, hash);
+    // Only grids with scaled links: the others' fingerprints stay as they were.
+    for (const std::vector<double>* scale : { &g.plusXScale, &g.plusYScale })
+        if (!scale->empty())
+            hash = FingerprintOf(*scale, hash);
+    return hash;
 }
 
 // One collective step of the solve (`body`). Under a launcher the ranks

@@ -132,6 +132,80 @@ bool HoldsNear(const ElectrodeArea& area, Point p)
     return false;
 }
 
+// How far along the link from `from` (a node of the area's copper) toward
+// `to` the copper ends, as a share of the link: 0 when it ends at `from`
+// (an edge on a node plane) or when `to` is on the copper too. Bisection
+// to a millionth of the link.
+double CopperShare(const ElectrodeArea& area, Point from, Point to)
+{
+    if (HoldsNear(area, to))
+        return 0.0;
+    double inside = 0.0, outside = 1.0;
+    for (int step = 0; step < 20; ++step) {
+        const double t = 0.5 * (inside + outside);
+        if (area.Contains({ from.x + t * (to.x - from.x), from.y + t * (to.y - from.y) }))
+            inside = t;
+        else
+            outside = t;
+    }
+    return inside;
+}
+
+// The same for the finger's disc, from a node inside it.
+double DiscShare(Point centre, double radius, Point from, Point to)
+{
+    const double dx = to.x - from.x, dy = to.y - from.y;
+    const double fx = from.x - centre.x, fy = from.y - centre.y;
+    const double a = dx * dx + dy * dy, b = 2.0 * (fx * dx + fy * dy);
+    const double c = fx * fx + fy * fy - radius * radius;
+    const double t = (-b + std::sqrt(std::max(0.0, b * b - 4.0 * a * c))) / (2.0 * a);
+    return std::clamp(t, 0.0, 1.0);
+}
+
+// Below this share off the copper a link's coupling is no longer raised:
+// a node that close to an outline is as good as on it.
+constexpr double LeastFreeShare = 0.05;
+// A share this close to 1 is a link the outline does not cross.
+constexpr double WholeLink = 1.0 - 1e-6;
+
+// Scales the lateral links of plane k whose nodes belong to different
+// conductors (or one to none) by 1 / the share of the link off their
+// copper: copperShare(conductor, from, to) is the share of the link from
+// `from` that the conductor's copper covers.
+template <typename Share> void ScaleCrossedLinks(FieldGrid& grid, int k, Share copperShare)
+{
+    for (int j = 0; j < grid.ny; ++j) {
+        for (int i = 0; i < grid.nx; ++i) {
+            const std::size_t n = grid.Index(i, j, k);
+            const Point p { grid.x[static_cast<std::size_t>(i) + 1],
+                grid.y[static_cast<std::size_t>(j) + 1] };
+            for (const bool alongX : { true, false }) {
+                if (alongX ? i + 1 >= grid.nx : j + 1 >= grid.ny)
+                    continue;
+                const std::size_t m = alongX ? grid.Index(i + 1, j, k) : grid.Index(i, j + 1, k);
+                const std::int8_t a = grid.conductor[n], b = grid.conductor[m];
+                if (a == b)
+                    continue;
+                const Point q = alongX ? Point { grid.x[static_cast<std::size_t>(i) + 2], p.y }
+                                       : Point { p.x, grid.y[static_cast<std::size_t>(j) + 2] };
+                double share = 1.0;
+                if (a != FreeNode)
+                    share -= copperShare(a, p, q);
+                if (b != FreeNode)
+                    share -= copperShare(b, q, p);
+                if (share >= WholeLink)
+                    continue;
+                std::vector<double>& scale = alongX ? grid.plusXScale : grid.plusYScale;
+                if (scale.empty()) {
+                    grid.plusXScale.assign(grid.NodeCount(), 1.0);
+                    grid.plusYScale.assign(grid.NodeCount(), 1.0);
+                }
+                scale[n] = 1.0 / std::max(share, LeastFreeShare);
+            }
+        }
+    }
+}
+
 } // namespace
 
 SensorGeometry::SensorGeometry(const Sensor& sensor)
@@ -151,7 +225,10 @@ SensorGeometry::SensorGeometry(const Sensor& sensor)
         outlines.xSpans.push_back({ c.x - r, c.x + r });
         outlines.ySpans.push_back({ c.y - r, c.y + r });
     }
-    const Box bounds = SensorBounds(sensor).Grown(sensor.marginMm);
+    Box copper = SensorBounds(sensor);
+    if (copper.Empty()) // no copper (a grid of the stack alone): about the origin
+        copper.Add(Point {});
+    const Box bounds = copper.Grown(sensor.marginMm);
     x_ = LateralPlan(bounds.lo.x, bounds.hi.x, outlines.xPlanes, outlines.xSpans);
     y_ = LateralPlan(bounds.lo.y, bounds.hi.y, outlines.yPlanes, outlines.ySpans);
 
@@ -234,6 +311,29 @@ FieldGrid SensorGeometry::Grid(bool withFinger, double density) const
                     grid.conductor[grid.Index(i, j, k)]
                         = static_cast<std::int8_t>(FingerConductorNumber());
         }
+    }
+    // The copper's outlines between nodes, on each copper plane.
+    const int fingerNumber = FingerConductorNumber();
+    const auto electrodeShare = [&](std::int8_t c, Point from, Point to) {
+        return c == fingerNumber ? 0.0 : CopperShare(areas_[static_cast<std::size_t>(c)], from, to);
+    };
+    ScaleCrossedLinks(grid, topK, electrodeShare);
+    if (bottomK != topK)
+        ScaleCrossedLinks(grid, bottomK, electrodeShare);
+    // The finger's outline on each of its planes, the same on all.
+    if (withFinger && sensor_.finger) {
+        const auto fingerShare = [&](std::int8_t c, Point from, Point to) {
+            return c == fingerNumber ? DiscShare(sensor_.finger->at, fingerRadius, from, to) : 0.0;
+        };
+        ScaleCrossedLinks(grid, mesh.fingerK, fingerShare);
+        if (!grid.plusXScale.empty())
+            for (int k = mesh.fingerK + 1; k < grid.nz; ++k)
+                for (std::size_t n = 0; n < static_cast<std::size_t>(grid.nx * grid.ny); ++n) {
+                    const std::size_t from = grid.Index(0, 0, mesh.fingerK) + n;
+                    const std::size_t to = grid.Index(0, 0, k) + n;
+                    grid.plusXScale[to] = grid.plusXScale[from];
+                    grid.plusYScale[to] = grid.plusYScale[from];
+                }
     }
     return grid;
 }

@@ -8,9 +8,12 @@
 //   round trace ends, rotated hatch, polygons, the finger's disc) the axis
 //   has a plateau of outline steps over the outline's extent: there a node
 //   belongs to the copper whose area holds it, a staircase that follows the
-//   outline the closer the finer the mesh. Its error falls with the step and
-//   is one more part of the mesh error the four meshes of mesh_levels.h
-//   extrapolate out and estimate;
+//   outline the closer the finer the mesh. A link from a copper node to a
+//   free one that the outline crosses between them is raised by 1 / the
+//   share of it off the copper (FieldGrid::plusXScale): the copper's
+//   potential reaches the true outline, not the next node, so the error
+//   falls smoothly with the step and is one more part of the mesh error the
+//   four meshes of mesh_levels.h extrapolate out and estimate;
 // - top copper lies at z = 0, bottom copper at z = -substrate; the cover's
 //   layers go upward from z = 0, every interface a node plane (the
 //   permittivity of a cell layer is the mean of the stack's across it, one
@@ -31,14 +34,20 @@
 namespace quorvane::sensor {
 
 // Level 1's steps (mm) and the ratio of neighbouring steps away from the
-// fine places. At straight edges and the copper and finger planes the
-// steps are those of a .pat at 0.5 mm pitch (an eighth of it): the edge's
-// singular field is resolved as well. Over curved and oblique outlines
-// the plateau step is twice that: a 10 mm button in a ring is then solved
-// within 2x the time of the same button drawn at 0.5 mm pitch (bench/), and
-// a thin disc's capacitance within 1 % of its closed form (tests/).
+// fine places. At straight edges and the copper and finger planes the steps
+// are those of a .pat at 0.5 mm pitch (an eighth of it): the edge's singular
+// field is resolved as well. Over curved and oblique outlines the plateau
+// step is 3/32 mm, chosen on a 10 mm disc and the 10 mm button in a ring
+// (bench/sensor_solve_bench, tests/unit/sensor_solve): at 1/8 mm the
+// coarsest of the four meshes (1/2 mm over a 10 mm disc) throws the fit and
+// the disc's limit comes out 1.4 % low, outside its estimate; at 1/16 mm
+// the disc is 0.4 % off with an estimate of 0.35 %, at 1.6 times the .pat
+// button's time; at 3/32 mm the disc is within its estimate and 1 %, and the
+// button takes 0.7 times the time and 0.6 times the memory of the same
+// button drawn as a .pat at 0.5 mm pitch, its figures within their estimates
+// of level 2's.
 inline constexpr double SensorEdgeStepMm = 0.0625;
-inline constexpr double SensorOutlineStepMm = 0.125;
+inline constexpr double SensorOutlineStepMm = 0.09375;
 inline constexpr double SensorMeshGrowth = 1.5;
 
 // Conductor numbers are int8 in the grid: at most this many electrodes

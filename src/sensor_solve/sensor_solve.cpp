@@ -10,6 +10,7 @@
 #include "sensor_solve/sensor_geometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -240,6 +241,12 @@ double ResolvedMm(int refinement)
     return 2.0 * SensorOutlineStepMm / refinement;
 }
 
+// A length in a warning, to the micrometre.
+std::string ShownMm(double mm)
+{
+    return ShownNumber(std::round(mm * 1000.0) / 1000.0);
+}
+
 std::vector<std::string> NarrownessWarnings(const Sensor& sensor, int refinement)
 {
     const double resolved = ResolvedMm(refinement);
@@ -248,7 +255,7 @@ std::vector<std::string> NarrownessWarnings(const Sensor& sensor, int refinement
     std::vector<std::string> warnings;
     for (const Gap& gap : NarrowGaps(sensor, resolved))
         warnings.push_back("The gap between " + gap.first + " and " + gap.second + " is "
-            + ShownNumber(gap.mm) + " mm, narrower than two of " + steps
+            + ShownMm(gap.mm) + " mm, narrower than two of " + steps
             + ": their figures may be off by more than the estimate says.");
     for (const Electrode& electrode : sensor.electrodes) {
         double narrowest = 1e300;
@@ -260,7 +267,7 @@ std::vector<std::string> NarrownessWarnings(const Sensor& sensor, int refinement
         }
         if (narrowest < resolved)
             warnings.push_back("A trace or hatch line of " + electrode.name + " is "
-                + ShownNumber(narrowest) + " mm wide, narrower than two of " + steps
+                + ShownMm(narrowest) + " mm wide, narrower than two of " + steps
                 + ": its figures may be off by more than the estimate says.");
     }
     return warnings;
@@ -335,6 +342,9 @@ Result<SensorFigures> SolveElectrodes(const Sensor& sensor, const SensorSolveReq
 // the sensor as described.
 Result<CapacitanceRequest> PatternRequest(const Sensor& sensor, const SensorSolveRequest& request)
 {
+    if (sensor.layout->channels)
+        return Problem { "A .pat layout's channels are not solved as electrodes of their own yet: "
+                         "leave channels out." };
     if (sensor.cover.size() != 1)
         return Problem { "A .pat layout is solved under one cover layer, not "
             + std::to_string(sensor.cover.size()) + "." };

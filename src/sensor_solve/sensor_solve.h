@@ -13,7 +13,9 @@
 // floating, body:PF) as in finger_model.h.
 //
 // A sensor whose electrodes are a .pat layout (`layout = { pat = ... }`) is
-// solved as that layout is today, with the same figures.
+// solved as that layout is today, with the same figures: Cin, Cdrv and GND
+// (PatternSensor's names), Cp of Cin but not its ΔCp (the .pat solve has
+// none), the one pair Cdrv-Cin, the .pat's Maxwell matrix.
 //
 //     Result<SensorFigures> figures = SolveSensor(sensor, {});
 //     for (const PairFigures& pair : figures->pairs) ...
@@ -118,7 +120,8 @@ struct SensorFigures {
 // sensor without a sense electrode, a refinement outside 1-4, a mesh larger
 // than the memory this process may use (naming both sizes), a .pat layout
 // that cannot be read or that the .pat solve cannot take as described (more
-// than one cover layer, a hovering finger). A sensor is taken as CheckSensor
+// than one cover layer, a hovering finger, channels), an electrode the
+// coarsest mesh gives no node. A sensor is taken as CheckSensor
 // accepts it (sensor_checks.h). Throws std::bad_alloc when the memory the
 // solve needs cannot be had now, and as PotentialSolver::Solve.
 Result<SensorFigures> SolveSensor(const Sensor& sensor, const SensorSolveRequest& request);
