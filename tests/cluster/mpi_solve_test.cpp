@@ -116,8 +116,24 @@ at = [0, 0]
     ASSERT_EQ(ranks.status, 0) << "mpirun failed:\n" << ranks.err << ranks.out;
 
     ASSERT_EQ(std::count(ranks.out.begin(), ranks.out.end(), '\n'), 1) << ranks.out;
-    ExpectClose(nlohmann::json::parse(alone.out).at("capacitance"),
-        nlohmann::json::parse(ranks.out).at("capacitance"), "capacitance");
+    nlohmann::json one = nlohmann::json::parse(alone.out).at("capacitance");
+    nlohmann::json two = nlohmann::json::parse(ranks.out).at("capacitance");
+    // A matrix entry is one conductor's charge in a solve whose residual is
+    // relative to the whole right-hand side: its error is of the order of
+    // the column's largest charge, the diagonal, not of the entry itself (the
+    // finger's small coupling to the ground moves by 4e-5 of itself, 2e-6 of
+    // the diagonal).
+    const auto& a = one["matrix"]["maxwell_ff"];
+    const auto& b = two["matrix"]["maxwell_ff"];
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (std::size_t j = 0; j < a.size(); ++j)
+            EXPECT_NEAR(a[i][j].get<double>(), b[i][j].get<double>(),
+                Tolerance * std::abs(a[j][j].get<double>()))
+                << "M(" << i << ", " << j << ")";
+    one.erase("matrix");
+    two.erase("matrix");
+    ExpectClose(one, two, "capacitance");
 }
 
 // A run that starts itself again under mpirun (solve_ranks.h) is seen
