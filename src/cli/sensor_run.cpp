@@ -6,7 +6,6 @@
 #include "exit_status.h"
 #include "output/file_checksum.h"
 #include "output/json_line.h"
-#include "pattern/pattern_file.h"
 #include "quorvane_version.h"
 #include "sensor/pattern_sensor.h"
 #include "sensor/sensor_file.h"
@@ -83,20 +82,6 @@ SensorResultSetting SettingOf(const std::string& path, const Sensor& sensor, int
         .refinement = refinement,
         .version = QUORVANE_VERSION,
         .solver = std::string(SolverRevision) };
-}
-
-// The sensor with a .pat layout's conductors as its electrodes, for the
-// picture.
-Result<Sensor> DrawnSensor(const Sensor& sensor)
-{
-    if (!sensor.layout)
-        return sensor;
-    PatternGridData layout;
-    if (!LoadPatternFile(sensor.layout->path, layout, PatternReader::Sources::StreamsToo))
-        return Problem { sensor.layout->path + ": the layout cannot be read." };
-    Sensor drawn = sensor;
-    drawn.electrodes = quorvane::sensor::PatternSensor(layout, sensor.layout->pitchMm).electrodes;
-    return drawn;
 }
 
 bool HasRole(const Sensor& sensor, quorvane::sensor::Role role)
@@ -216,7 +201,7 @@ bool RunSensorFile(const std::string& path, const Sensor& sensor, const CliOptio
     }
     if (options.png) {
         std::string error;
-        const auto drawn = DrawnSensor(sensor);
+        const auto drawn = quorvane::sensor::WithLayoutElectrodes(sensor);
         if (!drawn) {
             Fail(ExitFailed, *options.png + ": " + drawn.Error().message);
             done = false;
