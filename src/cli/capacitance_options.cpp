@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 const char* const CapacitanceUsageText
     = "  --capacitance    also solve the field in 3D and print the physical\n"
@@ -17,6 +18,7 @@ const char* const CapacitanceUsageText
       "                       mesh interval of level 1 into R\n"
       "    --matrix           also the Maxwell capacitance matrix\n"
       "    --mesh             also the mesh: nodes per axis, smallest and largest step\n"
+
       "    --finger-model M   how the finger's potential is set: grounded (default),\n"
       "                       floating (isolated, no net charge) or body:PF (tied\n"
       "                       to the box through the body's PF picofarads)\n"
@@ -25,6 +27,9 @@ const char* const CapacitanceUsageText
       "    --finger-at X,Y    with --finger-mm: its centre instead, X and Y mm from\n"
       "                       the layout's top left corner (a layout without Finger\n"
       "                       cells needs it)\n"
+      "                   A sensor file (.toml) sets its own stack-up, margin and\n"
+      "                   finger: --pitch, --substrate, --cover, --margin and the\n"
+      "                   finger's options go with .pat layouts only.\n"
       "                   Figures are extrapolated from the level's mesh and one\n"
       "                   twice as coarse, each with its estimated error (±).\n";
 
@@ -149,6 +154,9 @@ std::optional<std::string> ApplyCapacitanceOptions(
                 return std::string(option.name) + " goes with --capacitance";
         return std::nullopt;
     }
+    for (const ValueOption& option : ValueOptions)
+        if (app.count(option.name) > 0 && std::string_view(option.name) != "--refine")
+            options.sensorKeysGiven.emplace_back(option.name);
     StackUp& s = options.setting.stackUp;
     std::optional<std::string> problem;
     if (app.count("--pitch") > 0)

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -19,6 +20,9 @@ struct CapacitanceOptions {
     bool enabled = false;
     bool matrix = false;
     bool mesh = false;
+    // The options given that a sensor file sets in its own keys (the stack,
+    // the margin, the finger), which it refuses.
+    std::vector<std::string> sensorKeysGiven;
     // A round finger is centred on the layout's Finger cells, or at
     // --finger-at (a scan's on each position).
     FieldSolveSetting setting;

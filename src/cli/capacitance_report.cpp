@@ -9,11 +9,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json Optional(const std::optional<double>& value)
-{
-    return value ? Json(*value) : Json(nullptr);
-}
-
 std::string Row(const std::string& label, const std::vector<double>& values)
 {
     std::string line = "    " + label;
@@ -24,6 +19,19 @@ std::string Row(const std::string& label, const std::vector<double>& values)
         line += cell;
     }
     return line + "\n";
+}
+
+std::string Joined(const std::vector<int>& values)
+{
+    std::string text;
+    // Appended piece by piece: GCC 12 at -O3 takes "…" + std::string&& for
+    // an overlapping copy (a false -Wrestrict).
+    for (int n : values) {
+        if (!text.empty())
+            text += ' ';
+        text += std::to_string(n);
+    }
+    return text;
 }
 
 std::string Header(const std::vector<std::string>& conductors)
@@ -39,7 +47,20 @@ std::string Header(const std::vector<std::string>& conductors)
 
 } // namespace
 
-namespace {
+std::string TextLabel(const std::string& label)
+{
+    // Counted in characters: a UTF-8 sequence's continuation bytes take no
+    // column.
+    const auto characters = static_cast<std::size_t>(std::count_if(label.begin(), label.end(),
+        [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    constexpr std::size_t Column = 16;
+    return "  " + label + std::string(characters < Column ? Column - characters : 1, ' ');
+}
+
+Json NumberOrNull(const std::optional<double>& value)
+{
+    return value ? Json(*value) : Json(nullptr);
+}
 
 Json ErrorJson(const FigureError& e)
 {
@@ -58,13 +79,6 @@ Json MeshJson(const MeshSummary& mesh)
         { "largest_step_mm", mesh.largestStepMm } };
 }
 
-Json LevelJson(const MeshLevelFigures& level)
-{
-    return { { "density", level.density }, { "nodes", level.nodes },
-        { "cm_ff", { level.cm0, Optional(level.cm1) } }, { "cp_ff", level.cp },
-        { "iterations", level.iterations }, { "seconds", level.seconds } };
-}
-
 std::string MeshText(const MeshSummary& mesh)
 {
     char text[160];
@@ -74,17 +88,46 @@ std::string MeshText(const MeshSummary& mesh)
     return text;
 }
 
-std::string Joined(const std::vector<int>& values)
+std::string SolvesText(
+    const std::vector<std::pair<std::size_t, std::vector<int>>>& meshes, double seconds)
 {
-    std::string text;
-    // Appended piece by piece: GCC 12 at -O3 takes "…" + std::string&& for
-    // an overlapping copy (a false -Wrestrict).
-    for (int n : values) {
-        if (!text.empty())
-            text += ' ';
-        text += std::to_string(n);
+    std::string solves;
+    for (const auto& [nodes, iterations] : meshes) {
+        if (!solves.empty())
+            solves += ", ";
+        solves += std::to_string(nodes) + " nodes (" + Joined(iterations) + ")";
+    }
+    char total[32];
+    std::snprintf(total, sizeof total, ", %.1f s", seconds);
+    return "  field solve     " + solves + total + "\n";
+}
+
+std::string MatrixText(const MaxwellMatrix& maxwell)
+{
+    std::string text = "  Maxwell capacitance matrix (fF; row i: charge on i, column j at 1 V):\n";
+    text += Header(maxwell.conductors);
+    for (std::size_t i = 0; i < maxwell.matrix.size(); ++i)
+        text += Row(maxwell.conductors[i], maxwell.matrix[i]);
+    const SpiceCapacitances spice = SpiceFromMaxwell(maxwell);
+    text += "  mutual (SPICE) capacitances (fF; between pairs, last column to the box):\n";
+    std::vector<std::string> columns = spice.conductors;
+    columns.emplace_back("box");
+    text += Header(columns);
+    for (std::size_t i = 0; i < spice.mutual.size(); ++i) {
+        std::vector<double> row = spice.mutual[i];
+        row.push_back(spice.toBox[i]);
+        text += Row(spice.conductors[i], row);
     }
     return text;
+}
+
+namespace {
+
+Json LevelJson(const MeshLevelFigures& level)
+{
+    return { { "density", level.density }, { "nodes", level.nodes },
+        { "cm_ff", { level.cm0, NumberOrNull(level.cm1) } }, { "cp_ff", level.cp },
+        { "iterations", level.iterations }, { "seconds", level.seconds } };
 }
 
 } // namespace
@@ -97,19 +140,20 @@ Json CapacitanceJson(const std::optional<CapacitanceFigures>& figures)
     Json levels = Json::array();
     for (const MeshLevelFigures& level : f.levels)
         levels.push_back(LevelJson(level));
-    Json json = { { "cm_ff", { f.cm0, Optional(f.cm1) } }, { "delta_ff", Optional(f.delta) },
-        { "ratio", Optional(f.ratio) }, { "cp_ff", f.cp },
-        { "error",
-            { { "cm", { ErrorJson(f.cm0Error), OptionalError(f.cm1Error) } },
-                { "delta", OptionalError(f.deltaError) }, { "cp", ErrorJson(f.cpError) },
-                { "warning", f.LargestError() > ErrorWarningThreshold } } },
-        { "nodes", f.nodes }, { "iterations", f.iterations }, { "seconds", f.seconds },
-        { "mesh", MeshJson(f.mesh) }, { "levels", levels },
-        { "finger",
-            { { "model", FingerModelText(f.setting.fingerModel) },
-                { "round_mm",
-                    f.setting.fingerDisc ? Json(f.setting.fingerDisc->diameterMm)
-                                         : Json(nullptr) } } } };
+    Json json
+        = { { "cm_ff", { f.cm0, NumberOrNull(f.cm1) } }, { "delta_ff", NumberOrNull(f.delta) },
+              { "ratio", NumberOrNull(f.ratio) }, { "cp_ff", f.cp },
+              { "error",
+                  { { "cm", { ErrorJson(f.cm0Error), OptionalError(f.cm1Error) } },
+                      { "delta", OptionalError(f.deltaError) }, { "cp", ErrorJson(f.cpError) },
+                      { "warning", f.LargestError() > ErrorWarningThreshold } } },
+              { "nodes", f.nodes }, { "iterations", f.iterations }, { "seconds", f.seconds },
+              { "mesh", MeshJson(f.mesh) }, { "levels", levels },
+              { "finger",
+                  { { "model", FingerModelText(f.setting.fingerModel) },
+                      { "round_mm",
+                          f.setting.fingerDisc ? Json(f.setting.fingerDisc->diameterMm)
+                                               : Json(nullptr) } } } };
     if (f.maxwell) {
         json["maxwell_ff"]
             = { { "conductors", f.maxwell->conductors }, { "matrix", f.maxwell->matrix } };
@@ -125,38 +169,17 @@ std::string CapacitanceText(const std::optional<CapacitanceFigures>& figures, bo
     if (!figures)
         return "  capacitance     not solved: the layout needs Cin and Cdrv\n";
     const CapacitanceFigures& f = *figures;
-    char cp[64];
-    std::snprintf(cp, sizeof cp, "%.3f pF ", f.cp / 1000.0);
-    std::string solves;
-    for (const MeshLevelFigures& level : f.levels) {
-        if (!solves.empty())
-            solves += ", ";
-        solves += std::to_string(level.nodes) + " nodes (" + Joined(level.iterations) + ")";
-    }
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, ", %.1f s", f.seconds);
+    std::vector<std::pair<std::size_t, std::vector<int>>> meshes;
+    for (const MeshLevelFigures& level : f.levels)
+        meshes.emplace_back(level.nodes, level.iterations);
     std::string text = "  capacitance     " + CapacitanceSummary(f) + "\n" + "  Cp              "
-        + cp + ErrorText(f.cpError.relative) + "\n" + "  field solve     " + solves + seconds
-        + "\n";
+        + PicofaradText(f.cp) + " pF " + ErrorText(f.cpError.relative) + "\n"
+        + SolvesText(meshes, f.seconds);
     if (f.cm1)
         text += "  finger          " + FingerText(f) + "\n";
     if (showMesh)
         text += MeshText(f.mesh);
-    if (f.maxwell) {
-        text += "  Maxwell capacitance matrix (fF; row i: charge on i, column j at 1 V):\n";
-        text += Header(f.maxwell->conductors);
-        for (std::size_t i = 0; i < f.maxwell->matrix.size(); ++i)
-            text += Row(f.maxwell->conductors[i], f.maxwell->matrix[i]);
-        const SpiceCapacitances spice = SpiceFromMaxwell(*f.maxwell);
-        text += "  mutual (SPICE) capacitances (fF; between pairs, last column to the box):\n";
-        std::vector<std::string> columns = spice.conductors;
-        columns.emplace_back("box");
-        text += Header(columns);
-        for (std::size_t i = 0; i < spice.mutual.size(); ++i) {
-            std::vector<double> row = spice.mutual[i];
-            row.push_back(spice.toBox[i]);
-            text += Row(spice.conductors[i], row);
-        }
-    }
+    if (f.maxwell)
+        text += MatrixText(*f.maxwell);
     return text;
 }

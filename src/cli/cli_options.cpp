@@ -6,11 +6,17 @@
 
 const char* const UsageText
     = "usage: quorvane-calc [--json] [--png OUT.png] [--density 0-3] [--threads N]\n"
-      "                     [--kernel scalar|auto] FILE.pat...\n"
+      "                     [--kernel scalar|auto] FILE.pat|SENSOR.toml...\n"
       "Runs the two-pass field calculation of \"Start Cal\" on each pattern file and\n"
-      "prints the rate of change, the sensitivity and the drive coupling.\n"
+      "prints the rate of change, the sensitivity and the drive coupling. A sensor\n"
+      "file (.toml: electrodes in mm, the stack, the finger) takes --capacitance,\n"
+      "which solves it per electrode and pair, and --png, which draws it.\n"
       "  --json           one JSON object per file and line, every figure to the bit\n"
-      "  --png OUT.png    write the drawing area after the run (one file only)\n"
+      "  --png OUT.png    write the drawing area after the run, or a sensor file's\n"
+      "                   picture: its electrodes, finger and stack-up (one file only)\n"
+      "  --spice FILE.cir with --capacitance, also the Maxwell matrix as a SPICE\n"
+      "                   subcircuit: a port per electrode (and the finger), the\n"
+      "                   box as node 0 (one file only)\n"
       "  --density 0-3    field lines drawn: 0 very strong, 1 strong, 2 weak (default),\n"
       "                   3 very weak; the figures do not depend on it\n"
       "  --threads N      worker threads for tracing, 1 to 1024 (default: one per core)\n"
@@ -57,6 +63,7 @@ namespace {
 // The option values as CLI11 splits them; checked afterwards.
 struct RawValues {
     std::string png;
+    std::string spice;
     std::string density;
     std::string threads;
     std::string kernel;
@@ -76,6 +83,13 @@ std::optional<std::string> ApplyValues(
         if (raw.png.empty())
             return "--png needs a file name";
         options.png = raw.png;
+    }
+    if (app.count("--spice") > 0) {
+        if (raw.spice.empty())
+            return "--spice needs a file name";
+        if (app.count("--capacitance") == 0)
+            return "--spice goes with --capacitance";
+        options.spice = raw.spice;
     }
     if (app.count("--density") > 0) {
         const auto density = ParseInt(raw.density);
@@ -111,6 +125,7 @@ void DefineOptions(CLI::App& app, CliOptions& options, RawValues& raw,
     app.allow_extras();
     app.add_flag("--json", options.json);
     AddValueOption(app, "--png", raw.png);
+    AddValueOption(app, "--spice", raw.spice);
     AddValueOption(app, "--density", raw.density);
     AddValueOption(app, "--threads", raw.threads);
     AddValueOption(app, "--kernel", raw.kernel);
@@ -218,6 +233,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
     if (options.fieldPicture.Wanted() && options.files.size() > 1)
         return UsageError { std::string(options.fieldPicture.png ? "--field-png" : "--field-svg")
             + " draws one file's field: give a single pattern file" };
+    if (options.spice && options.files.size() > 1)
+        return UsageError { "--spice writes one netlist: give a single file" };
     return options;
 }
 

@@ -26,6 +26,9 @@ struct CliOptions {
     int threads = AllCoresLineSourceOptions().threads;
     FieldKernel kernel = FieldKernel::Auto;
     CapacitanceOptions capacitance;
+    // With --capacitance, the Maxwell matrix as a SPICE subcircuit
+    // (sensor/spice_netlist.h).
+    std::optional<std::string> spice;
     DecisionOptions decision;
     FieldPictureOptions fieldPicture;
     std::vector<std::string> files;

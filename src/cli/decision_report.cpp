@@ -1,5 +1,6 @@
 #include "decision_report.h"
 
+#include "capacitance_report.h"
 #include "exit_status.h"
 #include "output/atomic_file.h"
 #include "output/csv_line.h"
@@ -92,45 +93,57 @@ std::string NoiseText(const DecisionOptions& options)
 
 } // namespace
 
-std::string DecisionText(const DecidedCase& decided, const DecisionOptions& options)
+std::string DecisionText(
+    const DecidedCase& decided, const DecisionOptions& options, const std::string& of)
 {
+    const auto label = [&of](const char* what) {
+        return TextLabel(of.empty() ? std::string(what) : std::string(what) + " " + of);
+    };
     std::string text;
     if (options.noisePeakToPeakFf) {
         if (const auto& snr = decided.figures[Quantity::Snr]) {
             char line[128];
-            std::snprintf(line, sizeof line, "  SNR             %.1f \u00b1 %.1f (|\u0394C| over ",
-                snr->value, std::fabs(snr->value) * snr->relative);
-            text += line + NoiseText(options) + " of noise)\n";
+            std::snprintf(line, sizeof line, "%.1f \u00b1 %.1f (|\u0394C| over ", snr->value,
+                std::fabs(snr->value) * snr->relative);
+            text += label("SNR") + line + NoiseText(options) + " of noise)\n";
         } else {
-            text += "  SNR             none: no \u0394C (no finger, or not solved)\n";
+            text += label("SNR") + "none: no \u0394C (no finger, or not solved)\n";
         }
     }
     if (decided.judgement)
-        text += "  requirements    " + JudgementText(*decided.judgement) + "\n";
+        text += label("requirements") + JudgementText(*decided.judgement) + "\n";
     return text;
+}
+
+nlohmann::ordered_json SnrJson(const DecidedCase& decided, const DecisionOptions& options)
+{
+    using Json = nlohmann::ordered_json;
+    const auto& snr = decided.figures[Quantity::Snr];
+    return {
+        { "value", snr ? Json(snr->value) : Json(nullptr) },
+        { "error", snr ? Json(snr->relative) : Json(nullptr) },
+        { "noise_pp_ff", *options.noisePeakToPeakFf },
+        { "noise_rms_ff", options.noiseRmsFf ? Json(*options.noiseRmsFf) : Json(nullptr) },
+        { "crest_factor", options.noiseRmsFf ? Json(RmsCrestFactor) : Json(nullptr) },
+    };
+}
+
+nlohmann::ordered_json RequirementsJson(const Judgement& judgement, const DecisionOptions& options)
+{
+    using Json = nlohmann::ordered_json;
+    Json required = Json::array();
+    for (const Requirement& requirement : options.requirements)
+        required.push_back(requirement.text);
+    return { { "verdict", VerdictText(judgement.verdict) }, { "required", required },
+        { "failed", judgement.failed }, { "marginal", judgement.marginal } };
 }
 
 void AddDecisionJson(
     nlohmann::ordered_json& json, const DecidedCase& decided, const DecisionOptions& options)
 {
-    using Json = nlohmann::ordered_json;
     if (options.noisePeakToPeakFf && json.contains("capacitance")
-        && json["capacitance"].is_object()) {
-        const auto& snr = decided.figures[Quantity::Snr];
-        json["capacitance"]["snr"] = {
-            { "value", snr ? Json(snr->value) : Json(nullptr) },
-            { "error", snr ? Json(snr->relative) : Json(nullptr) },
-            { "noise_pp_ff", *options.noisePeakToPeakFf },
-            { "noise_rms_ff", options.noiseRmsFf ? Json(*options.noiseRmsFf) : Json(nullptr) },
-            { "crest_factor", options.noiseRmsFf ? Json(RmsCrestFactor) : Json(nullptr) },
-        };
-    }
-    if (decided.judgement) {
-        Json required = Json::array();
-        for (const Requirement& requirement : options.requirements)
-            required.push_back(requirement.text);
-        json["requirements"] = { { "verdict", VerdictText(decided.judgement->verdict) },
-            { "required", required }, { "failed", decided.judgement->failed },
-            { "marginal", decided.judgement->marginal } };
-    }
+        && json["capacitance"].is_object())
+        json["capacitance"]["snr"] = SnrJson(decided, options);
+    if (decided.judgement)
+        json["requirements"] = RequirementsJson(*decided.judgement, options);
 }

@@ -47,8 +47,17 @@ private:
 };
 
 // "  SNR ..." and "  requirements ..." lines of a single run's text; empty
-// without noise or requirements.
-std::string DecisionText(const DecidedCase& decided, const DecisionOptions& options);
+// without noise or requirements. `of` names the case among a file's several
+// (a sensor's pair, "TX–BTN"), after the line's label.
+std::string DecisionText(
+    const DecidedCase& decided, const DecisionOptions& options, const std::string& of = {});
+
+// {"value", "error", "noise_pp_ff", "noise_rms_ff", "crest_factor"}, with
+// the noise given.
+nlohmann::ordered_json SnrJson(const DecidedCase& decided, const DecisionOptions& options);
+
+// {"verdict", "required", "failed", "marginal"}.
+nlohmann::ordered_json RequirementsJson(const Judgement& judgement, const DecisionOptions& options);
 
 // Adds the SNR to the capacitance object and the requirements' verdict to
 // the file's object.

@@ -2,6 +2,7 @@
 // the window and prints the figures the window's labels would show.
 
 #include "base/failure_text.h"
+#include "base/shown_number.h"
 #include "calc/calculation_run.h"
 #include "capacitance_report.h"
 #include "cli_options.h"
@@ -14,6 +15,7 @@
 #include "output/json_line.h"
 #include "output/same_file.h"
 #include "pattern/pattern_file.h"
+#include "physics/capacitance_summary.h"
 #include "physics/case_table.h"
 #include "physics/launcher_rank.h"
 #include "physics/mpi_environment.h"
@@ -23,16 +25,20 @@
 #include "report_output.h"
 #include "scan_command.h"
 #include "scan_options.h"
+#include "sensor_run.h"
 #include "solve_ranks.h"
+#include "spice_output.h"
 #include "standard_output.h"
 #include "study/run_setting.h"
 #include "study_picture_loader.h"
 #include "sweep_command.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <new>
 #include <string>
 #include <system_error>
@@ -74,9 +80,9 @@ bool SameOutput(const std::string& a, const std::string& b)
 CapacitanceRequest RunRequest(const CliOptions& options)
 {
     const CapacitanceOptions& c = options.capacitance;
-    return {
-        .setting = c.setting, .maxwellMatrix = c.matrix, .keepField = options.fieldPicture.Wanted()
-    };
+    return { .setting = c.setting,
+        .maxwellMatrix = c.matrix || options.spice.has_value(),
+        .keepField = options.fieldPicture.Wanted() };
 }
 
 // The field solve of one file; on failure (its memory or hypre's ran out,
@@ -118,10 +124,26 @@ bool WriteFieldPictures(const std::string& path, const PatternGridData& grid,
     return done;
 }
 
-// Runs one file; ExitFailed when it could not be read, solved or its
-// output not written, ExitUsage when the finger asked for has no place on
-// it (nothing is run then).
-int RunFile(const std::string& path, const CliOptions& options, CaseDecisions& decisions)
+// What the netlist of a layout records of the setting it was solved with.
+std::vector<std::string> LayoutNetlistComments(const CapacitanceFigures& figures)
+{
+    const StackUp& s = figures.setting.stackUp;
+    const auto layer = [](const DielectricLayer& l) {
+        return quorvane::ShownNumber(l.thicknessMm) + " mm er "
+            + quorvane::ShownNumber(l.relativePermittivity);
+    };
+    return { "Stack-up: pitch " + quorvane::ShownNumber(s.pitchMm) + " mm, cover " + layer(s.cover)
+            + ", substrate " + layer(s.substrate) + "; box margin "
+            + quorvane::ShownNumber(s.marginMm) + " mm; mesh level " + std::to_string(s.refinement)
+            + ".",
+        "Finger: " + FingerText(figures) + "; its port is the matrix's last." };
+}
+
+// Runs one pattern file; ExitFailed when it could not be read, solved or
+// its output not written, ExitUsage when the finger asked for has no place
+// on it (nothing is run then).
+int RunFile(
+    const std::string& path, const CliOptions& options, CaseDecisions& decisions, bool pairColumns)
 {
     PatternGridData grid;
     if (!LoadPatternFile(path, grid, PatternReader::Sources::StreamsToo))
@@ -154,8 +176,9 @@ int RunFile(const std::string& path, const CliOptions& options, CaseDecisions& d
     const auto* solved = std::get_if<std::optional<CapacitanceFigures>>(&capacitance);
     DecidedCase decided;
     if (options.capacitance.enabled)
-        decided = decisions.Add(
-            { path }, solved && *solved ? std::optional(PartsOfRun(**solved)) : std::nullopt);
+        decided = decisions.Add(pairColumns ? std::vector<std::string> { path, "Cdrv", "Cin" }
+                                            : std::vector<std::string> { path },
+            solved && *solved ? std::optional(PartsOfRun(**solved)) : std::nullopt);
 
     std::string out;
     if (options.json) {
@@ -178,6 +201,12 @@ int RunFile(const std::string& path, const CliOptions& options, CaseDecisions& d
     }
     bool done = WriteStandardOutput(out) && solved != nullptr;
 
+    if (options.spice && solved && *solved)
+        if (const auto problem = WriteSpiceFile(
+                *options.spice, path, *(*solved)->maxwell, LayoutNetlistComments(**solved))) {
+            Fail(ExitFailed, *problem);
+            done = false;
+        }
     if (options.png) {
         std::string error;
         if (!WritePngThroughModule(host.DrawingCanvas(), *options.png, error)) {
@@ -193,7 +222,7 @@ int RunFile(const std::string& path, const CliOptions& options, CaseDecisions& d
 int RunCalculation(const CliOptions& options)
 {
     const std::vector<std::pair<const char*, std::optional<std::string>>> outputs {
-        { "--png", options.png }, { "--csv", options.decision.csv },
+        { "--png", options.png }, { "--csv", options.decision.csv }, { "--spice", options.spice },
         { "--field-png", options.fieldPicture.png }, { "--field-svg", options.fieldPicture.svg }
     };
     for (auto output = outputs.begin(); output != outputs.end(); ++output) {
@@ -210,7 +239,16 @@ int RunCalculation(const CliOptions& options)
                         + output->first + "; write each elsewhere",
                     "");
     }
-    CaseDecisions decisions(options.decision, { "file" });
+    // Sensor files are read and checked before anything runs: a refused one
+    // is a usage error, and nothing is written.
+    const auto read = ReadSensorFiles(options);
+    if (const auto* problem = std::get_if<std::string>(&read))
+        return Fail(ExitUsage, *problem);
+    const auto& sensors = std::get<std::map<std::string, quorvane::sensor::Sensor>>(read);
+    // A sensor names each case by its pair; a layout's is Cdrv with Cin.
+    CaseDecisions decisions(options.decision,
+        sensors.empty() ? std::vector<std::string> { "file" }
+                        : std::vector<std::string> { "file", "drive", "sense" });
     // Under a launcher the ranks share every file's field solves: the first
     // file that fails ends the run of every rank (shared_solves.h), since
     // the others cannot go on without this one.
@@ -218,7 +256,10 @@ int RunCalculation(const CliOptions& options)
     int status = ExitOk;
     try {
         for (const auto& file : options.files) {
-            const int ran = RunFile(file, options, decisions);
+            const auto sensor = sensors.find(file);
+            const int ran = sensor != sensors.end()
+                ? (RunSensorFile(file, sensor->second, options, decisions) ? ExitOk : ExitFailed)
+                : RunFile(file, options, decisions, !sensors.empty());
             if (ran == ExitOk)
                 continue;
             status = std::max(status, ran);
@@ -250,6 +291,15 @@ int TakePartInSolves(const CliOptions& options, int rank)
 {
     std::optional<std::string> failure;
     for (const auto& path : options.files) {
+        if (IsSensorFile(path)) {
+            auto sensor = ReadSensorInput(path);
+            failure = sensor ? SolveSensorAsRank(*sensor, options) : sensor.Error().message;
+            if (failure) {
+                failure = path + ": " + *failure;
+                break;
+            }
+            continue;
+        }
         PatternGridData grid;
         if (!LoadPatternFile(path, grid, PatternReader::Sources::StreamsToo)) {
             failure = UnreadableText(path);

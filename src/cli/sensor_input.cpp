@@ -4,6 +4,11 @@
 #include "sensor/sensor_file.h"
 #include "svg_import_loader.h"
 
+bool IsSensorFile(const std::string& path)
+{
+    return std::filesystem::path(path).extension() == ".toml";
+}
+
 quorvane::Result<quorvane::sensor::Sensor> ReadSensorInput(
     const std::filesystem::path& path, const quorvane::sensor::ParameterValues& overrides)
 {

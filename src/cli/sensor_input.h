@@ -7,6 +7,11 @@
 #include "sensor/sensor.h"
 
 #include <filesystem>
+#include <string>
+
+// Whether the command line names this file as a sensor file rather than a
+// pattern file: by its ending, .toml.
+bool IsSensorFile(const std::string& path);
 
 // overrides: the parameters given other values than the file's (a sweep's
 // case).

@@ -3,11 +3,6 @@
 #include "exit_status.h"
 #include "sensor_input.h"
 
-bool IsSensorFileName(const std::string& path)
-{
-    return path.ends_with(".toml");
-}
-
 quorvane::Result<std::string> SolveSensorCase(
     const quorvane::sensor::Sensor&, const SweepSetting&, std::size_t k)
 {

@@ -16,10 +16,6 @@
 
 #include <string>
 
-// Whether path names a sensor file rather than a pattern file (by its
-// ending, .toml).
-bool IsSensorFileName(const std::string& path);
-
 // The row of case k of a sensor file's sweep, or why it cannot be solved.
 quorvane::Result<std::string> SolveSensorCase(
     const quorvane::sensor::Sensor& sensor, const SweepSetting& setting, std::size_t k);

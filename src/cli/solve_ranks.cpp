@@ -4,6 +4,7 @@
 #include "pattern/pattern_file.h"
 #include "physics/launcher_rank.h"
 #include "physics/stack_up.h"
+#include "sensor_run.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +56,10 @@ double LargestSolveBytes(const CliOptions& options)
     double largest = 0.0;
     for (const std::string& path : options.files) {
         PatternGridData layout;
+        // A sensor file's mesh is known only to its solve, which this
+        // process runs alone.
+        if (IsSensorFile(path))
+            return 0.0;
         if (!EveryRankReadsTheSame(path) || !LoadPatternFile(path, layout)
             || !ValidateStackUp(options.capacitance.setting.stackUp, SolveMemoryBudget(), layout)
                     .empty())

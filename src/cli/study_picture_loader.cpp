@@ -1,6 +1,7 @@
 #include "study_picture_loader.h"
 
 #include "modules/on_demand_module.h"
+#include "render/sensor_picture_entry.h"
 #include "render/study_picture_entry.h"
 
 #include <string>
@@ -27,4 +28,13 @@ bool WriteFieldSectionThroughModule(const FieldSections& sections, const Picture
     const auto entry = OnDemandModuleFunction<FieldSectionEntry>(
         QUORVANE_RENDER_MODULE_NAME, FieldSectionEntryName, error);
     return entry != nullptr && entry(sections, options, path, error);
+}
+
+bool WriteSensorPictureThroughModule(const quorvane::sensor::Sensor& sensor,
+    const std::string& title, const PictureOptions& options, const std::string& path,
+    std::string& error)
+{
+    const auto entry = OnDemandModuleFunction<SensorPictureEntry>(
+        QUORVANE_RENDER_MODULE_NAME, SensorPictureEntryName, error);
+    return entry != nullptr && entry(sensor, title, options, path, error);
 }

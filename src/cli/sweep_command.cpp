@@ -8,6 +8,7 @@
 #include "pattern/pattern_file.h"
 #include "progress_line.h"
 #include "scan_command.h"
+#include "sensor_input.h"
 #include "sensor_sweep.h"
 #include "standard_output.h"
 #include "study/run_setting.h"
@@ -151,7 +152,7 @@ int RunSweepCommand(const std::vector<std::string>& args)
                     "sweep");
     }
 
-    if (IsSensorFileName(command.file)) {
+    if (IsSensorFile(command.file)) {
         auto cases = CasesOf(command);
         if (const auto* problem = std::get_if<std::string>(&cases))
             return Fail(ExitUsage, *problem);

@@ -20,12 +20,17 @@ std::string Fixed(double value, int decimals)
     return (negative ? "\u2212" : "") + std::string(text);
 }
 
-std::string PicoFarads(double femtoFarads)
+} // namespace
+
+std::string PicofaradText(double femtoFarads)
 {
     return Fixed(femtoFarads / 1000.0, 3);
 }
 
-} // namespace
+std::string PercentText(double fraction)
+{
+    return Fixed(100.0 * fraction, 1) + " %";
+}
 
 std::string ErrorText(double relative)
 {
@@ -111,12 +116,12 @@ std::string FingerTail(const CapacitanceFigures& f)
 std::string SummaryEndingIn(const CapacitanceFigures& f, const std::string& tail)
 {
     if (!f.cm1)
-        return "Cm " + PicoFarads(f.cm0) + " pF " + ErrorText(f.cm0Error.relative) + " (no finger"
-            + tail + ")";
+        return "Cm " + PicofaradText(f.cm0) + " pF " + ErrorText(f.cm0Error.relative)
+            + " (no finger" + tail + ")";
     const double cmError = std::max(f.cm0Error.relative, f.cm1Error->relative);
-    return "Cm " + PicoFarads(f.cm0) + " \u2192 " + PicoFarads(*f.cm1) + " pF " + ErrorText(cmError)
-        + " (\u0394C " + PicoFarads(*f.delta) + " pF " + ErrorText(f.deltaError->relative) + ", "
-        + Fixed(100.0 * *f.ratio, 1) + " %" + tail + ")";
+    return "Cm " + PicofaradText(f.cm0) + " \u2192 " + PicofaradText(*f.cm1) + " pF "
+        + ErrorText(cmError) + " (\u0394C " + PicofaradText(*f.delta) + " pF "
+        + ErrorText(f.deltaError->relative) + ", " + PercentText(*f.ratio) + tail + ")";
 }
 
 } // namespace
@@ -130,7 +135,7 @@ std::string CapacitanceSummary(const CapacitanceFigures& f)
 std::string CapacitanceStatusLine(const CapacitanceFigures& f)
 {
     // The warning last and short: the results list says it whole.
-    return SummaryEndingIn(f, FingerTail(f)) + " \u00b7 Cp " + PicoFarads(f.cp) + " pF "
+    return SummaryEndingIn(f, FingerTail(f)) + " \u00b7 Cp " + PicofaradText(f.cp) + " pF "
         + ErrorText(f.cpError.relative)
         + (ErrorWarning(f).empty()
                 ? ""
@@ -142,7 +147,7 @@ std::vector<ShownAndCopied> CapacitanceFigureTable(const CapacitanceFigures& f)
     using quorvane::ShownNumber;
     std::vector<ShownAndCopied> table;
     const auto capacitance = [&](const char* name, double femtoFarads, double relative) {
-        table.push_back({ { name, PicoFarads(femtoFarads), "pF", ErrorText(relative) },
+        table.push_back({ { name, PicofaradText(femtoFarads), "pF", ErrorText(relative) },
             { name, ShownNumber(femtoFarads), "fF", ShownNumber(relative) } });
     };
     capacitance("Cm without the finger", f.cm0, f.cm0Error.relative);

@@ -27,6 +27,13 @@ std::string FingerText(const CapacitanceFigures& figures);
 // "± 0.6 %": a relative error as the summary shows it.
 std::string ErrorText(double relative);
 
+// Femtofarads in picofarads as the summary shows them, three decimals:
+// "0.412", "−0.114" (no sign for a value that rounds to zero).
+std::string PicofaradText(double femtoFarads);
+
+// A fraction in percent as the summary shows it: "−27.7 %".
+std::string PercentText(double fraction);
+
 // Empty when every estimate is within ErrorWarningThreshold; otherwise the
 // warning the summary ends with.
 std::string ErrorWarning(const CapacitanceFigures& figures);

@@ -2,6 +2,7 @@
 
 #include "pattern/drawing.h"
 #include "render/map_painting.h"
+#include "render/picture_fonts.h"
 #include "render/round_ticks.h"
 #include "render/text_lines.h"
 
@@ -28,21 +29,6 @@ constexpr int RightOfMap = BarGap + BarWidth + BarLabelsWidth;
 constexpr int EnlargedSide = 560;
 constexpr int MostZoom = 4;
 constexpr double LeastZoom = 0.1;
-
-QFont TitleFont()
-{
-    QFont font;
-    font.setPixelSize(15);
-    font.setBold(true);
-    return font;
-}
-
-QFont TextFont()
-{
-    QFont font;
-    font.setPixelSize(12);
-    return font;
-}
 
 QString SettingsText(const ScanHeader& header, std::size_t rowCount)
 {
@@ -71,8 +57,8 @@ QString TitleText(const ScanHeader& header)
 void LayOutHeading(
     MapPictureLayout& layout, const ScanHeader& header, const std::vector<ScanRow>& rows, int width)
 {
-    layout.title = LinesWithin(QFontMetrics(TitleFont()), TitleText(header), width);
-    const QFontMetrics text(TextFont());
+    layout.title = LinesWithin(QFontMetrics(PictureTitleFont()), TitleText(header), width);
+    const QFontMetrics text(PictureTextFont());
     layout.settings = LinesWithin(text, SettingsText(header, rows.size()), width);
     if (header.capacitance)
         layout.settings << LinesWithin(text,
@@ -85,8 +71,8 @@ void LayOutHeading(
 int HeadingBottom(const MapPictureLayout& layout)
 {
     return layout.headingTop
-        + static_cast<int>(layout.title.size()) * QFontMetrics(TitleFont()).height()
-        + static_cast<int>(layout.settings.size()) * QFontMetrics(TextFont()).height();
+        + static_cast<int>(layout.title.size()) * QFontMetrics(PictureTitleFont()).height()
+        + static_cast<int>(layout.settings.size()) * QFontMetrics(PictureTextFont()).height();
 }
 
 void PaintHeading(QPainter& painter, const MapPictureLayout& layout)
@@ -100,8 +86,8 @@ void PaintHeading(QPainter& painter, const MapPictureLayout& layout)
             y += metrics.height();
         }
     };
-    lines(layout.title, TitleFont());
-    lines(layout.settings, TextFont());
+    lines(layout.title, PictureTitleFont());
+    lines(layout.settings, PictureTextFont());
 }
 
 // Scale labels in mm along the bottom (columns) and left (rows) edges.
@@ -273,7 +259,7 @@ void PaintMapPicture(QPainter& painter, const ScanHeader& header, const std::vec
     painter.drawRect(map.adjusted(-1, -1, 0, 0));
 
     PaintHeading(painter, layout);
-    painter.setFont(TextFont());
+    painter.setFont(PictureTextFont());
     PaintMmScales(painter, layout, pitchMm);
     PaintChannelMarks(painter, layout, header);
     const MapQuantity quantity = MapQuantityOf(header);

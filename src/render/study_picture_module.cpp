@@ -1,9 +1,11 @@
 // The study-picture module's entry points: WriteStudyPicture,
-// WriteSweepPlot and WriteFieldSectionPicture under names that dlsym can
-// find.
+// WriteSweepPlot, WriteFieldSectionPicture and WriteSensorPicture under
+// names that dlsym can find.
 
 #include "field_section_picture.h"
 #include "modules/on_demand_module.h"
+#include "sensor_picture.h"
+#include "sensor_picture_entry.h"
 #include "study_picture_entry.h"
 #include "study_pictures.h"
 #include "sweep_plot.h"
@@ -35,3 +37,12 @@ QUORVANE_MODULE_ENTRY bool quorvane_write_field_section(const FieldSections& sec
 }
 
 static_assert(std::is_same_v<decltype(&quorvane_write_field_section), FieldSectionEntry>);
+
+QUORVANE_MODULE_ENTRY bool quorvane_write_sensor_picture(const quorvane::sensor::Sensor& sensor,
+    const std::string& title, const PictureOptions& options, const std::string& path,
+    std::string& error)
+{
+    return WriteSensorPicture(sensor, title, options, path, error);
+}
+
+static_assert(std::is_same_v<decltype(&quorvane_write_sensor_picture), SensorPictureEntry>);

@@ -1,5 +1,7 @@
 #include "sensor/pattern_sensor.h"
 
+#include "pattern/pattern_file.h"
+
 namespace quorvane::sensor {
 
 namespace {
@@ -68,6 +70,18 @@ Sensor PatternSensor(const PatternGridData& layout, double pitchMm)
             sensor.electrodes.push_back(std::move(electrode));
     }
     return sensor;
+}
+
+Result<Sensor> WithLayoutElectrodes(const Sensor& sensor)
+{
+    if (!sensor.layout)
+        return sensor;
+    PatternGridData layout;
+    if (!LoadPatternFile(sensor.layout->path, layout, PatternReader::Sources::StreamsToo))
+        return Problem { sensor.layout->path + ": the layout cannot be read." };
+    Sensor withElectrodes = sensor;
+    withElectrodes.electrodes = PatternSensor(layout, sensor.layout->pitchMm).electrodes;
+    return withElectrodes;
 }
 
 } // namespace quorvane::sensor

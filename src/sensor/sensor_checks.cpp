@@ -76,21 +76,34 @@ Box SegmentBox(const Segment& s)
     return box;
 }
 
-// Only pieces of `first` near `second`'s box can be nearer than `within`.
+// The pieces of `pieces` that reach into the box of `other` grown by
+// `within`: only they can lie nearer than `within` to any of `other`.
+std::vector<Segment> PiecesNear(
+    const std::vector<Segment>& pieces, const std::vector<Segment>& other, double within)
+{
+    Box box;
+    for (const Segment& t : other)
+        box.Add(SegmentBox(t));
+    box = box.Grown(within);
+    std::vector<Segment> near;
+    for (const Segment& s : pieces)
+        if (SegmentBox(s).Overlaps(box))
+            near.push_back(s);
+    return near;
+}
+
+// Each side's pieces near the other's box alone: a drive frame round a
+// keypad's keys is measured against a key along the part of it next to the
+// key, not all the way round.
 double EdgesDistance(
     const std::vector<Segment>& first, const std::vector<Segment>& second, double within)
 {
-    Box secondBox;
-    for (const Segment& t : second)
-        secondBox.Add(SegmentBox(t));
-    secondBox = secondBox.Grown(within);
+    const std::vector<Segment> nearFirst = PiecesNear(first, second, within);
+    const std::vector<Segment> nearSecond = PiecesNear(second, first, within);
     double nearest = 1e300;
-    for (const Segment& s : first) {
-        if (!SegmentBox(s).Overlaps(secondBox))
-            continue;
-        for (const Segment& t : second)
+    for (const Segment& s : nearFirst)
+        for (const Segment& t : nearSecond)
             nearest = std::min(nearest, SegmentsDistance(s.a, s.b, t.a, t.b));
-    }
     return nearest;
 }
 

@@ -61,6 +61,30 @@ Json SettingJson(const ResultSetting& setting)
         { "version", setting.version }, { "solver", setting.solver } };
 }
 
+Json SensorSettingJson(const SensorResultSetting& setting)
+{
+    Json cover = Json::array();
+    for (const DielectricLayer& layer : setting.cover)
+        cover.push_back(LayerJson(layer));
+    Json json { { "file", setting.file },
+        { "sha256", setting.sha256 ? Json(*setting.sha256) : Json(nullptr) },
+        { "margin_mm", setting.marginMm }, { "substrate", LayerJson(setting.substrate) },
+        { "cover", cover } };
+    if (const auto& finger = setting.finger)
+        json["finger"]
+            = { { "diameter_mm", finger->diameterMm }, { "at", { finger->at.x, finger->at.y } },
+                  { "model", FingerModelText(finger->model) }, { "hover_mm", finger->hoverMm } };
+    else
+        json["finger"] = nullptr;
+    if (const auto& layout = setting.layout)
+        json["layout"] = { { "pat", layout->path }, { "pitch_mm", layout->pitchMm },
+            { "channels", layout->channels } };
+    json["mesh_level"] = setting.refinement;
+    json["version"] = setting.version;
+    json["solver"] = setting.solver;
+    return json;
+}
+
 ResultSetting ReadSettingJson(const Json& json)
 {
     ResultSetting setting;

@@ -14,10 +14,12 @@
 
 #include "physics/field_solve_setting.h"
 #include "physics/solver_revision.h"
+#include "sensor/sensor.h"
 
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct ResultSetting {
     std::string file; // the input as it was named
@@ -36,3 +38,25 @@ nlohmann::ordered_json SettingJson(const ResultSetting& setting);
 // The setting again from SettingJson's object, to the bit. Throws
 // std::runtime_error naming the key that is missing or wrong.
 ResultSetting ReadSettingJson(const nlohmann::ordered_json& json);
+
+// What a sensor file's run is computed with: the file, and its stack, margin,
+// finger and layout as the solve took them, in the sensor file's key names:
+//   {"file", "sha256", "margin_mm", "substrate": {"thickness_mm", "er"},
+//    "cover": [{"thickness_mm", "er"}, ...] (from the top copper upward),
+//    "finger": {"diameter_mm", "at", "model", "hover_mm"} or null,
+//    "layout": {"pat", "pitch_mm", "channels"} (a sensor of a .pat only),
+//    "mesh_level", "version", "solver"}
+struct SensorResultSetting {
+    std::string file;
+    std::optional<std::string> sha256;
+    double marginMm = 0.0;
+    DielectricLayer substrate;
+    std::vector<DielectricLayer> cover;
+    std::optional<quorvane::sensor::Finger> finger;
+    std::optional<quorvane::sensor::PatternLayout> layout;
+    int refinement = 1;
+    std::string version;
+    std::string solver { SolverRevision };
+};
+
+nlohmann::ordered_json SensorSettingJson(const SensorResultSetting& setting);

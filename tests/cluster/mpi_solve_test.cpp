@@ -84,6 +84,58 @@ TEST(MpiSolveTest, TwoRanksPrintOnceTheFiguresOfOneProcess)
         nlohmann::json::parse(ranks.out).at("capacitance"), "capacitance");
 }
 
+// A sensor file's solve is shared by the ranks the same way: every figure
+// per electrode and pair, and the matrix, as one process's.
+TEST(MpiSolveTest, TwoRanksSolveASensorFileAsOneProcess)
+{
+    const fs::path sensor = ScratchDir("mpi") / "button.toml";
+    std::ofstream(sensor) << R"(margin_mm = 3
+substrate = { thickness_mm = 1.6, er = 4.4 }
+cover = [ { thickness_mm = 0.1, er = 3.0 }, { thickness_mm = 2.0, er = 7.0 } ]
+[[electrode]]
+name = "BTN"
+role = "sense"
+shapes = [ { disc = { centre = [0, 0], diameter = 10 } } ]
+[[electrode]]
+name = "TX"
+role = "drive"
+shapes = [ { ring = { centre = [0, 0], inner_diameter = 11, outer_diameter = 13 } } ]
+[[electrode]]
+name = "GND"
+role = "ground"
+layer = "bottom"
+shapes = [ { rect = { from = [-10, -10], to = [10, 10] } } ]
+[finger]
+diameter_mm = 9
+at = [0, 0]
+)";
+    const std::string line = Calc() + " --capacitance --matrix --json '" + sensor.string() + "'";
+    const ShellRun alone = RunShell(line, Capture("sensor_one"));
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    const ShellRun ranks = RunShell(TwoRanks + line, Capture("sensor_two"));
+    ASSERT_EQ(ranks.status, 0) << "mpirun failed:\n" << ranks.err << ranks.out;
+
+    ASSERT_EQ(std::count(ranks.out.begin(), ranks.out.end(), '\n'), 1) << ranks.out;
+    nlohmann::json one = nlohmann::json::parse(alone.out).at("capacitance");
+    nlohmann::json two = nlohmann::json::parse(ranks.out).at("capacitance");
+    // A matrix entry is one conductor's charge in a solve whose residual is
+    // relative to the whole right-hand side: its error is of the order of
+    // the column's largest charge, the diagonal, not of the entry itself (the
+    // finger's small coupling to the ground moves by 4e-5 of itself, 2e-6 of
+    // the diagonal).
+    const auto& a = one["matrix"]["maxwell_ff"];
+    const auto& b = two["matrix"]["maxwell_ff"];
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (std::size_t j = 0; j < a.size(); ++j)
+            EXPECT_NEAR(a[i][j].get<double>(), b[i][j].get<double>(),
+                Tolerance * std::abs(a[j][j].get<double>()))
+                << "M(" << i << ", " << j << ")";
+    one.erase("matrix");
+    two.erase("matrix");
+    ExpectClose(one, two, "capacitance");
+}
+
 // A run that starts itself again under mpirun (solve_ranks.h) is seen
 // through an mpirun on PATH that notes its arguments and hands on to the
 // real one.

@@ -1,3 +1,5 @@
+#include "pattern/pattern_file.h"
+#include "sensor/pattern_sensor.h"
 #include "sensor/sensor_file.h"
 #include "sensor/sensor_file_write.h"
 
@@ -96,6 +98,35 @@ TEST(SensorFile, LayoutStandsForTheElectrodes)
     EXPECT_EQ(sensor->layout->pitchMm, 0.25);
     EXPECT_TRUE(sensor->layout->channels);
     EXPECT_TRUE(sensor->electrodes.empty());
+}
+
+// The layout read gives the .pat's conductors as electrodes, as
+// PatternSensor makes them, and keeps what the sensor file says.
+TEST(SensorFile, LayoutIsReadIntoTheConductors)
+{
+    auto sensor = ParseSensor("margin_mm = 4\ncover = [ { thickness_mm = 2, er = 7 } ]\n"
+                              "layout = { pat = \"" QUORVANE_EXAMPLES_DIR
+                              "/button_ring.pat\", pitch_mm = 0.25 }\n",
+        "s.toml");
+    ASSERT_TRUE(sensor) << sensor.Error().message;
+    const auto read = WithLayoutElectrodes(*sensor);
+    ASSERT_TRUE(read) << read.Error().message;
+    PatternGridData layout;
+    ASSERT_TRUE(LoadPatternFile(QUORVANE_EXAMPLES_DIR "/button_ring.pat", layout));
+    const Sensor cells = PatternSensor(layout, 0.25);
+    ASSERT_EQ(read->electrodes.size(), cells.electrodes.size());
+    for (std::size_t i = 0; i < cells.electrodes.size(); ++i) {
+        EXPECT_EQ(read->electrodes[i].name, cells.electrodes[i].name);
+        EXPECT_EQ(read->electrodes[i].shapes.size(), cells.electrodes[i].shapes.size());
+    }
+    EXPECT_EQ(read->marginMm, 4.0);
+    EXPECT_EQ(read->cover.front().relativePermittivity, 7.0);
+    ASSERT_TRUE(read->layout);
+
+    sensor->layout->path = "/no/such/layout.pat";
+    const auto missing = WithLayoutElectrodes(*sensor);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.Error().message, "/no/such/layout.pat: the layout cannot be read.");
 }
 
 struct BadFile {

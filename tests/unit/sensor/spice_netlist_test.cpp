@@ -1,12 +1,10 @@
+#include "ngspice_matrix.h"
 #include "scratch_dir.h"
 #include "sensor/spice_netlist.h"
-#include "shell_run.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <numbers>
 
 using namespace quorvane::sensor;
 
@@ -54,9 +52,8 @@ TEST(SpiceNetlist, RefusesAMatrixThatIsNotSquare)
     EXPECT_THROW(SpiceNetlist(input), std::invalid_argument);
 }
 
-// ngspice's AC analysis of the subcircuit gives the matrix back: with port k
-// driven at 1 V and every other one held at 0 V, the current into port j is
-// j ω M_jk.
+// ngspice's AC analysis of the subcircuit gives the matrix back
+// (ngspice_matrix.h).
 TEST(SpiceNetlist, NgspiceAnalysisGivesTheMatrixBack)
 {
     const NetlistInput input = Slider();
@@ -65,38 +62,11 @@ TEST(SpiceNetlist, NgspiceAnalysisGivesTheMatrixBack)
         std::ofstream(dir / "sensor.cir") << SpiceNetlist(input);
     }
     const std::size_t n = input.maxwell.conductors.size();
-    constexpr double Hertz = 1e6;
-    const double omega = 2.0 * std::numbers::pi * Hertz;
-    for (std::size_t k = 0; k < n; ++k) {
-        std::string deck = "* drive " + input.maxwell.conductors[k] + "\n.include sensor.cir\nX1";
-        for (std::size_t j = 0; j < n; ++j)
-            deck += " p" + std::to_string(j);
-        deck += " SENSOR\n";
-        for (std::size_t j = 0; j < n; ++j)
-            deck += "V" + std::to_string(j) + " p" + std::to_string(j) + " 0 dc 0 ac "
-                + (j == k ? "1" : "0") + "\n";
-        deck += ".control\nset numdgt=12\nac lin 1 1e6 1e6\nprint";
-        for (std::size_t j = 0; j < n; ++j)
-            deck += " i(v" + std::to_string(j) + ")";
-        deck += "\nquit 0\n.endc\n.end\n";
-        std::ofstream(dir / "drive.cir") << deck;
-        const ShellRun run = RunShell("cd '" + dir.string() + "' && ngspice -b drive.cir", dir);
-        ASSERT_EQ(run.status, 0) << "ngspice could not be run (scripts/install-deps installs it):\n"
-                                 << run.out << run.err;
-        for (std::size_t j = 0; j < n; ++j) {
-            // ngspice prints "i(v3) = real,imaginary".
-            const std::string label = "i(v" + std::to_string(j) + ") = ";
-            const auto at = run.out.find(label);
-            ASSERT_NE(at, std::string::npos) << run.out;
-            const auto comma = run.out.find(',', at);
-            ASSERT_NE(comma, std::string::npos) << run.out;
-            const double reactive = std::strtod(run.out.c_str() + comma + 1, nullptr);
-            // The source's current runs from its + terminal through it: the
-            // negative of what flows into the port.
-            const double maxwellFf = -reactive / omega * 1e15;
-            EXPECT_NEAR(maxwellFf, Symmetric(input, j, k), 1e-6 * 2400.0)
+    const NgspiceMatrix spice = MatrixByNgspice(dir, "sensor.cir", "SENSOR", n);
+    ASSERT_EQ(spice.failure, "");
+    for (std::size_t j = 0; j < n; ++j)
+        for (std::size_t k = 0; k < n; ++k)
+            EXPECT_NEAR(spice.maxwellFf[j][k], Symmetric(input, j, k), 1e-6 * 2400.0)
                 << "M(" << input.maxwell.conductors[j] << ", " << input.maxwell.conductors[k]
                 << ")";
-        }
-    }
 }
