@@ -196,8 +196,9 @@ void KeptRuns::KeepSensorSolve(
     run.figures = SensorSection(figures, QStringLiteral("Sensor field solve"));
     run.summary = figures.pairs.empty()
         ? QStringLiteral("%1 electrodes").arg(figures.electrodes.size())
-        : QStringLiteral("%1 pairs, the first %2: Cm %3 fF")
+        : QStringLiteral("%1 %2, the first %3: Cm %4 fF")
               .arg(figures.pairs.size())
+              .arg(figures.pairs.size() == 1 ? QStringLiteral("pair") : QStringLiteral("pairs"))
               .arg(QString::fromStdString(quorvane::sensor::PairName(figures.pairs.front())))
               .arg(figures.pairs.front().cm0, 0, 'f', 3);
     run.cells.insert(run.cells.end(),

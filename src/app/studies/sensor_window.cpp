@@ -1,5 +1,6 @@
 #include "app/studies/sensor_window.h"
 
+#include "physics/capacitance_summary.h"
 #include "render/picture_file.h"
 #include "render/sensor_picture.h"
 
@@ -14,6 +15,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 using quorvane::sensor::Point;
 using quorvane::sensor::Sensor;
@@ -115,7 +117,8 @@ SensorWindow::SensorWindow(const QString& path, Sensor sensor, QWidget* parent)
     tree_->setRootIsDecorated(false);
     tree_->setSelectionMode(QAbstractItemView::NoSelection);
     tree_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    tree_->setMinimumHeight(8 * tree_->fontMetrics().height());
+    // Room for a button's seven figures without scrolling.
+    tree_->setMinimumHeight(12 * tree_->fontMetrics().height());
 
     auto* actions = new QHBoxLayout;
     actions->addWidget(capacitance_);
@@ -144,7 +147,10 @@ void SensorWindow::MoveFinger(Point mm)
 {
     if (!sensor_.finger || worker_.Running())
         return;
-    sensor_.finger->at = mm;
+    // To the hundredth of a mm the label shows: the place solved is the one
+    // read, in the window, the picture's heading and Results alike.
+    const auto hundredths = [](double value) { return std::round(value * 100.0) / 100.0; };
+    sensor_.finger->at = { hundredths(mm.x), hundredths(mm.y) };
     ShowFingerPlace();
     picture_->update();
     // The figures were the finger's old place's.
@@ -214,10 +220,11 @@ void SensorWindow::Finished(bool stopped)
             QStringLiteral("Capacitance: ") + QString::fromStdString(result_->Error().message));
     else {
         figures_ = **result_;
-        status_->setText(QStringLiteral("Capacitance: %1 solves, %2 s, mesh of %3 nodes")
-                             .arg(figures_->iterations.size())
-                             .arg(figures_->seconds, 0, 'f', 1)
-                             .arg(figures_->nodes));
+        status_->setText(
+            QStringLiteral("Capacitance: solved in %1, a mesh of %2 nodes, errors %3 at most")
+                .arg(ElapsedText(figures_->seconds))
+                .arg(figures_->nodes)
+                .arg(QString::fromStdString(ErrorText(figures_->LargestError()))));
         ShowFigures(SensorSection(*figures_, QFileInfo(file_).fileName()));
         emit solved(*this, *figures_);
     }

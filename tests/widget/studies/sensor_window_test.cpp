@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -174,8 +175,10 @@ TEST_F(SensorWindowTest, DraggedFingerSolvesAsSolveSensorSlow)
     UserPointer pointer(shown);
     pointer.Drag(Qt::LeftButton, inWindow({ 0.0, 0.0 }), inWindow({ 1.5, -1.0 }));
     const Point at = shown->Shown().finger->at;
-    EXPECT_NEAR(at.x, 1.5, mmPerPx);
-    EXPECT_NEAR(at.y, -1.0, mmPerPx);
+    // To the hundredth of a mm it shows.
+    EXPECT_NEAR(at.x, 1.5, mmPerPx + 0.005);
+    EXPECT_NEAR(at.y, -1.0, mmPerPx + 0.005);
+    EXPECT_EQ(at.x, std::round(at.x * 100.0) / 100.0);
     EXPECT_EQ(shown->FingerLabel()->text(),
         QStringLiteral("Finger at x %1 mm, y %2 mm (drag it over the copper)")
             .arg(at.x, 0, 'f', 2)
