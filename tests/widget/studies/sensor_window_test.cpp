@@ -10,6 +10,8 @@
 #include "app/studies/sensor_window.h"
 #include "app/studies/studies.h"
 #include "interop/copper_source.h"
+#include "render/sensor_picture.h"
+#include "sensor/sensor_file.h"
 #include "toolkit/message_box.h"
 #include "user_pointer.h"
 
@@ -150,10 +152,65 @@ TEST(SensorFileProblemText, TakesTheLineFromTheReadersMessage)
         EXPECT_EQ(SensorFileProblemText(message), shown) << message.toStdString();
 }
 
+// A dragged finger must stay under the pointer: the plan's pixels and mm
+// are the same wherever the finger is (its place's digits rewrap the
+// heading, and the shown extent would take the finger in).
+TEST(SensorPlanOf, StaysPutWhereverADraggedFingerIs)
+{
+    const auto read = quorvane::sensor::ParseSensor(SmallSensor, "small.toml");
+    ASSERT_TRUE(read) << read.Error().message;
+    quorvane::sensor::Sensor sensor = *read;
+    const QString title = QStringLiteral("small.toml — sensor");
+    const QSize size = SensorPictureDrawing(sensor, title, FingerPlace::Dragged).natural;
+    const SensorPlan first = SensorPlanOf(sensor, title, size, FingerPlace::Dragged);
+    const Point places[]
+        = { { 1.5, -1.0 }, { -4.86, 4.86 }, { 4.86, -4.86 }, { 0.01, -0.01 }, { -3.33, -2.22 } };
+    for (const Point& place : places) {
+        SCOPED_TRACE(testing::Message() << place.x << ", " << place.y);
+        sensor.finger->at = place;
+        EXPECT_EQ(SensorPictureDrawing(sensor, title, FingerPlace::Dragged).natural, size);
+        const SensorPlan plan = SensorPlanOf(sensor, title, size, FingerPlace::Dragged);
+        EXPECT_EQ(plan.pixels, first.pixels);
+        EXPECT_EQ(plan.pxPerMm, first.pxPerMm);
+        EXPECT_EQ(plan.extent.lo, first.extent.lo);
+        EXPECT_EQ(plan.extent.hi, first.extent.hi);
+        const Point back = plan.MmAt(plan.At(place));
+        EXPECT_NEAR(back.x, place.x, 1e-12);
+        EXPECT_NEAR(back.y, place.y, 1e-12);
+    }
+    // The copper and a finger's radius around it: every place the finger can
+    // be dragged to shows the whole finger.
+    EXPECT_LE(first.extent.lo.x, -3.0 - 1.5);
+    EXPECT_GE(first.extent.hi.y, 3.0 + 1.5);
+}
+
+// Stop ends the solve with no figures and nothing kept.
+TEST_F(SensorWindowTest, StopEndsTheSolveWithoutFigures)
+{
+    SensorWindow* shown = sensors->Open(Write(QStringLiteral("small.toml"), SmallSensor));
+    ASSERT_NE(shown, nullptr);
+    auto* results
+        = static_cast<ResultsWindow*>(window->findChild<QDialog*>(QStringLiteral("resultsWindow")));
+    ASSERT_NE(results, nullptr);
+    QTest::mouseClick(shown->CapacitanceButton(), Qt::LeftButton);
+    ASSERT_TRUE(shown->Solving());
+    EXPECT_EQ(shown->CapacitanceButton()->text(), QStringLiteral("&Stop"));
+    QTest::mouseClick(shown->CapacitanceButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown->Solving(); }, 100000));
+    EXPECT_FALSE(shown->Figures().has_value());
+    EXPECT_EQ(shown->StatusLabel()->text(), QStringLiteral("Capacitance: stopped"));
+    EXPECT_EQ(shown->CapacitanceButton()->text(), QStringLiteral("&Capacitance"));
+    EXPECT_EQ(shown->FiguresTree()->topLevelItemCount(), 0);
+    EXPECT_TRUE(results->Kept().Runs().empty());
+}
+
 // The slow path: open, drag the finger, solve; the figures are SolveSensor's
 // own for the sensor with the finger where it was dropped, listed in the
 // window and kept in Results.
-TEST_F(SensorWindowTest, DraggedFingerSolvesAsSolveSensorSlow)
+// A field solve of seconds: the slow label's.
+class SensorWindowSlow : public SensorWindowTest { };
+
+TEST_F(SensorWindowSlow, DraggedFingerSolvesAsSolveSensor)
 {
     const QString path = Write(QStringLiteral("small.toml"), SmallSensor);
     SensorWindow* shown = sensors->Open(path);
