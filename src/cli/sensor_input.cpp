@@ -1,7 +1,6 @@
 #include "sensor_input.h"
 
 #include "interop/copper_source.h"
-#include "sensor/sensor_file.h"
 #include "svg_import_loader.h"
 
 bool IsSensorFile(const std::string& path)
@@ -15,6 +14,5 @@ quorvane::Result<quorvane::sensor::Sensor> ReadSensorInput(
     const auto svg = [](const std::filesystem::path& drawing) {
         return ImportSvgThroughModule(drawing.string());
     };
-    return quorvane::sensor::ReadSensorFile(
-        path, { overrides, quorvane::interop::PcbCopperImporter(svg) });
+    return quorvane::interop::ReadSensorWithCopper(path, svg, overrides);
 }

@@ -14,8 +14,6 @@ using quorvane::sensor::PairFigures;
 using quorvane::sensor::Role;
 using quorvane::sensor::SensorFigures;
 
-const char* const EnDash = "\u2013";
-
 std::string Picofarads(double femtoFarads, double relative)
 {
     return PicofaradText(femtoFarads) + " pF " + ErrorText(relative);
@@ -86,31 +84,6 @@ void AddUnique(std::vector<std::string>& list, const std::string& text)
 }
 
 } // namespace
-
-std::string PairName(const PairFigures& pair)
-{
-    return pair.drive + EnDash + pair.sense;
-}
-
-const ElectrodeFigures* FirstSense(const SensorFigures& f)
-{
-    const auto sense = std::find_if(f.electrodes.begin(), f.electrodes.end(),
-        [](const ElectrodeFigures& e) { return e.role == Role::Sense && e.cp.has_value(); });
-    return sense == f.electrodes.end() ? nullptr : &*sense;
-}
-
-CaseParts PairBands(const SensorFigures& figures, const PairFigures& pair)
-{
-    CaseParts parts { { pair.cm0, pair.cm0Error.relative }, std::nullopt, std::nullopt, {} };
-    if (pair.cm1 && pair.cm1Error)
-        parts.cm1 = Band { *pair.cm1, pair.cm1Error->relative };
-    if (pair.delta && pair.deltaError)
-        parts.delta = Band { *pair.delta, pair.deltaError->relative };
-    for (const ElectrodeFigures& e : figures.electrodes)
-        if (e.name == pair.sense && e.cp && e.cpError)
-            parts.cp = Band { *e.cp, e.cpError->relative };
-    return parts;
-}
 
 Json SensorCapacitanceJson(
     const SensorFigures& f, const PairDecisions& decided, const DecisionOptions& options)

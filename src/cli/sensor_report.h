@@ -5,23 +5,16 @@
 
 #include "decision_report.h"
 #include "sensor/sensor.h"
+#include "sensor_solve/pair_figures.h"
 #include "sensor_solve/sensor_solve.h"
 
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-// A pair as the text and the CSV name it: "TX–BTN" (an en dash, which no
-// electrode's name holds).
-std::string PairName(const quorvane::sensor::PairFigures& pair);
-
-// The first sense electrode's figures, or none in a sensor without one.
-const quorvane::sensor::ElectrodeFigures* FirstSense(const quorvane::sensor::SensorFigures& f);
-
-// A pair's figures as the decisions judge them: its Cm, ΔCm and its sense
-// electrode's Cp.
-CaseParts PairBands(
-    const quorvane::sensor::SensorFigures& figures, const quorvane::sensor::PairFigures& pair);
+using quorvane::sensor::FirstSense;
+using quorvane::sensor::PairBands;
+using quorvane::sensor::PairName;
 
 // The figures of the pairs as decided, in the order of figures.pairs.
 using PairDecisions = std::vector<DecidedCase>;

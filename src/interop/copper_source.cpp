@@ -90,4 +90,10 @@ sensor::CopperImporter PcbCopperImporter(SvgReader svg)
     };
 }
 
+Result<sensor::Sensor> ReadSensorWithCopper(
+    const std::filesystem::path& path, SvgReader svg, const sensor::ParameterValues& overrides)
+{
+    return sensor::ReadSensorFile(path, { overrides, PcbCopperImporter(std::move(svg)) });
+}
+
 } // namespace quorvane::interop

@@ -28,4 +28,10 @@ Result<sensor::ImportedCopper> ImportCopper(
 // ImportCopper as the sensor file's reader takes it.
 sensor::CopperImporter PcbCopperImporter(SvgReader svg = {});
 
+// A sensor file with its `from` copper read from the PCB files, the one
+// reader of every program that opens one (quorvane-calc hands in its SVG
+// module, the window Qt SVG itself); overrides as SensorReading's.
+Result<sensor::Sensor> ReadSensorWithCopper(const std::filesystem::path& path, SvgReader svg,
+    const sensor::ParameterValues& overrides = {});
+
 } // namespace quorvane::interop

@@ -153,20 +153,27 @@ struct Layout {
     QRect legend;
     QSize size;
 
-    QPointF At(Point p) const
-    {
-        return { plan.left() + (p.x - extent.lo.x) * pxPerMm,
-            plan.bottom() - (p.y - extent.lo.y) * pxPerMm };
-    }
+    SensorPlan Plan() const { return { plan, extent, pxPerMm }; }
+    QPointF At(Point p) const { return Plan().At(p); }
 };
 
-Box ShownExtent(const Sensor& sensor)
+// The copper and the finger where it is; for a dragged finger the copper
+// and a finger's radius around it, wherever the finger is now.
+Box ShownExtent(const Sensor& sensor, FingerPlace finger)
 {
-    Box box = quorvane::sensor::SensorBounds(sensor);
+    const bool dragged = finger == FingerPlace::Dragged && sensor.finger;
+    Box box;
+    if (dragged) {
+        Sensor copper = sensor;
+        copper.finger.reset();
+        box = quorvane::sensor::SensorBounds(copper);
+    } else
+        box = quorvane::sensor::SensorBounds(sensor);
     if (box.Empty())
         box.Add(Point {});
     const double side = std::max(box.hi.x - box.lo.x, box.hi.y - box.lo.y);
-    return box.Grown(std::max(0.5, 0.06 * side));
+    box = box.Grown(std::max(0.5, 0.06 * side));
+    return dragged ? box.Grown(sensor.finger->diameterMm / 2.0) : box;
 }
 
 QString FingerText(const quorvane::sensor::Finger& finger)
@@ -194,19 +201,31 @@ QString SettingsText(const Sensor& sensor)
     return text + (sensor.finger ? FingerText(*sensor.finger) : QStringLiteral("no finger"));
 }
 
-Layout LaidOut(const Sensor& sensor, const QString& title, const QSize& size)
+// The lines the settings take with the finger at its widest place: as many
+// digits as its place is ever written with.
+qsizetype MostSettingsLines(const Sensor& sensor, int width)
+{
+    Sensor widest = sensor;
+    widest.finger->at = { -88888.8, -88888.8 };
+    return LinesWithin(QFontMetrics(PictureTextFont()), SettingsText(widest), width).size();
+}
+
+Layout LaidOut(const Sensor& sensor, const QString& title, const QSize& size,
+    FingerPlace finger = FingerPlace::Fixed)
 {
     Layout layout;
     const int width = size.isEmpty() ? NaturalWidth : size.width();
     layout.title = LinesWithin(QFontMetrics(PictureTitleFont()), title, width - 2 * TextMargin);
     layout.settings = LinesWithin(
         QFontMetrics(PictureTextFont()), SettingsText(sensor), width - 2 * TextMargin);
+    const qsizetype settingsLines = finger == FingerPlace::Dragged && sensor.finger
+        ? std::max(layout.settings.size(), MostSettingsLines(sensor, width - 2 * TextMargin))
+        : layout.settings.size();
     const int top = HeadingTop
         + static_cast<int>(layout.title.size()) * QFontMetrics(PictureTitleFont()).height()
-        + static_cast<int>(layout.settings.size()) * QFontMetrics(PictureTextFont()).height()
-        + HeadingGap;
+        + static_cast<int>(settingsLines) * QFontMetrics(PictureTextFont()).height() + HeadingGap;
 
-    layout.extent = ShownExtent(sensor);
+    layout.extent = ShownExtent(sensor, finger);
     const double across = layout.extent.hi.x - layout.extent.lo.x;
     const double down = layout.extent.hi.y - layout.extent.lo.y;
     const int right = width - TextMargin - RightColumn;
@@ -510,10 +529,10 @@ void PaintLegend(QPainter& painter, const Layout& layout, const Sensor& sensor,
     }
 }
 
-void PaintSensorPicture(
-    QPainter& painter, const Sensor& sensor, const QString& title, const QSize& size)
+void PaintSensorPicture(QPainter& painter, const Sensor& sensor, const QString& title,
+    const QSize& size, FingerPlace finger)
 {
-    const Layout layout = LaidOut(sensor, title, size);
+    const Layout layout = LaidOut(sensor, title, size, finger);
     const std::vector<QColor> colours = ColoursOf(sensor);
     painter.fillRect(QRect(QPoint(0, 0), layout.size), Qt::white);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -534,11 +553,29 @@ void PaintSensorPicture(
 
 } // namespace
 
-PictureDrawing SensorPictureDrawing(const Sensor& sensor, const QString& title)
+QPointF SensorPlan::At(Point mm) const
 {
-    return { LaidOut(sensor, title, {}).size, LeastSize,
-        [&sensor, title](QPainter& painter, const QSize& logical) {
-            PaintSensorPicture(painter, sensor, title, logical);
+    return { pixels.left() + (mm.x - extent.lo.x) * pxPerMm,
+        pixels.bottom() - (mm.y - extent.lo.y) * pxPerMm };
+}
+
+Point SensorPlan::MmAt(const QPointF& pixel) const
+{
+    return { extent.lo.x + (pixel.x() - pixels.left()) / pxPerMm,
+        extent.lo.y + (pixels.bottom() - pixel.y()) / pxPerMm };
+}
+
+SensorPlan SensorPlanOf(
+    const Sensor& sensor, const QString& title, const QSize& logical, FingerPlace finger)
+{
+    return LaidOut(sensor, title, logical, finger).Plan();
+}
+
+PictureDrawing SensorPictureDrawing(const Sensor& sensor, const QString& title, FingerPlace finger)
+{
+    return { LaidOut(sensor, title, {}, finger).size, LeastSize,
+        [&sensor, title, finger](QPainter& painter, const QSize& logical) {
+            PaintSensorPicture(painter, sensor, title, logical, finger);
         },
         title };
 }

@@ -4,12 +4,15 @@
 #include "app/shell/window_status.h"
 #include "app/studies/capacitance_study.h"
 #include "app/studies/finger_scan_run.h"
+#include "app/studies/sensor_files.h"
+#include "app/studies/sensor_window.h"
 #include "base/shown_number.h"
 #include "output/csv_table.h"
 #include "output/file_checksum.h"
 #include "physics/capacitance_summary.h"
 #include "physics/case_table.h"
 #include "quorvane_version.h"
+#include "sensor_solve/pair_figures.h"
 #include "study/run_setting.h"
 #include "study/scan_json.h"
 #include "study/scan_rows.h"
@@ -28,7 +31,7 @@ std::string Plain(double value)
 } // namespace
 
 KeptRuns::KeptRuns(MainWindow& window, const CapacitanceStudy& capacitance,
-    const FingerScanStudies& scans, QObject* parent)
+    const FingerScanStudies& scans, const SensorFiles& sensors, QObject* parent)
     : QObject(parent)
     , window_(window)
 {
@@ -38,6 +41,7 @@ KeptRuns::KeptRuns(MainWindow& window, const CapacitanceStudy& capacitance,
     connect(&form, &TForm1::runFinished, this, &KeptRuns::KeepPointCharges);
     connect(&capacitance, &CapacitanceStudy::solveFinished, this, &KeptRuns::KeepFieldSolve);
     connect(&scans, &FingerScanStudies::scanFinished, this, &KeptRuns::KeepScan);
+    connect(&sensors, &SensorFiles::sensorSolved, this, &KeptRuns::KeepSensorSolve);
     connect(&form, &TForm1::patternReplaced, this, [this] { firstOfLayout_ = runs_.size(); });
 }
 
@@ -173,6 +177,39 @@ void KeptRuns::KeepScan(const WindowScanResult& result)
         setting = { { "file", File() }, { "sha256", Checksum().value_or("") },
             { "version", QUORVANE_VERSION } };
     }
+    Keep(std::move(run), setting);
+}
+
+void KeptRuns::KeepSensorSolve(
+    const SensorWindow& shown, const quorvane::sensor::SensorFigures& figures)
+{
+    // The table's leading columns are the first pair's, as quorvane-calc's
+    // --csv gives a sensor file's.
+    CaseFigures first;
+    if (!figures.pairs.empty())
+        first = FiguresOfCase(
+            quorvane::sensor::PairBands(figures, figures.pairs.front()), std::nullopt);
+    KeptRun run = Begin(QStringLiteral("sensor field solve"), first);
+    const std::string file = shown.File().toStdString();
+    run.file = shown.File();
+    run.cells.front().second = file;
+    run.figures = SensorSection(figures, QStringLiteral("Sensor field solve"));
+    run.summary = figures.pairs.empty()
+        ? QStringLiteral("%1 electrodes").arg(figures.electrodes.size())
+        : QStringLiteral("%1 %2, the first %3: Cm %4 fF")
+              .arg(figures.pairs.size())
+              .arg(figures.pairs.size() == 1 ? QStringLiteral("pair") : QStringLiteral("pairs"))
+              .arg(QString::fromStdString(quorvane::sensor::PairName(figures.pairs.front())))
+              .arg(figures.pairs.front().cm0, 0, 'f', 3);
+    run.cells.insert(run.cells.end(),
+        { { "mesh_nodes", std::to_string(figures.nodes) }, { "seconds", Plain(figures.seconds) } });
+    CsvCells setting { { "file", file }, { "sha256", FileSha256(file).value_or("") },
+        { "refinement", std::to_string(figures.setting.refinement) } };
+    if (const auto& finger = shown.Shown().finger)
+        setting.insert(setting.end(),
+            { { "finger.x_mm", Plain(finger->at.x) }, { "finger.y_mm", Plain(finger->at.y) },
+                { "finger.diameter_mm", Plain(finger->diameterMm) } });
+    setting.emplace_back("version", QUORVANE_VERSION);
     Keep(std::move(run), setting);
 }
 

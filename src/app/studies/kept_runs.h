@@ -11,6 +11,7 @@
 #include "output/csv_table.h"
 #include "physics/capacitance_solve.h"
 #include "physics/requirements.h"
+#include "sensor_solve/sensor_solve.h"
 
 #include <QObject>
 #include <QString>
@@ -19,10 +20,14 @@
 
 class CapacitanceStudy;
 class MainWindow;
+class SensorFiles;
+class SensorWindow;
 
 struct KeptRun {
     int number = 0; // from 1, in the order the runs ended
-    QString kind; // "point charges", "field solve", "finger scan", "slider linearity"
+    // "point charges", "field solve", "finger scan", "slider linearity",
+    // "sensor field solve"
+    QString kind;
     QString file; // the layout's file as the window names it, "untitled" without one
     QString ended; // the time of day it ended, "14:02:33"
     QString summary; // one line of its main figures, for the list of runs
@@ -40,7 +45,7 @@ class KeptRuns : public QObject {
     Q_OBJECT
 public:
     KeptRuns(MainWindow& window, const CapacitanceStudy& capacitance,
-        const FingerScanStudies& scans, QObject* parent);
+        const FingerScanStudies& scans, const SensorFiles& sensors, QObject* parent);
 
     const std::vector<KeptRun>& Runs() const { return runs_; }
     // The runs since the layout was last replaced, in their order.
@@ -53,6 +58,8 @@ private:
     void KeepPointCharges();
     void KeepFieldSolve(const CapacitanceFigures& figures);
     void KeepScan(const WindowScanResult& result);
+    // A sensor window's solve: its file, not the layout's.
+    void KeepSensorSolve(const SensorWindow& shown, const quorvane::sensor::SensorFigures& figures);
     // A run's number, file, time and the CSV's leading cells, figures as
     // quorvane-calc tabulates them.
     KeptRun Begin(const QString& kind, const CaseFigures& figures) const;

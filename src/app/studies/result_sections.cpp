@@ -5,6 +5,7 @@
 #include "calc/refusal_text.h"
 #include "physics/capacitance_summary.h"
 #include "render/map_painting.h"
+#include "sensor_solve/pair_figures.h"
 #include "study/finger_stamp.h"
 #include "study/linearity.h"
 #include "study/position_mm.h"
@@ -211,5 +212,49 @@ ResultSection LinearitySection(
     AddScanLines(section, *study, withSetting);
     if (study->header.capacitance)
         AddMapExtremes(section, *study);
+    return section;
+}
+
+namespace {
+
+// A figure in fF with its estimated error, or nothing where it was not
+// solved (no finger, a drive electrode's Cp).
+void AddFemtofarads(ResultSection& section, const QString& name, const std::optional<double>& value,
+    const std::optional<FigureError>& error)
+{
+    if (!value || !error)
+        return;
+    section.lines.push_back(
+        { name, Number(*value, 3), QStringLiteral("fF"), FromStd(ErrorText(error->relative)),
+            Plain(*value), QStringLiteral("fF"), Plain(error->relative) });
+}
+
+} // namespace
+
+ResultSection SensorSection(const quorvane::sensor::SensorFigures& figures, const QString& title)
+{
+    ResultSection section { title, {} };
+    for (const quorvane::sensor::ElectrodeFigures& electrode : figures.electrodes) {
+        const QString name = FromStd(electrode.name);
+        AddFemtofarads(section, QStringLiteral("Cp %1").arg(name), electrode.cp, electrode.cpError);
+        AddFemtofarads(section, QStringLiteral("Cp %1 with the finger").arg(name), electrode.cp1,
+            electrode.cp1Error);
+        AddFemtofarads(
+            section, QStringLiteral("ΔCp %1").arg(name), electrode.deltaCp, electrode.deltaCpError);
+    }
+    for (const quorvane::sensor::PairFigures& pair : figures.pairs) {
+        const QString name = FromStd(quorvane::sensor::PairName(pair));
+        AddFemtofarads(section, QStringLiteral("Cm %1").arg(name), pair.cm0, pair.cm0Error);
+        AddFemtofarads(
+            section, QStringLiteral("Cm %1 with the finger").arg(name), pair.cm1, pair.cm1Error);
+        AddFemtofarads(section, QStringLiteral("ΔCm %1").arg(name), pair.delta, pair.deltaError);
+        if (pair.ratio && pair.deltaError)
+            section.lines.push_back({ QStringLiteral("ΔCm/Cm0 %1").arg(name),
+                Number(*pair.ratio * 100.0, 2), QStringLiteral("%"),
+                FromStd(ErrorText(pair.deltaError->relative)), Plain(*pair.ratio * 100.0),
+                QStringLiteral("%"), Plain(pair.deltaError->relative) });
+    }
+    for (const std::string& warning : figures.warnings)
+        section.lines.push_back(Note(FromStd(warning)));
     return section;
 }

@@ -8,6 +8,7 @@
 #include "app/shell/window_status.h"
 #include "app/studies/finger_scan_studies.h"
 #include "physics/capacitance_solve.h"
+#include "sensor_solve/sensor_solve.h"
 
 #include <QString>
 #include <optional>
@@ -44,3 +45,8 @@ ResultSection MapSection(
 // A slider linearity study's errors in mm, cells and scale units.
 ResultSection LinearitySection(
     const std::optional<FingerScanStudies::ScanStudy>& study, bool withSetting = true);
+// A sensor file's field solve (File > Open Sensor…): each sense
+// electrode's Cp without and with the finger and ΔCp, each drive-sense
+// pair's Cm without and with the finger, ΔCm and ΔCm/Cm0, in fF with their
+// estimated errors; title names the file.
+ResultSection SensorSection(const quorvane::sensor::SensorFigures& figures, const QString& title);

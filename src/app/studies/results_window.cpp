@@ -5,9 +5,9 @@
 #include "app/studies/capacitance_study.h"
 #include "app/studies/finger_scan_studies.h"
 #include "app/studies/run_comparison.h"
+#include "app/studies/view_menu.h"
 #include "output/atomic_file.h"
 #include "toolkit/message_box.h"
-#include "app/studies/view_menu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,13 +57,13 @@ QString RunName(const KeptRun& run)
 
 } // namespace
 
-ResultsWindow::ResultsWindow(
-    MainWindow& window, const CapacitanceStudy& capacitance, const FingerScanStudies& scans)
+ResultsWindow::ResultsWindow(MainWindow& window, const CapacitanceStudy& capacitance,
+    const FingerScanStudies& scans, const SensorFiles& sensors)
     : QDialog(&window)
     , window_(window)
     , capacitance_(capacitance)
     , scans_(scans)
-    , kept_(new KeptRuns(window, capacitance, scans, this))
+    , kept_(new KeptRuns(window, capacitance, scans, sensors, this))
     , runs_(new QTreeWidget)
     , shown_(new QLabel)
     , tree_(new QTreeWidget)
@@ -314,10 +314,10 @@ void ResultsWindow::FitColumns()
     adjustSize();
 }
 
-void ResultsWindow::AddTo(
-    MainWindow& window, const CapacitanceStudy& capacitance, const FingerScanStudies& scans)
+void ResultsWindow::AddTo(MainWindow& window, const CapacitanceStudy& capacitance,
+    const FingerScanStudies& scans, const SensorFiles& sensors)
 {
-    auto* results = new ResultsWindow(window, capacitance, scans);
+    auto* results = new ResultsWindow(window, capacitance, scans, sensors);
     // The View menu's first entry.
     QMenu* view = ViewMenu(window);
     auto* show = new QAction(QStringLiteral("&Results…"), view);

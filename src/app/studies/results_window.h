@@ -25,14 +25,15 @@
 class CapacitanceStudy;
 class FingerScanStudies;
 class MainWindow;
+class SensorFiles;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
 
 class ResultsWindow : public QDialog {
 public:
-    ResultsWindow(
-        MainWindow& window, const CapacitanceStudy& capacitance, const FingerScanStudies& scans);
+    ResultsWindow(MainWindow& window, const CapacitanceStudy& capacitance,
+        const FingerScanStudies& scans, const SensorFiles& sensors);
 
     // The last runs on the layout being edited.
     std::vector<ResultSection> Sections() const;
@@ -47,8 +48,8 @@ public:
     std::optional<QString> ExportCsv(const QString& path) const;
 
     // Adds View > Results… to the window.
-    static void AddTo(
-        MainWindow& window, const CapacitanceStudy& capacitance, const FingerScanStudies& scans);
+    static void AddTo(MainWindow& window, const CapacitanceStudy& capacitance,
+        const FingerScanStudies& scans, const SensorFiles& sensors);
 
 private:
     void Refresh();

@@ -4,6 +4,7 @@
 #include "app/studies/capacitance_study.h"
 #include "app/studies/finger_scan_studies.h"
 #include "app/studies/results_window.h"
+#include "app/studies/sensor_files.h"
 #include "app/studies/stack_up_settings.h"
 #include "app/studies/view_menu.h"
 
@@ -14,7 +15,8 @@ void AddStudies(MainWindow& window)
     ViewMenu(window);
     const auto* capacitance = new CapacitanceStudy(window);
     const auto* scans = new FingerScanStudies(window);
-    ResultsWindow::AddTo(window, *capacitance, *scans);
+    const auto* sensors = new SensorFiles(window);
+    ResultsWindow::AddTo(window, *capacitance, *scans, *sensors);
     // File > Export Layout… writes the pattern at the pitch the studies solve it at.
     window.OfferLayoutPitch([] { return LoadStackUp().stackUp.pitchMm; });
 }
