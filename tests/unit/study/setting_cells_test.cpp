@@ -79,8 +79,10 @@ TEST(SettingCells, NumbersReadBackToTheSameBits)
         { "substrate.er", s.substrate.relativePermittivity } };
     const CsvCells cells = SettingCells(setting);
     for (const auto& [key, value] : expected) {
+        // (Clang 14 takes no structured binding into a lambda.)
+        const std::string name = key;
         const auto cell = std::find_if(
-            cells.begin(), cells.end(), [&](const auto& c) { return c.first == key; });
+            cells.begin(), cells.end(), [&](const auto& c) { return c.first == name; });
         ASSERT_NE(cell, cells.end()) << key;
         const double read = std::strtod(cell->second.c_str(), nullptr);
         EXPECT_EQ(std::memcmp(&read, &value, sizeof read), 0) << key << ": " << cell->second;
