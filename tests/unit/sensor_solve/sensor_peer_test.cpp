@@ -17,8 +17,9 @@
 // mesh (density 1/4: 3/8 mm steps at the edges, under one interval per
 // 0.5 mm gap) is off the series the cubic fit assumes, and on the ground
 // plane's button its term drags the limit 4 % down while the finest mesh
-// alone is 2 % high; level 2 comes within 0.75 % with its ± covering
-// (Cm0 1757.15 ± 0.82 %, Cp 4327.95 ± 0.35 %). The cases stay disabled
+// alone is 2 % high. Level 2 comes within 0.75 % with its ± covering:
+// over the ground Cm0 1757.15 ± 0.82 %, Cp 4327.95 ± 0.35 %; on the bare
+// button Cm0 2323.42 ± 0.18 %, Cp 2834.16 ± 0.18 %. The cases stay disabled
 // until the default's estimate covers round copper.
 #include "peer_figures.h"
 #include "sensor/sensor_file.h"
