@@ -4,45 +4,17 @@
 // extrapolated), whose converged figures are stored with their provenance in
 // tests/data/peer/button_ring.json. The peer is not run here.
 #include "pattern/pattern_file.h"
+#include "peer_figures.h"
 #include "physics/capacitance_solve.h"
 
-#include <cmath>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <string>
 
 namespace {
 
-struct PeerFigure {
-    double value = 0.0;
-    double relativeUncertainty = 0.0;
-};
-
-nlohmann::json PeerDocument(const std::string& name)
-{
-    const std::string path = std::string(QUORVANE_PEER_DATA_DIR) + "/" + name + ".json";
-    std::ifstream in(path);
-    EXPECT_TRUE(in) << path;
-    return nlohmann::json::parse(in, nullptr, false);
-}
-
-PeerFigure Peer(const nlohmann::json& document, const char* key)
-{
-    const auto& limit = document.at("limit").at(key);
-    return { limit.at("value").get<double>(), limit.at("relative_uncertainty").get<double>() };
-}
-
 // Every default figure within this of the peer's converged one: the README's
 // claim for the default's distance from the converged answer.
 constexpr double DefaultTolerance = 0.0085;
-
-struct Compared {
-    const char* name;
-    const char* peerKey;
-    double ours;
-    double oursRelative; // its ±
-};
 
 TEST(PeerAgreementSlow, ButtonRingDefaultFiguresMatchTheIndependentSolve)
 {
@@ -66,16 +38,7 @@ TEST(PeerAgreementSlow, ButtonRingDefaultFiguresMatchTheIndependentSolve)
         { "Cp", "cp_ff", figures->cp, figures->cpError.relative },
     };
     for (const Compared& row : rows) {
-        const PeerFigure peer = Peer(document, row.peerKey);
-        const double difference = row.ours / peer.value - 1.0;
-        EXPECT_LT(std::abs(difference), DefaultTolerance)
-            << row.name << ": " << row.ours << " fF against the peer's " << peer.value;
-        // The ± covers the truth: the difference, less what the peer itself
-        // may be off.
-        EXPECT_LE(std::abs(difference) - peer.relativeUncertainty, row.oursRelative)
-            << row.name << ": " << row.ours << " fF ± " << 100 * row.oursRelative
-            << " % against the peer's " << peer.value << " fF ± " << 100 * peer.relativeUncertainty
-            << " %";
+        ExpectAgreesWithPeer(row, Peer(document, row.peerKey), DefaultTolerance);
     }
 }
 
