@@ -13,7 +13,8 @@ void AddStudies(MainWindow& window)
     // order, View first, after Edit.
     ViewMenu(window);
     const auto* capacitance = new CapacitanceStudy(window);
-    const auto* scans = new FingerScanStudies(window);
+    auto* scans = new FingerScanStudies(window);
+    scans->TakeSolveTimeFrom([capacitance] { return capacitance->LastSolveTime(); });
     ResultsWindow::AddTo(window, *capacitance, *scans);
     // File > Export Layout… writes the pattern at the pitch the studies solve it at.
     window.OfferLayoutPitch([] { return LoadStackUp().stackUp.pitchMm; });
