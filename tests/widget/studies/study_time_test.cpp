@@ -15,7 +15,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -153,6 +155,53 @@ TEST_F(StudyTimeTest, TheEstimateFollowsTheSettings)
     EXPECT_EQ(Positions(dialog),
         QStringLiteral("36 positions, a field solve each, %1 with 4 workers")
             .arg(QString::fromStdString(AboutDurationText(seconds))));
+}
+
+// The window's own measurements reach the dialogs: the last Start Cal's
+// time for point charges, the field solve's after a Start Cal with
+// Capacitance on; neither once another layout is loaded.
+TEST_F(StudyTimeTest, TheDialogsTakeTheWindowsLastStartCalAndFieldSolve)
+{
+    PatternGrid = Button();
+    const auto positionsLine = [this](bool pointCharges) {
+        QString text;
+        WhenModalOpens<QDialog>([&text, pointCharges](QDialog* dialog) {
+            if (pointCharges)
+                Choose(*dialog, "pointCharges");
+            text = Positions(*dialog);
+            dialog->reject();
+        });
+        Action(QStringLiteral("&Finger Scan…"))->trigger();
+        return text;
+    };
+    const auto matches = [](const QString& text, const char* pattern) {
+        return QRegularExpression(QLatin1String(pattern)).match(text).hasMatch();
+    };
+    const char* noFieldTime = "^\\d+ positions, a field solve each, with \\d+ workers?; the time "
+                              "shows after a field solve of this layout";
+    const char* noStartCalTime
+        = "^\\d+ positions; the time shows after a Start Cal of this layout$";
+    const char* fieldTime
+        = "^\\d+ positions, a field solve each, (about [0-9a-z ]+|under 1 s) with \\d+ workers?$";
+    const char* startCalTime
+        = "^\\d+ positions, (about [0-9a-z ]+|under 1 s) \\(a Start Cal's time each\\)$";
+    EXPECT_TRUE(matches(positionsLine(false), noFieldTime)) << positionsLine(false).toStdString();
+    EXPECT_TRUE(matches(positionsLine(true), noStartCalTime)) << positionsLine(true).toStdString();
+
+    TForm1& form = window->Form();
+    form.Button4->click(); // Start Cal: the point charges alone
+    EXPECT_TRUE(matches(positionsLine(true), startCalTime)) << positionsLine(true).toStdString();
+    EXPECT_TRUE(matches(positionsLine(false), noFieldTime)) << positionsLine(false).toStdString();
+
+    Action(QStringLiteral("Capacitance"))->setChecked(true);
+    form.Button4->click();
+    while (!form.Button4->isEnabled()) // the field solve, in its worker
+        QTest::qWait(20);
+    EXPECT_TRUE(matches(positionsLine(false), fieldTime)) << positionsLine(false).toStdString();
+
+    ASSERT_TRUE(form.LoadPatternFrom(QStringLiteral(QUORVANE_EXAMPLES_DIR "/button_ring.pat")));
+    EXPECT_TRUE(matches(positionsLine(false), noFieldTime)) << positionsLine(false).toStdString();
+    EXPECT_TRUE(matches(positionsLine(true), noStartCalTime)) << positionsLine(true).toStdString();
 }
 
 } // namespace
