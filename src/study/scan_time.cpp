@@ -15,7 +15,9 @@ std::optional<double> SecondsEachPosition(const MeasuredSolve& measured, double 
 
 double ScanSeconds(double secondsEach, int positions, int sideBySide)
 {
-    return secondsEach * positions / std::max(1, sideBySide);
+    const int side = std::max(1, sideBySide);
+    const int rounds = (positions + side - 1) / side;
+    return secondsEach * (1 + rounds);
 }
 
 std::string AboutDurationText(double seconds)

@@ -1,7 +1,8 @@
 #pragma once
 // How long a scan will take, as said before it starts: the seconds of one
 // position measured on this machine (a field solve or a point-charge run
-// that has run), times the positions, over the solves side by side.
+// that has run), for the base layout and then the positions in rounds of
+// the ones solved side by side.
 
 #include <optional>
 #include <string>
@@ -18,8 +19,9 @@ struct MeasuredSolve {
 // its nodes. None when the measured grid is empty.
 std::optional<double> SecondsEachPosition(const MeasuredSolve& measured, double bytes);
 
-// The scan's wall time: each position's seconds, times the positions, over
-// the ones solved side by side (at least 1).
+// The scan's wall time: the base layout's solve (or run), which comes
+// before any position, then the positions in rounds of sideBySide (at
+// least 1), each round a position's seconds.
 double ScanSeconds(double secondsEach, int positions, int sideBySide);
 
 // "about 1 min 50 s", "about 45 s", "under 1 s": whole seconds rounded to

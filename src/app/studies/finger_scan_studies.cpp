@@ -86,17 +86,18 @@ FingerScanStudies::FingerScanStudies(MainWindow& window)
     connect(&form, &TForm1::runStarted, this, mapGone);
     connect(&form, &TForm1::patternReplaced, this, mapGone);
     connect(&form, &TForm1::runStarted, this, [this] {
-        startCalClock_.start();
+        startCalStart_ = std::clock();
         startCalSkipped_ = false;
     });
     connect(&form, &TForm1::runFinished, this, [this] {
         // A skipped run's time says nothing of a whole one.
-        if (!startCalSkipped_)
-            startCalSeconds_ = static_cast<double>(startCalClock_.elapsed()) / 1000.0;
-        startCalClock_.invalidate();
+        if (startCalStart_ && !startCalSkipped_)
+            startCalProcessorSeconds_
+                = static_cast<double>(std::clock() - *startCalStart_) / CLOCKS_PER_SEC;
+        startCalStart_.reset();
     });
     connect(&form, &TForm1::patternReplaced, this, [this] {
-        startCalSeconds_.reset();
+        startCalProcessorSeconds_.reset();
         // A scan of the other layout is not resumed over this one.
         if (!Running()) {
             process_.Forget();
@@ -115,7 +116,7 @@ FingerScanStudies::FingerScanStudies(MainWindow& window)
     // "Skip Cal" has already cleared the flag: the positions under way end,
     // no other starts.
     connect(&form, &TForm1::skipRequested, this, [this] {
-        if (startCalClock_.isValid())
+        if (startCalStart_)
             startCalSkipped_ = true;
         if (window_.Form().Busy())
             return;
@@ -148,7 +149,7 @@ void FingerScanStudies::Ask(ScanShape shape)
     MeasuredTimes times;
     if (lastSolve_)
         times.fieldSolve = lastSolve_();
-    times.startCalSeconds = startCalSeconds_;
+    times.startCalProcessorSeconds = startCalProcessorSeconds_;
     StudyDialog dialog(&window_, shape, window_.Form().Pattern(), times);
     int answer = dialog.exec();
     while (answer == StudyDialog::PickOnLayout) {

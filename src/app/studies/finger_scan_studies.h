@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -139,11 +140,12 @@ private:
     std::size_t rowsBeforeRun_ = 0; // a resumed scan's rows kept
     QTimer ticker_; // the time goes on in the status bar between rows
     std::function<std::optional<MeasuredSolve>()> lastSolve_;
-    // The last Start Cal run to its end on this layout, for the estimate of
-    // a point-charge scan.
-    QElapsedTimer startCalClock_;
+    // The processor time of the last Start Cal run to its end on this
+    // layout, for the estimate of a point-charge scan (its wall time is
+    // mostly drawing, and its passes may have run on one core or all).
+    std::optional<std::clock_t> startCalStart_;
     bool startCalSkipped_ = false;
-    std::optional<double> startCalSeconds_;
+    std::optional<double> startCalProcessorSeconds_;
     ScanProcess process_;
     QString statusMessage_; // the last one SayInStatusBar showed
     // Last: it stops and waits for its job before the result goes.

@@ -53,6 +53,13 @@ QWidget* CellPicker(QSpinBox* column, QSpinBox* row, QLabel* millimetres)
     return widget;
 }
 
+// "1 worker", "15 workers".
+QString Counted(int count, const QString& thing)
+{
+    return count == 1 ? QStringLiteral("1 ") + thing
+                      : QStringLiteral("%1 %2s").arg(count).arg(thing);
+}
+
 // "x 12.25 mm, y 14.75 mm": the cell's centre at the stack-up's pitch.
 QString CentreText(int column, int row, double pitchMm)
 {
@@ -244,13 +251,12 @@ void StudyDialog::UpdateSolveBytes()
 QString StudyDialog::TimeText(int positions) const
 {
     if (!figures_->Settings()) {
-        // The scan runs the positions on every core as Start Cal runs its
-        // passes: each position takes about a Start Cal's time.
-        if (!times_.startCalSeconds)
+        if (!times_.startCalProcessorSeconds)
             return QStringLiteral("; the time shows after a Start Cal of this layout");
-        return QStringLiteral(", %1 (a Start Cal's time each)")
-            .arg(QString::fromStdString(
-                AboutDurationText(ScanSeconds(*times_.startCalSeconds, positions, 1))));
+        return QStringLiteral(", %1 on %2 (a Start Cal's processor time each)")
+            .arg(QString::fromStdString(AboutDurationText(
+                     ScanSeconds(*times_.startCalProcessorSeconds, positions, times_.threads))),
+                Counted(times_.threads, QStringLiteral("thread")));
     }
     // The processes quorvane-calc will solve the positions on, by its rule.
     const int workers = SolvingProcessesFor(positions, times_.jobs, solveBytes_).count;
@@ -271,8 +277,7 @@ QString StudyDialog::TimeText(int positions) const
 void StudyDialog::UpdatePositions()
 {
     const int count = PositionCount();
-    QString text
-        = count == 1 ? QStringLiteral("1 position") : QStringLiteral("%1 positions").arg(count);
+    QString text = Counted(count, QStringLiteral("position"));
     if (count > 0)
         text += TimeText(count);
     positions_->setText(text);

@@ -10,6 +10,7 @@
 // the finger has, and the number of positions the study would take with
 // the time they would take, from what has been measured on this layout.
 
+#include "calc/line_source.h"
 #include "study/scan_plan.h"
 #include "study/scan_time.h"
 #include "study/scan_workers.h"
@@ -23,12 +24,16 @@ class QRadioButton;
 class QSpinBox;
 
 // What the dialog estimates a scan's time from: the last field solve and
-// the last Start Cal of this layout in this window, if any, and the --jobs
-// the field scan's quorvane-calc runs with.
+// the last Start Cal of this layout in this window, if any, the --jobs the
+// field scan's quorvane-calc runs with and the threads a point-charge scan
+// runs its positions on.
 struct MeasuredTimes {
     std::optional<MeasuredSolve> fieldSolve;
-    std::optional<double> startCalSeconds;
+    // The processor time of the Start Cal: what a position takes on one of
+    // the threads (the run's passes may have used several cores or one).
+    std::optional<double> startCalProcessorSeconds;
     int jobs = DefaultSolvingJobs();
+    int threads = AllCoresLineSourceOptions().threads;
 };
 
 class StudyDialog : public QDialog {

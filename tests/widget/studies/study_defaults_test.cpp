@@ -46,7 +46,9 @@ void SaveFinger(std::optional<double> diameterMm)
 
 // Nothing measured yet on this layout, the field scans on 4 workers
 // whatever the machine: what the positions line says then.
-const MeasuredTimes NothingMeasured { .fieldSolve = {}, .startCalSeconds = {}, .jobs = 4 };
+const MeasuredTimes NothingMeasured {
+    .fieldSolve = {}, .startCalProcessorSeconds = {}, .jobs = 4, .threads = 4
+};
 const QString NoFieldTime = QStringLiteral(", a field solve each, with 4 workers; the time shows "
                                            "after a field solve of this layout (Start Cal with "
                                            "Study > Capacitance on)");

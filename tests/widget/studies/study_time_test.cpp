@@ -1,8 +1,9 @@
 // The study dialogs' estimate of a scan's time before OK: for a field scan
-// the last field solve's seconds (scaled to the chosen stack-up's grid)
-// times the positions over the workers quorvane-calc will run, for a
-// point-charge scan the last Start Cal's time each; nothing estimated, and
-// the line says what would give it, while nothing has been measured.
+// the last field solve's seconds (scaled to the chosen stack-up's grid) for
+// the base layout and each round of positions on the workers quorvane-calc
+// will run, for a point-charge scan the last Start Cal's processor time for
+// each round on the threads; nothing estimated, and the line says what
+// would give it, while nothing has been measured.
 
 #include "app/studies/stack_up_settings.h"
 #include "app/studies/study_dialog.h"
@@ -71,7 +72,7 @@ struct TimeCase {
     bool pointCharges;
     std::optional<double> solveSeconds; // measured on gridShare of the button's grid
     double gridShare;
-    std::optional<double> startCalSeconds;
+    std::optional<double> startCalSeconds; // its processor time
     int jobs;
     const char* text;
 };
@@ -86,7 +87,10 @@ class DialogTimeTest : public StudyTimeTest, public testing::WithParamInterface<
 TEST_P(DialogTimeTest, IsEachPositionsMeasuredTimeOverTheWorkers)
 {
     const TimeCase& c = GetParam();
-    MeasuredTimes times { .fieldSolve = {}, .startCalSeconds = c.startCalSeconds, .jobs = c.jobs };
+    MeasuredTimes times { .fieldSolve = {},
+        .startCalProcessorSeconds = c.startCalSeconds,
+        .jobs = c.jobs,
+        .threads = c.jobs };
     if (c.solveSeconds)
         times.fieldSolve = MeasuredSolve { *c.solveSeconds, c.gridShare * ButtonBytes() };
     StudyDialog dialog(window.get(), ScanShape::Rectangle, Button(), times);
@@ -98,25 +102,27 @@ TEST_P(DialogTimeTest, IsEachPositionsMeasuredTimeOverTheWorkers)
 
 INSTANTIATE_TEST_SUITE_P(Measurements, DialogTimeTest,
     testing::Values(
-        // 49 positions of 4 s on 4 workers.
+        // The base layout, then 49 positions of 4 s in 13 rounds of 4.
         TimeCase { "FieldSolve", false, 4.0, 1.0, 1.0, 4,
-            "49 positions, a field solve each, about 49 s with 4 workers" },
+            "49 positions, a field solve each, about 56 s with 4 workers" },
         // 2 s on a grid of half the nodes is 4 s on this one.
         TimeCase { "FieldSolveOnASmallerGrid", false, 2.0, 0.5, std::nullopt, 4,
-            "49 positions, a field solve each, about 49 s with 4 workers" },
+            "49 positions, a field solve each, about 56 s with 4 workers" },
         TimeCase { "OneWorker", false, 4.0, 1.0, std::nullopt, 1,
-            "49 positions, a field solve each, about 3 min 16 s with 1 worker" },
+            "49 positions, a field solve each, about 3 min 20 s with 1 worker" },
         // No more workers than positions, as quorvane-calc starts them.
         TimeCase { "MoreJobsThanPositions", false, 4.0, 1.0, std::nullopt, 100,
-            "49 positions, a field solve each, about 4 s with 49 workers" },
+            "49 positions, a field solve each, about 8 s with 49 workers" },
         // A Start Cal's time says nothing of a field solve's.
         TimeCase { "NoFieldSolveMeasured", false, std::nullopt, 1.0, 1.0, 4,
             "49 positions, a field solve each, with 4 workers; the time shows after a field "
             "solve of this layout (Start Cal with Study > Capacitance on)" },
         TimeCase { "PointCharges", true, 4.0, 1.0, 2.0, 4,
-            "49 positions, about 1 min 38 s (a Start Cal's time each)" },
+            "49 positions, about 28 s on 4 threads (a Start Cal's processor time each)" },
+        TimeCase { "PointChargesOnOneThread", true, std::nullopt, 1.0, 2.0, 1,
+            "49 positions, about 1 min 40 s on 1 thread (a Start Cal's processor time each)" },
         TimeCase { "ShortStartCal", true, std::nullopt, 1.0, 0.004, 4,
-            "49 positions, under 1 s (a Start Cal's time each)" },
+            "49 positions, under 1 s on 4 threads (a Start Cal's processor time each)" },
         TimeCase { "NoStartCalMeasured", true, 4.0, 1.0, std::nullopt, 4,
             "49 positions; the time shows after a Start Cal of this layout" }),
     [](const auto& test) { return std::string(test.param.name); });
@@ -125,21 +131,23 @@ INSTANTIATE_TEST_SUITE_P(Measurements, DialogTimeTest,
 // change it, and the grid of another stack-up.
 TEST_F(StudyTimeTest, TheEstimateFollowsTheSettings)
 {
-    const MeasuredTimes times {
-        .fieldSolve = MeasuredSolve { 4.0, ButtonBytes() }, .startCalSeconds = 1.0, .jobs = 4
-    };
+    const MeasuredTimes times { .fieldSolve = MeasuredSolve { 4.0, ButtonBytes() },
+        .startCalProcessorSeconds = 1.0,
+        .jobs = 4,
+        .threads = 4 };
     StudyDialog dialog(window.get(), ScanShape::Rectangle, Button(), times);
     EXPECT_EQ(Positions(dialog),
-        QStringLiteral("49 positions, a field solve each, about 49 s with 4 workers"));
+        QStringLiteral("49 positions, a field solve each, about 56 s with 4 workers"));
     dialog.findChild<QSpinBox*>(QStringLiteral("step"))->setValue(3); // 28, 31 ... 40
     EXPECT_EQ(Positions(dialog),
-        QStringLiteral("25 positions, a field solve each, about 25 s with 4 workers"));
+        QStringLiteral("25 positions, a field solve each, about 32 s with 4 workers"));
     dialog.findChild<QSpinBox*>(QStringLiteral("fingerSize"))->setValue(8); // 26, 29 ... 41
     EXPECT_EQ(Positions(dialog),
-        QStringLiteral("36 positions, a field solve each, about 36 s with 4 workers"));
+        QStringLiteral("36 positions, a field solve each, about 40 s with 4 workers"));
     Choose(dialog, "pointCharges");
-    EXPECT_EQ(
-        Positions(dialog), QStringLiteral("36 positions, about 36 s (a Start Cal's time each)"));
+    EXPECT_EQ(Positions(dialog),
+        QStringLiteral(
+            "36 positions, about 10 s on 4 threads (a Start Cal's processor time each)"));
     Choose(dialog, "fieldSolve");
 
     // A pitch of 2 mm instead of 1 mm: the same cells on a larger grid of
@@ -151,7 +159,8 @@ TEST_F(StudyTimeTest, TheEstimateFollowsTheSettings)
     dialog.findChild<QPushButton*>(QStringLiteral("editStackUp"))->click();
     const double bytes = ScanSolveBytes(LoadStackUp().stackUp, BaseLayout(Button()));
     ASSERT_NE(bytes, times.fieldSolve->bytes) << "another grid";
-    const double seconds = 4.0 * bytes / times.fieldSolve->bytes * 36 / 4;
+    // The base layout and 9 rounds of 4.
+    const double seconds = 4.0 * bytes / times.fieldSolve->bytes * (1 + 9);
     EXPECT_EQ(Positions(dialog),
         QStringLiteral("36 positions, a field solve each, %1 with 4 workers")
             .arg(QString::fromStdString(AboutDurationText(seconds))));
@@ -184,7 +193,8 @@ TEST_F(StudyTimeTest, TheDialogsTakeTheWindowsLastStartCalAndFieldSolve)
     const char* fieldTime
         = "^\\d+ positions, a field solve each, (about [0-9a-z ]+|under 1 s) with \\d+ workers?$";
     const char* startCalTime
-        = "^\\d+ positions, (about [0-9a-z ]+|under 1 s) \\(a Start Cal's time each\\)$";
+        = "^\\d+ positions, (about [0-9a-z ]+|under 1 s) on \\d+ threads? \\(a Start Cal's "
+          "processor time each\\)$";
     EXPECT_TRUE(matches(positionsLine(false), noFieldTime)) << positionsLine(false).toStdString();
     EXPECT_TRUE(matches(positionsLine(true), noStartCalTime)) << positionsLine(true).toStdString();
 
