@@ -251,6 +251,8 @@ void StudyDialog::UpdateSolveBytes()
 QString StudyDialog::TimeText(int positions) const
 {
     if (!figures_->Settings()) {
+        // A point-charge position is a run's passes on one of the threads
+        // the scan runs positions on.
         if (!times_.startCalProcessorSeconds)
             return QStringLiteral("; the time shows after a Start Cal of this layout");
         return QStringLiteral(", %1 on %2 (a Start Cal's processor time each)")
@@ -260,8 +262,7 @@ QString StudyDialog::TimeText(int positions) const
     }
     // The processes quorvane-calc will solve the positions on, by its rule.
     const int workers = SolvingProcessesFor(positions, times_.jobs, solveBytes_).count;
-    const QString on
-        = workers == 1 ? QStringLiteral("1 worker") : QStringLiteral("%1 workers").arg(workers);
+    const QString on = Counted(workers, QStringLiteral("worker"));
     // A position solves about what a single run solves, on a grid of about
     // as many nodes.
     const auto each
