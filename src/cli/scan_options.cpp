@@ -5,6 +5,7 @@
 #include "cli_options.h"
 #include "study/area_mm.h"
 #include "study/finger_stamp.h"
+#include "study/scan_workers.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -318,7 +319,8 @@ std::optional<CommandLineExit> ParseArguments(CLI::App& app, const std::vector<s
 std::variant<ScanCommand, CommandLineExit> ParseScanCommand(const std::vector<std::string>& args)
 {
     ScanCommand command;
-    command.threads = command.jobs = AllCoresLineSourceOptions().threads;
+    command.threads = AllCoresLineSourceOptions().threads;
+    command.jobs = DefaultSolvingJobs();
     ScanRawValues raw;
     CLI::App app;
     DefineScanOptions(app, command, raw);

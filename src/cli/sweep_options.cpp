@@ -1,8 +1,8 @@
 #include "sweep_options.h"
 
-#include "calc/line_source.h"
 #include "capacitance_options.h"
 #include "cli_options.h"
+#include "study/scan_workers.h"
 
 #include <CLI/CLI.hpp>
 
@@ -88,7 +88,7 @@ void DefineSweepOptions(CLI::App& app, SweepCommand& command, SweepRawValues& ra
 std::variant<SweepCommand, CommandLineExit> ParseSweepCommand(const std::vector<std::string>& args)
 {
     SweepCommand command;
-    command.jobs = AllCoresLineSourceOptions().threads;
+    command.jobs = DefaultSolvingJobs();
     SweepRawValues raw;
     CLI::App app;
     DefineSweepOptions(app, command, raw);

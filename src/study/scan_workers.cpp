@@ -1,5 +1,6 @@
 #include "study/scan_workers.h"
 
+#include "calc/line_source.h"
 #include "physics/launcher_rank.h"
 #include "physics/potential_solve.h"
 #include "physics/stack_up.h"
@@ -193,13 +194,21 @@ SolvingProcesses SolvingProcessesFor(const ScanPlan& plan, int jobs)
     int positions = 0;
     for (int index = 0; index < plan.header.positions; ++index)
         positions += plan.header.shard.Holds(index) ? 1 : 0;
-    // Each a solve of the base layout's mesh grown by the finger's planes (a
+    return SolvingProcessesFor(positions, jobs,
+        ScanSolveBytes(plan.header.capacitance->settings.setting.stackUp, plan.header.layout));
+}
+
+int DefaultSolvingJobs()
+{
+    return AllCoresLineSourceOptions().threads;
+}
+
+double ScanSolveBytes(const StackUp& stackUp, const PatternGridData& base)
+{
+    // A solve of the base layout's mesh grown by the finger's planes (a
     // quarter more nodes is more than any position's mesh has had) and the
     // base layout's potentials, the solves' starts (up to a quarter more).
-    const double each = 1.5
-        * EstimatedSolveBytes(
-            plan.header.capacitance->settings.setting.stackUp, plan.header.layout);
-    return SolvingProcessesFor(positions, jobs, each);
+    return 1.5 * EstimatedSolveBytes(stackUp, base);
 }
 
 namespace {

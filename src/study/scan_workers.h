@@ -26,6 +26,12 @@ struct SolvingProcesses {
     double memoryEach = 0.0; // bytes
 };
 SolvingProcesses SolvingProcessesFor(const ScanPlan& plan, int jobs);
+// The default of --jobs (and of the window's scans, which pass none): one
+// per core this process may use.
+int DefaultSolvingJobs();
+// What one position's solve of a scan over this base layout takes at most,
+// the memory each solving process is counted for.
+double ScanSolveBytes(const StackUp& stackUp, const PatternGridData& base);
 // The same for any study: tasks solves, each taking bytesEach at most.
 SolvingProcesses SolvingProcessesFor(int tasks, int jobs, double bytesEach);
 

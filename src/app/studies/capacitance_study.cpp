@@ -9,8 +9,11 @@
 #include "app/studies/study_menu.h"
 #include "app/studies/view_menu.h"
 #include "physics/capacitance_summary.h"
+#include "study/finger_stamp.h"
+#include "study/scan_workers.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -49,6 +52,7 @@ CapacitanceStudy::CapacitanceStudy(MainWindow& window)
             status_->clear();
             figures_.reset();
             sections_.reset();
+            solveTime_.reset();
             fieldSection_->setEnabled(false);
         }
         if (auto* shown = SectionWindow())
@@ -89,6 +93,7 @@ void CapacitanceStudy::AfterRun()
     }
     figures_.reset();
     sections_.reset();
+    solveTime_.reset();
     fieldSection_->setEnabled(false);
     status_->setText(QStringLiteral("Capacitance: solving…"));
     LockLikeRun(window_.Form(), true);
@@ -104,7 +109,12 @@ void CapacitanceStudy::AfterRun()
                         : QStringLiteral("the last took %1 iterations").arg(solved.iterations),
                     0.0 });
         };
+        QElapsedTimer clock;
+        clock.start();
         figures_ = SolveCapacitance(pattern, request);
+        if (figures_)
+            solveTime_ = MeasuredSolve { static_cast<double>(clock.elapsed()) / 1000.0,
+                ScanSolveBytes(request.setting.stackUp, BaseLayout(pattern)) };
         // The section's picture is all the window keeps of the field.
         if (figures_ && figures_->field) {
             sections_ = MakeFieldSections(*figures_->field,

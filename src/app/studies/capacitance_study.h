@@ -13,6 +13,7 @@
 #include "app/studies/study_worker.h"
 #include "field_section/field_sections.h"
 #include "physics/capacitance_solve.h"
+#include "study/scan_time.h"
 
 #include <QObject>
 #include <QPointer>
@@ -44,6 +45,13 @@ public:
         return worker_.Running() ? none : figures_;
     }
 
+    // How long the last solve with figures on this layout took, for the
+    // study dialogs' estimates; none while a solve runs.
+    std::optional<MeasuredSolve> LastSolveTime() const
+    {
+        return worker_.Running() ? std::nullopt : solveTime_;
+    }
+
 signals:
     // A solve ended with figures (not one skipped, refused or failed).
     void solveFinished(const CapacitanceFigures& figures);
@@ -67,6 +75,7 @@ private:
     bool runSkipped_ = false;
     std::optional<CapacitanceFigures> figures_; // written by the worker's job
     std::optional<FieldSections> sections_; // likewise, of the figures' field
+    std::optional<MeasuredSolve> solveTime_; // likewise, of the solve that gave figures_
     // Last: it stops and waits for its job before the figures go.
     StudyWorker worker_;
 };

@@ -85,7 +85,19 @@ FingerScanStudies::FingerScanStudies(MainWindow& window)
     connect(&form, &TForm1::fieldLinesCleared, this, mapGone);
     connect(&form, &TForm1::runStarted, this, mapGone);
     connect(&form, &TForm1::patternReplaced, this, mapGone);
+    connect(&form, &TForm1::runStarted, this, [this] {
+        startCalStart_ = std::clock();
+        startCalSkipped_ = false;
+    });
+    connect(&form, &TForm1::runFinished, this, [this] {
+        // A skipped run's time says nothing of a whole one.
+        if (startCalStart_ && !startCalSkipped_)
+            startCalProcessorSeconds_
+                = static_cast<double>(std::clock() - *startCalStart_) / CLOCKS_PER_SEC;
+        startCalStart_.reset();
+    });
     connect(&form, &TForm1::patternReplaced, this, [this] {
+        startCalProcessorSeconds_.reset();
         // A scan of the other layout is not resumed over this one.
         if (!Running()) {
             process_.Forget();
@@ -104,6 +116,8 @@ FingerScanStudies::FingerScanStudies(MainWindow& window)
     // "Skip Cal" has already cleared the flag: the positions under way end,
     // no other starts.
     connect(&form, &TForm1::skipRequested, this, [this] {
+        if (startCalStart_)
+            startCalSkipped_ = true;
         if (window_.Form().Busy())
             return;
         if (worker_.Running())
@@ -132,7 +146,11 @@ void FingerScanStudies::ClearStatusMessage()
 
 void FingerScanStudies::Ask(ScanShape shape)
 {
-    StudyDialog dialog(&window_, shape, window_.Form().Pattern());
+    MeasuredTimes times;
+    if (lastSolve_)
+        times.fieldSolve = lastSolve_();
+    times.startCalProcessorSeconds = startCalProcessorSeconds_;
+    StudyDialog dialog(&window_, shape, window_.Form().Pattern(), times);
     int answer = dialog.exec();
     while (answer == StudyDialog::PickOnLayout) {
         SayInStatusBar(QStringLiteral(

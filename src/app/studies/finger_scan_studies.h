@@ -8,13 +8,16 @@
 // solve at each position (fF), never while another study holds the run's
 // locks. A field scan is solved by quorvane-calc in processes of its own
 // (scan_process.h) and drawn as its rows come; one that ended early (a
-// killed worker, "Skip Cal") goes on with "Resume Scan".
+// killed worker, "Skip Cal") goes on with "Resume Scan". Their dialogs say
+// how long a scan will take from the last field solve and the last Start
+// Cal of the layout.
 
 #include "app/form/run_focus.h"
 #include "app/studies/finger_scan_run.h"
 #include "app/studies/scan_process.h"
 #include "app/studies/study_worker.h"
 #include "render/picture_options.h"
+#include "study/scan_time.h"
 #include "toolkit/file_dialog.h"
 
 #include <QElapsedTimer>
@@ -23,6 +26,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -42,6 +47,13 @@ public:
     // Start, then waits for its end in a local event loop, for callers that
     // need the result where they are.
     WindowScanResult Run(const ScanRequest& request, bool useLayoutFinger);
+
+    // Where the dialogs find the last field solve with figures on this
+    // layout (the capacitance study's), for their estimate of a field scan.
+    void TakeSolveTimeFrom(std::function<std::optional<MeasuredSolve>()> lastSolve)
+    {
+        lastSolve_ = std::move(lastSolve);
+    }
 
     // Study > Resume Scan: the last field scan, ended before its end, goes
     // on with its complete rows kept; once over its map or plot is shown
@@ -127,6 +139,13 @@ private:
     QElapsedTimer clock_; // since the study started
     std::size_t rowsBeforeRun_ = 0; // a resumed scan's rows kept
     QTimer ticker_; // the time goes on in the status bar between rows
+    std::function<std::optional<MeasuredSolve>()> lastSolve_;
+    // The processor time of the last Start Cal run to its end on this
+    // layout, for the estimate of a point-charge scan (its wall time is
+    // mostly drawing, and its passes may have run on one core or all).
+    std::optional<std::clock_t> startCalStart_;
+    bool startCalSkipped_ = false;
+    std::optional<double> startCalProcessorSeconds_;
     ScanProcess process_;
     QString statusMessage_; // the last one SayInStatusBar showed
     // Last: it stops and waits for its job before the result goes.

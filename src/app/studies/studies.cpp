@@ -14,7 +14,8 @@ void AddStudies(MainWindow& window)
     // order, View first, after Edit.
     ViewMenu(window);
     const auto* capacitance = new CapacitanceStudy(window);
-    const auto* scans = new FingerScanStudies(window);
+    auto* scans = new FingerScanStudies(window);
+    scans->TakeSolveTimeFrom([capacitance] { return capacitance->LastSolveTime(); });
     const auto* sensors = new SensorFiles(window);
     ResultsWindow::AddTo(window, *capacitance, *scans, *sensors);
     // File > Export Layout… writes the pattern at the pitch the studies solve it at.

@@ -53,6 +53,13 @@ QWidget* CellPicker(QSpinBox* column, QSpinBox* row, QLabel* millimetres)
     return widget;
 }
 
+// "1 worker", "15 workers".
+QString Counted(int count, const QString& thing)
+{
+    return count == 1 ? QStringLiteral("1 ") + thing
+                      : QStringLiteral("%1 %2s").arg(count).arg(thing);
+}
+
 // "x 12.25 mm, y 14.75 mm": the cell's centre at the stack-up's pitch.
 QString CentreText(int column, int row, double pitchMm)
 {
@@ -63,7 +70,8 @@ QString CentreText(int column, int row, double pitchMm)
 
 } // namespace
 
-StudyDialog::StudyDialog(QWidget* parent, ScanShape shape, const PatternGridData& layout)
+StudyDialog::StudyDialog(
+    QWidget* parent, ScanShape shape, const PatternGridData& layout, const MeasuredTimes& times)
     : QDialog(parent)
     , shape_(shape)
     , figures_(new FieldSolveChoice)
@@ -76,6 +84,7 @@ StudyDialog::StudyDialog(QWidget* parent, ScanShape shape, const PatternGridData
     , placedWarning_(new QLabel)
     , positions_(new QLabel)
     , stepMm_(new QLabel)
+    , times_(times)
     , hasFinger_(std::find(layout.cells.begin(), layout.cells.end(), Finger) != layout.cells.end())
 {
     setWindowTitle(shape == ScanShape::Line ? QStringLiteral("Slider Linearity")
@@ -123,6 +132,8 @@ StudyDialog::StudyDialog(QWidget* parent, ScanShape shape, const PatternGridData
     form->addRow(line ? QStringLiteral("To:") : QStringLiteral("Bottom right:"),
         CellPicker(ends_[2], ends_[3], endsMm_[1]));
     positions_->setObjectName(QStringLiteral("positions"));
+    positions_->setWordWrap(true);
+    UpdateSolveBytes();
     form->addRow(QStringLiteral("Positions:"), positions_);
     for (QSpinBox* box : { ends_[0], ends_[1], ends_[2], ends_[3], step_ }) {
         connect(box, &QSpinBox::valueChanged, this, &StudyDialog::UpdatePositions);
@@ -145,6 +156,7 @@ StudyDialog::StudyDialog(QWidget* parent, ScanShape shape, const PatternGridData
         UpdatePlacedWarning();
     }
     figures_->OnChange([this, line] {
+        UpdateSolveBytes();
         UpdateFinger();
         FollowDefaultCells();
         UpdatePositions();
@@ -230,13 +242,45 @@ void StudyDialog::UpdateMillimetres()
         QStringLiteral("%1 mm").arg(QString::fromStdString(MmText(step_->value() * pitchMm))));
 }
 
+void StudyDialog::UpdateSolveBytes()
+{
+    const auto settings = figures_->Settings();
+    solveBytes_ = settings ? ScanSolveBytes(settings->setting.stackUp, base_) : 0.0;
+}
+
+QString StudyDialog::TimeText(int positions) const
+{
+    if (!figures_->Settings()) {
+        // A point-charge position is a run's passes on one of the threads
+        // the scan runs positions on.
+        if (!times_.startCalProcessorSeconds)
+            return QStringLiteral("; the time shows after a Start Cal of this layout");
+        return QStringLiteral(", %1 on %2 (a Start Cal's processor time each)")
+            .arg(QString::fromStdString(AboutDurationText(
+                     ScanSeconds(*times_.startCalProcessorSeconds, positions, times_.threads))),
+                Counted(times_.threads, QStringLiteral("thread")));
+    }
+    // The processes quorvane-calc will solve the positions on, by its rule.
+    const int workers = SolvingProcessesFor(positions, times_.jobs, solveBytes_).count;
+    const QString on = Counted(workers, QStringLiteral("worker"));
+    // A position solves about what a single run solves, on a grid of about
+    // as many nodes.
+    const auto each
+        = times_.fieldSolve ? SecondsEachPosition(*times_.fieldSolve, solveBytes_) : std::nullopt;
+    if (!each)
+        return QStringLiteral(", a field solve each, with %1; the time shows after a field solve "
+                              "of this layout (Start Cal with Study > Capacitance on)")
+            .arg(on);
+    return QStringLiteral(", a field solve each, %1 with %2")
+        .arg(QString::fromStdString(AboutDurationText(ScanSeconds(*each, positions, workers))), on);
+}
+
 void StudyDialog::UpdatePositions()
 {
     const int count = PositionCount();
-    QString text
-        = count == 1 ? QStringLiteral("1 position") : QStringLiteral("%1 positions").arg(count);
-    if (count > 0 && figures_->Settings())
-        text += QStringLiteral(", a field solve each");
+    QString text = Counted(count, QStringLiteral("position"));
+    if (count > 0)
+        text += TimeText(count);
     positions_->setText(text);
 }
 

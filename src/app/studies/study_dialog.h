@@ -7,22 +7,41 @@
 // finger reaches) or the line's two ends - by default the slider's axis when
 // the finger stands over electrodes, else a line along which the whole
 // finger lands - with a warning while the line would place fewer cells than
-// the finger has, and the number of positions the study would take.
+// the finger has, and the number of positions the study would take with
+// the time they would take, from what has been measured on this layout.
 
+#include "calc/line_source.h"
 #include "study/scan_plan.h"
+#include "study/scan_time.h"
+#include "study/scan_workers.h"
 
 #include <QDialog>
+#include <optional>
 
 class FieldSolveChoice;
 class QLabel;
 class QRadioButton;
 class QSpinBox;
 
+// What the dialog estimates a scan's time from: the last field solve and
+// the last Start Cal of this layout in this window, if any, the --jobs the
+// field scan's quorvane-calc runs with and the threads a point-charge scan
+// runs its positions on.
+struct MeasuredTimes {
+    std::optional<MeasuredSolve> fieldSolve;
+    // The processor time of the Start Cal: what a position takes on one of
+    // the threads (the run's passes may have used several cores or one).
+    std::optional<double> startCalProcessorSeconds;
+    int jobs = DefaultSolvingJobs();
+    int threads = AllCoresLineSourceOptions().threads;
+};
+
 class StudyDialog : public QDialog {
 public:
     // The layout offers its Finger cells as the stamp, if it has any, and
     // for a line its slider's ends.
-    StudyDialog(QWidget* parent, ScanShape shape, const PatternGridData& layout);
+    StudyDialog(QWidget* parent, ScanShape shape, const PatternGridData& layout,
+        const MeasuredTimes& times = {});
 
     // What exec() returns when "Pick on Layout" was pressed: the caller lets
     // the user drag the area, sets it with SetCells and shows the dialog
@@ -57,6 +76,10 @@ private:
     // Moves the area to the new default unless it was edited.
     void FollowDefaultCells();
     void UpdatePositions();
+    // What a position's field solve takes for the chosen stack-up.
+    void UpdateSolveBytes();
+    // ", about 1 min 50 s with 15 workers" after the count of positions.
+    QString TimeText(int positions) const;
     // The ends' centres and the step in mm at the stack-up's pitch.
     void UpdateMillimetres();
     void UpdateFinger();
@@ -76,5 +99,7 @@ private:
     QLabel* stepMm_;
     QLabel* endsMm_[2] {};
     CellRect defaultCells_;
+    MeasuredTimes times_;
+    double solveBytes_ = 0.0; // ScanSolveBytes with the chosen stack-up
     bool hasFinger_; // the layout has Finger cells
 };

@@ -44,6 +44,16 @@ void SaveFinger(std::optional<double> diameterMm)
     ASSERT_EQ(SaveStackUp(setting), QString());
 }
 
+// Nothing measured yet on this layout, the field scans on 4 workers
+// whatever the machine: what the positions line says then.
+const MeasuredTimes NothingMeasured {
+    .fieldSolve = {}, .startCalProcessorSeconds = {}, .jobs = 4, .threads = 4
+};
+const QString NoFieldTime = QStringLiteral(", a field solve each, with 4 workers; the time shows "
+                                           "after a field solve of this layout (Start Cal with "
+                                           "Study > Capacitance on)");
+const QString NoStartCalTime = QStringLiteral("; the time shows after a Start Cal of this layout");
+
 void Fill(PatternGridData& grid, const CellRect& cells, CellKind kind)
 {
     for (int c = cells.c0; c <= cells.c1; ++c)
@@ -145,26 +155,26 @@ TEST_F(StudyDefaultsTest, TheAreaFollowsTheFingerUntilEditedAndThePositionsAreCo
     PatternGridData layout;
     Fill(layout, { 30, 20, 39, 29 }, Cin);
     layout.At(45, 20) = Cdrv;
-    StudyDialog dialog(window.get(), ScanShape::Rectangle, layout);
+    StudyDialog dialog(window.get(), ScanShape::Rectangle, layout, NothingMeasured);
     ASSERT_EQ(dialog.Cells(), (CellRect { 28, 18, 41, 31 }));
     // Columns 28, 30 ... 40 and rows 18, 20 ... 30 at step 2.
     EXPECT_EQ(dialog.PositionCount(), 49);
-    EXPECT_EQ(Positions(dialog), QStringLiteral("49 positions, a field solve each"));
+    EXPECT_EQ(Positions(dialog), QStringLiteral("49 positions") + NoFieldTime);
     Choose(dialog, "pointCharges");
-    EXPECT_EQ(Positions(dialog), QStringLiteral("49 positions"));
+    EXPECT_EQ(Positions(dialog), QStringLiteral("49 positions") + NoStartCalTime);
 
     Spin(dialog, "fingerSize")->setValue(8); // reaches 4 cells
     EXPECT_EQ(dialog.Cells(), (CellRect { 26, 16, 43, 33 }));
-    EXPECT_EQ(Positions(dialog), QStringLiteral("81 positions"));
+    EXPECT_EQ(Positions(dialog), QStringLiteral("81 positions") + NoStartCalTime);
     Spin(dialog, "step")->setValue(3); // 26, 29 ... 41 each way
-    EXPECT_EQ(Positions(dialog), QStringLiteral("36 positions"));
+    EXPECT_EQ(Positions(dialog), QStringLiteral("36 positions") + NoStartCalTime);
 
     CellRect edited = dialog.Cells();
     edited.c0 = 40;
     dialog.SetCells(edited); // columns 40 and 43
     Spin(dialog, "fingerSize")->setValue(2);
     EXPECT_EQ(dialog.Cells(), edited) << "an edited area stays";
-    EXPECT_EQ(Positions(dialog), QStringLiteral("12 positions"));
+    EXPECT_EQ(Positions(dialog), QStringLiteral("12 positions") + NoStartCalTime);
     edited.c0 = 50; // past the other corner: no study
     dialog.SetCells(edited);
     EXPECT_EQ(dialog.PositionCount(), 0);
@@ -239,7 +249,7 @@ TEST_F(StudyDefaultsTest, TheLineRunsAlongTheSlidersAxisWhenTheFingerStandsOverI
 {
     SaveFinger(9.0);
     const PatternGridData layout = FourSegmentSlider();
-    StudyDialog dialog(window.get(), ScanShape::Line, layout);
+    StudyDialog dialog(window.get(), ScanShape::Line, layout, NothingMeasured);
     ASSERT_TRUE(FieldSolve(dialog));
     const CellRect line = dialog.Cells();
     EXPECT_EQ(line, (CellRect { 12, 30, 65, 30 }));
@@ -247,7 +257,7 @@ TEST_F(StudyDefaultsTest, TheLineRunsAlongTheSlidersAxisWhenTheFingerStandsOverI
         EXPECT_NEAR(channel.row, line.r0, 0.5) << "column " << channel.column;
     EXPECT_EQ(dialog.PlacedWarning(), QString());
     // Every cell from column 12 to 65 at step 1.
-    EXPECT_EQ(Positions(dialog), QStringLiteral("54 positions, a field solve each"));
+    EXPECT_EQ(Positions(dialog), QStringLiteral("54 positions") + NoFieldTime);
 
     Choose(dialog, "pointCharges");
     const std::optional<CellRect> landing = FingerLine(BaseLayout(layout), RoundStamp(4));
