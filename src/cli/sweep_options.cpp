@@ -15,9 +15,11 @@ const char* const SweepFooter
       "KEY=FROM:TO:STEP (FROM, FROM+STEP, ... up to TO) or KEY=V1,V2,...; the cases are\n"
       "every combination, the last --vary changing fastest. --cases takes a CSV table\n"
       "instead: a header of keys, then one case per line. A sensor file (FILE.toml)\n"
-      "takes parameters.NAME keys, its [parameters]: every case's sensor is read and\n"
-      "checked, but its field solve is not in this build yet (status 2). The keys are\n"
-      "the sensor file's:\n";
+      "sets its own stack-up, margin and finger (only --refine is given): its cases\n"
+      "vary its keys and its [parameters] (parameters.NAME), every case's sensor read\n"
+      "and checked before the first solve; each row holds the figures, to the bit, of\n"
+      "a single --capacitance --json run of the case's sensor, per electrode and pair,\n"
+      "and its setting as that run records it. The keys are the sensor file's:\n";
 
 const char* const SweepRowsText
     = "\n\nThe rows go to --out or standard output, one JSON line per case in the order\n"
@@ -48,7 +50,7 @@ const char* const SweepRowsText
 
 struct SweepRawValues {
     std::vector<std::string> vary;
-    std::string shard, jobs, figure;
+    std::string shard, jobs, figure, pair;
     CapacitanceRawValues field;
     DecisionRawValues decision;
 };
@@ -73,6 +75,8 @@ void DefineSweepOptions(CLI::App& app, SweepCommand& command, SweepRawValues& ra
         "the others, error bars from the ±; a heat table when two settings vary");
     app.add_option("--figure", raw.figure,
         "Q: the figure of a heat table: dC (default), ratio, cm0, cm1, cp or snr");
+    app.add_option("--pair", raw.pair,
+        "DRIVE:SENSE: a sensor file's pair whose figures the plot shows (default: its first)");
     app.add_option("--jobs", raw.jobs,
         "processes solving cases side by side, 1 to 1024 (default: one per core, as many as fit "
         "in memory)");
@@ -103,6 +107,16 @@ std::variant<SweepCommand, CommandLineExit> ParseSweepCommand(const std::vector<
     if (auto problem = ApplyCapacitanceOptions(app, raw.field, capacitance))
         return CommandLineExit { false, *problem };
     command.base = SweepSetting { capacitance.setting, {} };
+    command.sensorKeysGiven = capacitance.sensorKeysGiven;
+    if (app.count("--pair") > 0) {
+        const std::size_t colon = raw.pair.find(':');
+        if (colon == std::string::npos || colon == 0 || colon + 1 == raw.pair.size()
+            || raw.pair.find(':', colon + 1) != std::string::npos)
+            return CommandLineExit { false,
+                "--pair " + ShortenedText(raw.pair, ShownCharacters)
+                    + ": needs DRIVE:SENSE, the names of a drive and a sense electrode" };
+        command.pair = std::pair { raw.pair.substr(0, colon), raw.pair.substr(colon + 1) };
+    }
     if (auto problem = ApplyDecisionOptions(app, raw.decision, true, command.decision))
         return CommandLineExit { false, *problem };
     if (app.count("--figure") > 0) {
