@@ -69,12 +69,6 @@ std::vector<std::string> NetlistComments(const quorvane::sensor::SensorSolveSett
     return comments;
 }
 
-bool HasRole(const Sensor& sensor, quorvane::sensor::Role role)
-{
-    return std::any_of(sensor.electrodes.begin(), sensor.electrodes.end(),
-        [role](const auto& electrode) { return electrode.role == role; });
-}
-
 // The decisions judge drive-sense pairs: a sensor without one (a .pat's
 // conductors are known only once it is read) has no case to judge.
 std::optional<std::string> DecisionsProblem(

@@ -82,12 +82,6 @@ bool HasElectrode(const Sensor& sensor, const std::string& name, Role role)
         [&](const auto& electrode) { return electrode.name == name && electrode.role == role; });
 }
 
-bool HasRole(const Sensor& sensor, Role role)
-{
-    return std::any_of(sensor.electrodes.begin(), sensor.electrodes.end(),
-        [role](const auto& electrode) { return electrode.role == role; });
-}
-
 // Why the pairs the decisions and the plot take cannot be had from the
 // sensor: no drive-sense pair, or --pair naming none of its electrodes. A
 // sensor of a .pat layout has its pair Cdrv-Cin.
@@ -107,8 +101,9 @@ std::optional<std::string> PairProblem(const SweepCommand& command, const Sensor
         return std::nullopt;
     }
     if (SweepConcludes(command) && !(HasRole(sensor, Role::Drive) && HasRole(sensor, Role::Sense)))
-        return std::string(command.png ? "--png" : "--require, --noise-ff and --csv")
-            + " take drive-sense pairs, and " + command.file
+        return std::string(command.png ? "--png draws the figures of"
+                                       : "--require, --noise-ff and --csv judge")
+            + " drive-sense pairs, and " + command.file
             + " has no drive electrode or no sense electrode";
     return std::nullopt;
 }

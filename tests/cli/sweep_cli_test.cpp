@@ -196,7 +196,7 @@ shapes = [ { disc = { centre = [0, 0], diameter = 4 } } ]
         { "--pair TX:GND --vary cover.1.er=2 ring.toml",
             "quorvane-calc: --pair: ring.toml has no sense electrode GND\n" },
         { "--require 'dC<=-1fF' --vary margin_mm=3 bare.toml",
-            "quorvane-calc: --require, --noise-ff and --csv take drive-sense pairs, and bare.toml "
+            "quorvane-calc: --require, --noise-ff and --csv judge drive-sense pairs, and bare.toml "
             "has no drive electrode" },
         { "--vary parameters.gap=1" + std::string(Ring),
             "is a pattern file, which names no parameters" },
