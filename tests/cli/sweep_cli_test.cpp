@@ -318,6 +318,74 @@ TEST(SweepDecisionsTest, JudgesEachCaseAndPlacesItInTheTable)
     EXPECT_DOUBLE_EQ(table.At(1, 1)->error, 10.2 * 0.06);
 }
 
+// A sensor file's rows give each drive-sense pair its own case: its Cm and
+// ΔCm from "pairs", its Cp from its own sense electrode; the CSV names the
+// pair after the keys, every pair is judged, and the cases of the heat table
+// are the shown pair's.
+TEST(SweepDecisionsTest, ASensorsPairsAreEachJudgedWithTheirOwnSenseElectrode)
+{
+    SweepHeader header;
+    header.base.file = "slider.toml";
+    header.sensorSetting = Json::object();
+    header.cases = SweepCases { { "margin_mm" }, { { 3 }, { 4 } } };
+    const auto row = [](int k, double cm0a, double cm0b) {
+        const auto pair = [](const char* sense, double cm0) {
+            return Json { { "drive", "TX" }, { "sense", sense }, { "cm_ff", { cm0, cm0 - 20 } },
+                { "delta_ff", -20 }, { "ratio", -20 / cm0 },
+                { "error",
+                    { { "cm", { { { "relative", 0.01 } }, { { "relative", 0.01 } } } },
+                        { "delta", { { "relative", 0.01 } } } } } };
+        };
+        const auto electrode = [](double cp) {
+            return Json { { "role", "sense" }, { "cp_ff", cp },
+                { "error", { { "cp", { { "relative", 0.02 } } } } } };
+        };
+        return Json {
+            { "case", k },
+            { "capacitance",
+                { { "electrodes",
+                      { { "A", electrode(500) }, { "B", electrode(700) },
+                          { "TX", { { "role", "drive" } } } } },
+                    { "pairs", { pair("A", cm0a), pair("B", cm0b) } } } }
+        }.dump();
+    };
+    const std::vector<SweepPairParts> pairs
+        = PairPartsOfRows(header, { row(1, 300, 400), row(0, 100, 200), "not json" });
+    ASSERT_EQ(pairs.size(), 4u);
+    EXPECT_EQ(pairs[0].k, 1u);
+    EXPECT_EQ(pairs[1].sense, "B");
+    EXPECT_EQ(pairs[1].parts.cm0.value, 400);
+    EXPECT_EQ(pairs[1].parts.cp.value, 700);
+    EXPECT_EQ(pairs[2].parts.cp.value, 500);
+    ASSERT_TRUE(pairs[2].parts.delta);
+    EXPECT_EQ(pairs[2].parts.delta->value, -20);
+
+    DecisionOptions options;
+    // -20 fF on 100, 200, 300, 400 fF: 20 %, 10 %, 6.7 %, 5 %.
+    options.requirements = std::get<std::vector<Requirement>>(ParseRequirements("ratio<=-8%"));
+    const fs::path csv = Scratch("pairs.csv");
+    options.csv = csv.string();
+    std::vector<SweepCaseParts> parts;
+    for (const SweepPairParts& p : pairs)
+        parts.push_back({ p.k, p.parts, { p.drive, p.sense }, p.sense == "B" });
+    const SweepDecisions decided = DecideSweep(options, header, parts);
+    EXPECT_EQ(decided.status, 4);
+    ASSERT_EQ(decided.cases.size(), 2u);
+    EXPECT_EQ(decided.cases.at(0).figures[Quantity::Cp]->value, 700); // B's, shown
+    EXPECT_EQ(decided.cases.at(0).judgement->verdict, Verdict::Pass); // 10 %
+    EXPECT_EQ(decided.cases.at(1).judgement->verdict, Verdict::Fail); // 5 %
+    const std::vector<std::string> lines = Lines(ReadAll(csv));
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].rfind("margin_mm,drive,sense,cm0_ff,", 0), 0u) << lines[0];
+    for (const auto& [line, start, verdict] :
+        { std::tuple { 1, "3,TX,A,100,", ",pass" }, std::tuple { 2, "3,TX,B,200,", ",pass" },
+            std::tuple { 3, "4,TX,A,300,", ",fail" }, std::tuple { 4, "4,TX,B,400,", ",fail" } }) {
+        EXPECT_EQ(lines[line].rfind(start, 0), 0u) << lines[line];
+        EXPECT_EQ(lines[line].substr(lines[line].size() - std::string(verdict).size()), verdict)
+            << lines[line];
+    }
+}
+
 // Two covers and two round fingers at a coarse pitch: four cases of about
 // half a second each.
 const std::string Sweep = "sweep --pitch 1 --vary cover.thickness_mm=1:1.5:0.5 --vary "
