@@ -113,10 +113,10 @@ std::optional<std::string> PairProblem(const SweepCommand& command, const Sensor
 int Conclude(
     const SweepHeader& header, const std::vector<std::string>& rows, const SweepCommand& command)
 {
-    std::vector<SweepCaseParts> parts;
+    std::vector<SweepCaseFigures> parts;
     std::optional<std::pair<std::string, std::string>> shown = command.pair;
     std::optional<std::size_t> lastCase;
-    for (auto& pair : PairPartsOfRows(header, rows)) {
+    for (auto& pair : PairFiguresOfRows(header, rows)) {
         const bool first = pair.k != lastCase;
         lastCase = pair.k;
         if (!command.pair && first && !shown)

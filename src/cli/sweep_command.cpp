@@ -79,7 +79,7 @@ std::variant<SweepCases, std::string> CasesOf(const SweepCommand& command)
 int Conclude(
     const SweepHeader& header, const std::vector<std::string>& rows, const SweepCommand& command)
 {
-    std::vector<SweepCaseParts> parts;
+    std::vector<SweepCaseFigures> parts;
     for (auto& [k, caseParts] : CasePartsOfRows(header, rows))
         parts.push_back({ k, caseParts });
     return ConcludeSweep(header, parts, command, header.base.file);

@@ -36,7 +36,7 @@ Shown ShownQuantity(Quantity quantity)
     return { "", "", 1.0 };
 }
 
-std::string CaseText(const SweepHeader& header, const SweepCaseParts& c)
+std::string CaseText(const SweepHeader& header, const SweepCaseFigures& c)
 {
     std::string text;
     for (std::size_t a = 0; a < header.cases.keys.size(); ++a)
@@ -62,7 +62,7 @@ std::size_t IndexOf(const std::vector<double>& values, double value)
 } // namespace
 
 SweepDecisions DecideSweep(
-    const DecisionOptions& options, const SweepHeader& header, std::vector<SweepCaseParts> parts)
+    const DecisionOptions& options, const SweepHeader& header, std::vector<SweepCaseFigures> parts)
 {
     std::stable_sort(
         parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.k < b.k; });
@@ -84,7 +84,7 @@ SweepDecisions DecideSweep(
         return delta ? std::fabs(delta->value) : 0.0;
     };
     for (std::size_t at = 0; at < parts.size(); ++at) {
-        const SweepCaseParts& c = parts[at];
+        const SweepCaseFigures& c = parts[at];
         std::vector<std::string> id;
         for (const double value : header.cases.values[c.k])
             id.push_back(quorvane::ShownNumber(value));

@@ -20,7 +20,7 @@ struct SweepDecisions {
 
 // One case to judge: case k's figures; for a sensor file those of one of
 // its drive-sense pairs, each pair a case of its own (a CSV row, a verdict).
-struct SweepCaseParts {
+struct SweepCaseFigures {
     std::size_t k;
     CaseParts parts;
     std::vector<std::string> pair {}; // drive, sense; empty for a pattern file
@@ -33,7 +33,7 @@ struct SweepCaseParts {
 // how many passed and which case is the weakest (the smallest |ΔC|).
 // SweepDecisions::cases holds the shown ones.
 SweepDecisions DecideSweep(
-    const DecisionOptions& options, const SweepHeader& header, std::vector<SweepCaseParts> parts);
+    const DecisionOptions& options, const SweepHeader& header, std::vector<SweepCaseFigures> parts);
 
 // The heat table of one figure over the two varied keys' values: a column
 // per value of the first, a row per value of the second; each cell the

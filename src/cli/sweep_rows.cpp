@@ -210,10 +210,10 @@ std::vector<std::pair<std::size_t, CaseParts>> CasePartsOfRows(
     return parts;
 }
 
-std::vector<SweepPairParts> PairPartsOfRows(
+std::vector<SweepPairFigures> PairFiguresOfRows(
     const SweepHeader& header, const std::vector<std::string>& lines)
 {
-    std::vector<SweepPairParts> parts;
+    std::vector<SweepPairFigures> parts;
     ForEachRow(header, lines, [&](std::size_t k, const Json& capacitance) {
         if (!capacitance.is_object() || !capacitance.contains("pairs")
             || !capacitance["pairs"].is_array())

@@ -68,7 +68,7 @@ std::vector<std::pair<std::size_t, CaseParts>> CasePartsOfRows(
 
 // One drive-sense pair's figures in a sensor file's row: its Cm, ΔCm and
 // its sense electrode's Cp, as PairBands gives them to a single run.
-struct SweepPairParts {
+struct SweepPairFigures {
     std::size_t k; // the case
     std::string drive;
     std::string sense;
@@ -78,7 +78,7 @@ struct SweepPairParts {
 // Every pair of a sensor file's row lines, in the lines' order and each
 // row's order of pairs; lines that are not solved rows of the header's
 // cases are left out.
-std::vector<SweepPairParts> PairPartsOfRows(
+std::vector<SweepPairFigures> PairFiguresOfRows(
     const SweepHeader& header, const std::vector<std::string>& lines);
 
 // The plot of a sweep's cases' figures (one per case), as SweepPlotOfRows.

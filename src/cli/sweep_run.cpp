@@ -187,13 +187,13 @@ int RunSweepWork(const SweepCommand& command, const SweepWork& work)
     return work.conclude(std::move(*rows));
 }
 
-int ConcludeSweep(const SweepHeader& header, const std::vector<SweepCaseParts>& parts,
+int ConcludeSweep(const SweepHeader& header, const std::vector<SweepCaseFigures>& parts,
     const SweepCommand& command, const std::string& title)
 {
     const SweepDecisions decided = DecideSweep(command.decision, header, parts);
     if (command.png) {
         std::vector<std::pair<std::size_t, CaseParts>> shown;
-        for (const SweepCaseParts& c : parts)
+        for (const SweepCaseFigures& c : parts)
             if (c.shown)
                 shown.emplace_back(c.k, c.parts);
         SweepPlot plot = SweepPlotOf(header, shown);

@@ -38,5 +38,5 @@ bool SweepConcludes(const SweepCommand& command);
 // What is made of the judged cases at the end: the decisions and their CSV
 // (DecideSweep), and the plot of the shown ones (a heat table of --figure
 // when two settings vary), titled by title; the exit status.
-int ConcludeSweep(const SweepHeader& header, const std::vector<SweepCaseParts>& parts,
+int ConcludeSweep(const SweepHeader& header, const std::vector<SweepCaseFigures>& parts,
     const SweepCommand& command, const std::string& title);

@@ -349,8 +349,8 @@ TEST(SweepDecisionsTest, ASensorsPairsAreEachJudgedWithTheirOwnSenseElectrode)
                     { "pairs", { pair("A", cm0a), pair("B", cm0b) } } } }
         }.dump();
     };
-    const std::vector<SweepPairParts> pairs
-        = PairPartsOfRows(header, { row(1, 300, 400), row(0, 100, 200), "not json" });
+    const std::vector<SweepPairFigures> pairs
+        = PairFiguresOfRows(header, { row(1, 300, 400), row(0, 100, 200), "not json" });
     ASSERT_EQ(pairs.size(), 4u);
     EXPECT_EQ(pairs[0].k, 1u);
     EXPECT_EQ(pairs[1].sense, "B");
@@ -365,8 +365,8 @@ TEST(SweepDecisionsTest, ASensorsPairsAreEachJudgedWithTheirOwnSenseElectrode)
     options.requirements = std::get<std::vector<Requirement>>(ParseRequirements("ratio<=-8%"));
     const fs::path csv = Scratch("pairs.csv");
     options.csv = csv.string();
-    std::vector<SweepCaseParts> parts;
-    for (const SweepPairParts& p : pairs)
+    std::vector<SweepCaseFigures> parts;
+    for (const SweepPairFigures& p : pairs)
         parts.push_back({ p.k, p.parts, { p.drive, p.sense }, p.sense == "B" });
     const SweepDecisions decided = DecideSweep(options, header, parts);
     EXPECT_EQ(decided.status, 4);
