@@ -4,15 +4,14 @@
 #include "base/shown_number.h"
 #include "capacitance_report.h"
 #include "exit_status.h"
-#include "output/file_checksum.h"
 #include "output/json_line.h"
-#include "quorvane_version.h"
 #include "sensor/pattern_sensor.h"
 #include "sensor/sensor_file.h"
 #include "sensor_report.h"
 #include "sensor_solve/sensor_solve.h"
 #include "spice_output.h"
 #include "standard_output.h"
+#include "study/run_setting.h"
 #include "study/setting_json.h"
 #include "study_picture_loader.h"
 
@@ -68,26 +67,6 @@ std::vector<std::string> NetlistComments(const quorvane::sensor::SensorSolveSett
     else
         comments.emplace_back("No finger.");
     return comments;
-}
-
-SensorResultSetting SettingOf(const std::string& path, const Sensor& sensor, int refinement)
-{
-    return { .file = path,
-        .sha256 = FileSha256(path),
-        .marginMm = sensor.marginMm,
-        .substrate = sensor.substrate,
-        .cover = sensor.cover,
-        .finger = sensor.finger,
-        .layout = sensor.layout,
-        .refinement = refinement,
-        .version = QUORVANE_VERSION,
-        .solver = std::string(SolverRevision) };
-}
-
-bool HasRole(const Sensor& sensor, quorvane::sensor::Role role)
-{
-    return std::any_of(sensor.electrodes.begin(), sensor.electrodes.end(),
-        [role](const auto& electrode) { return electrode.role == role; });
 }
 
 // The decisions judge drive-sense pairs: a sensor without one (a .pat's
@@ -158,8 +137,8 @@ bool RunSensorFile(const std::string& path, const Sensor& sensor, const CliOptio
                 { "layer", LayerName(electrode.layer) } });
         json["electrodes"] = electrodes;
         if (solving) {
-            json["setting"] = SensorSettingJson(
-                SettingOf(path, sensor, options.capacitance.setting.stackUp.refinement));
+            json["setting"] = SensorSettingJson(SensorSolveRecord(
+                FileSetting(path), sensor, options.capacitance.setting.stackUp.refinement));
             json["capacitance"] = figures
                 ? SensorCapacitanceJson(*figures, decided, options.decision)
                 : nlohmann::ordered_json { { "not_solved", solved->Error().message } };

@@ -18,6 +18,7 @@
 #include "sweep_decisions.h"
 #include "sweep_options.h"
 #include "sweep_rows.h"
+#include "sweep_run.h"
 
 #include <algorithm>
 #include <atomic>
@@ -73,57 +74,15 @@ std::variant<SweepCases, std::string> CasesOf(const SweepCommand& command)
     return ReadSweepCases(in, *command.casesFile);
 }
 
-// Up to count worker processes; fewer (or none, the cases then solved in
-// this process) when the system gives fewer, said in one line.
-std::unique_ptr<WorkerPool> StartWorkers(const SweepPlan& plan, int count)
-{
-    std::unique_ptr<WorkerPool> pool;
-    try {
-        pool = std::make_unique<WorkerPool>(
-            count, [&plan](const std::string& task) { return SolveCase(plan, std::stoul(task)); });
-    } catch (const std::system_error& error) {
-        std::fprintf(stderr,
-            "quorvane-calc: no worker process could be started (%s): the cases are solved in "
-            "this one\n",
-            error.code().message().c_str());
-        return nullptr;
-    }
-    if (pool->Size() < count)
-        std::fprintf(stderr, "quorvane-calc: %d of %d worker processes could be started\n",
-            pool->Size(), count);
-    return pool;
-}
-
 // What is made of the rows once they are all written: the decisions and
-// their CSV, and the plot (a heat table when two settings vary). The rows
-// are this run's, and for a resumed sweep those of the file it went on from
-// too, read back from it.
-int Conclude(const SweepHeader& header, std::vector<std::string> rows, const SweepCommand& command)
+// their CSV, and the plot.
+int Conclude(
+    const SweepHeader& header, const std::vector<std::string>& rows, const SweepCommand& command)
 {
-    if (command.resume && command.out) {
-        rows.clear();
-        std::ifstream in(*command.out, std::ios::binary);
-        for (std::string line; std::getline(in, line);)
-            rows.push_back(line);
-        if (in.bad())
-            return Fail(ExitFailed, *command.out + ": cannot be read back");
-    }
-    const SweepDecisions decided
-        = DecideSweep(command.decision, header, CasePartsOfRows(header, rows));
-    if (command.png) {
-        SweepPlot plot = SweepPlotOfRows(header, rows);
-        if (header.cases.keys.size() == 2)
-            plot.table = HeatTableOf(header, decided.cases, command.figure, command.decision);
-        std::string error;
-        if (!WriteSweepPlotThroughModule(plot, *command.png, error))
-            return Fail(ExitFailed, *command.png + ": " + error);
-    }
-    return decided.status;
-}
-
-int RowsFileFailure(const ScanRowsFileProblem& problem)
-{
-    return Fail(problem.Usage() ? ExitUsage : ExitFailed, problem.message);
+    std::vector<SweepCaseFigures> parts;
+    for (auto& [k, caseParts] : CasePartsOfRows(header, rows))
+        parts.push_back({ k, caseParts });
+    return ConcludeSweep(header, parts, command, header.base.file);
 }
 
 } // namespace
@@ -158,6 +117,10 @@ int RunSweepCommand(const std::vector<std::string>& args)
             return Fail(ExitUsage, *problem);
         return RunSensorSweep(command, std::get<SweepCases>(cases));
     }
+    if (command.pair)
+        return Fail(ExitUsage,
+            "--pair names a sensor file's drive and sense electrodes; " + command.file
+                + " is a pattern file, whose one pair is Cdrv-Cin");
     SweepPlan plan;
     if (!LoadPatternFile(command.file, plan.layout, PatternReader::Sources::StreamsToo))
         return Fail(ExitFailed, command.file + ": cannot be read");
@@ -192,113 +155,9 @@ int RunSweepCommand(const std::vector<std::string>& args)
             return Fail(ExitUsage, "case " + std::to_string(k) + ": " + *unplaced);
     }
 
-    SweepRowsContent content(plan.header);
-    std::unique_ptr<ScanRowsFile> file;
-    if (command.out) {
-        auto opened = ScanRowsFile::Open(*command.out, content, command.resume);
-        if (const auto* problem = std::get_if<ScanRowsFileProblem>(&opened))
-            return RowsFileFailure(*problem);
-        file = std::get<std::unique_ptr<ScanRowsFile>>(std::move(opened));
-    }
-    std::vector<int> pending;
-    std::vector<double> bytes(all.values.size(), 0.0);
-    for (int k = 0; k < static_cast<int>(all.values.size()); ++k)
-        if (command.shard.Holds(k) && content.kept.count(k) == 0) {
-            pending.push_back(k);
-            bytes[static_cast<std::size_t>(k)] = SolveBytes(plan, static_cast<std::size_t>(k));
-        }
-    const double largest = *std::max_element(bytes.begin(), bytes.end());
-    // The largest cases first, so that the last to finish is not a large one
-    // started when the others are done (the rows still go out in the order of
-    // the cases).
-    std::vector<int> handedOut = pending;
-    std::stable_sort(handedOut.begin(), handedOut.end(), [&](int a, int b) {
-        return bytes[static_cast<std::size_t>(a)] > bytes[static_cast<std::size_t>(b)];
-    });
-
-    // The workers are forked before anything here could start a solver.
-    std::unique_ptr<WorkerPool> pool;
-    // The largest case's solve and its potentials, the starts of its
-    // solves, as for a scan's positions.
-    const SolvingProcesses processes
-        = SolvingProcessesFor(static_cast<int>(pending.size()), command.jobs, 1.5 * largest);
-    if (processes.memoryEach > 0.0)
-        std::fprintf(stderr,
-            "quorvane-calc: --jobs %d: %d solves side by side fit in memory (%.0f MB each)\n",
-            command.jobs, processes.count, processes.memoryEach / 1e6);
-    if (processes.count > 1)
-        pool = StartWorkers(plan, processes.count);
-
-    const auto write = [&](const std::string& line) {
-        return file ? file->Write(line) : WriteStandardOutput(line);
-    };
-    if (file) {
-        if (const auto problem = file->Start(content))
-            return RowsFileFailure(*problem);
-    } else if (!write(content.HeaderLine()))
-        return ExitFailed;
-
-    // A row that cannot be written stops the sweep: no case is started
-    // after it.
-    std::atomic<bool> failed = false;
-    std::vector<std::string> written; // this run's rows, for the plot and the decisions
-    const bool concludes
-        = command.png || command.decision.csv || !command.decision.requirements.empty();
-    try {
-        const std::size_t shardCases = pending.size() + content.kept.size();
-        ProgressLine progress(shardCases, content.kept.size(), "cases");
-        InIndexOrder<std::string> inOrder(pending, [&](const std::string& line) {
-            if (failed || !write(line))
-                failed = true;
-            else if (concludes)
-                written.push_back(line);
-        });
-        if (pool) {
-            pool->WatchStalls(StallTime(), [&](const std::vector<WorkerStall>& stalls) {
-                std::vector<std::string> said;
-                for (const WorkerStall& stall : stalls)
-                    said.push_back(
-                        (stall.task ? "case " + std::to_string(handedOut[*stall.task]) + ": "
-                                    : std::string())
-                        + "the worker process " + std::to_string(stall.pid)
-                        + " has made no progress for " + DurationText(StallTime())
-                        + (stall.stopped ? " (stopped)" : ""));
-                progress.SayStalls(said);
-            });
-            try {
-                pool->Run(
-                    handedOut.size(), [&](std::size_t k) { return std::to_string(handedOut[k]); },
-                    [&](std::size_t k, const std::string& line) {
-                        progress.Step();
-                        inOrder.Add(handedOut[k], line);
-                    },
-                    &failed);
-            } catch (const WorkerFailure& failure) {
-                throw std::runtime_error(
-                    (failure.Task() ? "case " + std::to_string(handedOut[*failure.Task()]) + ": "
-                                    : std::string())
-                    + failure.what());
-            }
-        } else {
-            for (std::size_t k = 0; k < pending.size() && !failed; ++k) {
-                std::string line;
-                try {
-                    line = SolveCase(plan, static_cast<std::size_t>(pending[k]));
-                } catch (const std::exception& error) {
-                    throw std::runtime_error(
-                        "case " + std::to_string(pending[k]) + ": " + FailureText(error));
-                }
-                progress.Step();
-                inOrder.Add(pending[k], line);
-            }
-        }
-    } catch (const std::exception& error) {
-        // The rows so far stay for --resume; a new file is not put in place.
-        return Fail(ExitFailed, command.file + ": field solve: " + FailureText(error));
-    }
-    if (failed)
-        return file ? Fail(ExitFailed, file->Error()) : ExitFailed;
-    if (file && !file->Finish())
-        return Fail(ExitFailed, file->Error());
-    return concludes ? Conclude(plan.header, std::move(written), command) : ExitOk;
+    const SweepWork work { plan.header, [&plan](std::size_t k) { return SolveCase(plan, k); },
+        [&plan](std::size_t k) { return SolveBytes(plan, k); },
+        [&plan, &command](
+            std::vector<std::string> rows) { return Conclude(plan.header, rows, command); } };
+    return RunSweepWork(command, work);
 }

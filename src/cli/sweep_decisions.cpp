@@ -36,13 +36,14 @@ Shown ShownQuantity(Quantity quantity)
     return { "", "", 1.0 };
 }
 
-std::string CaseText(const SweepHeader& header, std::size_t k)
+std::string CaseText(const SweepHeader& header, const SweepCaseFigures& c)
 {
     std::string text;
     for (std::size_t a = 0; a < header.cases.keys.size(); ++a)
         text += (a == 0 ? "" : ", ") + header.cases.keys[a] + "="
-            + quorvane::ShownNumber(header.cases.values[k][a]);
-    return "case " + std::to_string(k) + " (" + text + ")";
+            + quorvane::ShownNumber(header.cases.values[c.k][a]);
+    const std::string pair = c.pair.size() == 2 ? ", pair " + c.pair[0] + "\u2013" + c.pair[1] : "";
+    return "case " + std::to_string(c.k) + " (" + text + ")" + pair;
 }
 
 std::vector<double> Ascending(std::vector<double> values)
@@ -60,39 +61,51 @@ std::size_t IndexOf(const std::vector<double>& values, double value)
 
 } // namespace
 
-SweepDecisions DecideSweep(const DecisionOptions& options, const SweepHeader& header,
-    std::vector<std::pair<std::size_t, CaseParts>> parts)
+SweepDecisions DecideSweep(
+    const DecisionOptions& options, const SweepHeader& header, std::vector<SweepCaseFigures> parts)
 {
     std::stable_sort(
-        parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    CaseDecisions decisions(options, header.cases.keys);
+        parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.k < b.k; });
+    std::vector<std::string> columns = header.cases.keys;
+    if (!header.sensorSetting.is_null()) {
+        columns.emplace_back("drive");
+        columns.emplace_back("sense");
+    }
+    CaseDecisions decisions(options, columns);
     SweepDecisions decided;
     int counts[3] = {};
-    std::optional<std::size_t> weakest;
-    for (const auto& [k, figures] : parts) {
+    struct Weakest {
+        std::size_t at; // in parts
+        DecidedCase decided;
+    };
+    std::optional<Weakest> weakest;
+    const auto deltaOf = [](const DecidedCase& c) {
+        const auto& delta = c.figures[Quantity::DeltaC];
+        return delta ? std::fabs(delta->value) : 0.0;
+    };
+    for (std::size_t at = 0; at < parts.size(); ++at) {
+        const SweepCaseFigures& c = parts[at];
         std::vector<std::string> id;
-        for (const double value : header.cases.values[k])
+        for (const double value : header.cases.values[c.k])
             id.push_back(quorvane::ShownNumber(value));
-        const DecidedCase& added
-            = decided.cases.insert_or_assign(k, decisions.Add(std::move(id), figures))
-                  .first->second;
+        id.insert(id.end(), c.pair.begin(), c.pair.end());
+        const DecidedCase added = decisions.Add(std::move(id), c.parts);
+        if (c.shown)
+            decided.cases.insert_or_assign(c.k, added);
         if (!added.judgement)
             continue;
         ++counts[static_cast<int>(added.judgement->verdict)];
-        const auto deltaOf = [&](std::size_t c) {
-            const auto& delta = decided.cases.at(c).figures[Quantity::DeltaC];
-            return delta ? std::fabs(delta->value) : 0.0;
-        };
-        if (!weakest || deltaOf(k) < deltaOf(*weakest))
-            weakest = k;
+        if (!weakest || deltaOf(added) < deltaOf(weakest->decided))
+            weakest = Weakest { at, added };
     }
     if (decisions.Judges()) {
         std::string line = "requirements: " + std::to_string(counts[0]) + " of "
-            + std::to_string(counts[0] + counts[1] + counts[2]) + " cases pass, "
+            + std::to_string(counts[0] + counts[1] + counts[2])
+            + (header.sensorSetting.is_null() ? " cases pass, " : " pairs of the cases pass, ")
             + std::to_string(counts[1]) + " marginal, " + std::to_string(counts[2]) + " fail";
         if (weakest)
-            line += "; weakest |\u0394C| at " + CaseText(header, *weakest) + ": "
-                + JudgementText(*decided.cases.at(*weakest).judgement);
+            line += "; weakest |\u0394C| at " + CaseText(header, parts[weakest->at]) + ": "
+                + JudgementText(*weakest->decided.judgement);
         std::fprintf(stderr, "quorvane-calc: %s\n", line.c_str());
     }
     if (const auto problem = decisions.WriteCsv()) {

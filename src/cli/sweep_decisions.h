@@ -15,14 +15,25 @@
 
 struct SweepDecisions {
     int status = 0; // 1 when the CSV could not be written, else DecisionStatus's
-    std::map<std::size_t, DecidedCase> cases;
+    std::map<std::size_t, DecidedCase> cases; // by case
 };
 
-// Judges the cases (taken in the order of the cases), writes --csv, and
-// with requirements says on standard error how many passed and which case
-// is the weakest (the smallest |ΔC|).
-SweepDecisions DecideSweep(const DecisionOptions& options, const SweepHeader& header,
-    std::vector<std::pair<std::size_t, CaseParts>> parts);
+// One case to judge: case k's figures; for a sensor file those of one of
+// its drive-sense pairs, each pair a case of its own (a CSV row, a verdict).
+struct SweepCaseFigures {
+    std::size_t k;
+    CaseParts parts;
+    std::vector<std::string> pair {}; // drive, sense; empty for a pattern file
+    bool shown = true; // the pair the heat table shows (SweepDecisions::cases)
+};
+
+// Judges the cases (taken in the order of the cases, a case's pairs in
+// their order), writes --csv (a sensor file's with the drive and sense
+// columns after the keys'), and with requirements says on standard error
+// how many passed and which case is the weakest (the smallest |ΔC|).
+// SweepDecisions::cases holds the shown ones.
+SweepDecisions DecideSweep(
+    const DecisionOptions& options, const SweepHeader& header, std::vector<SweepCaseFigures> parts);
 
 // The heat table of one figure over the two varied keys' values: a column
 // per value of the first, a row per value of the second; each cell the

@@ -15,9 +15,11 @@ const char* const SweepFooter
       "KEY=FROM:TO:STEP (FROM, FROM+STEP, ... up to TO) or KEY=V1,V2,...; the cases are\n"
       "every combination, the last --vary changing fastest. --cases takes a CSV table\n"
       "instead: a header of keys, then one case per line. A sensor file (FILE.toml)\n"
-      "takes parameters.NAME keys, its [parameters]: every case's sensor is read and\n"
-      "checked, but its field solve is not in this build yet (status 2). The keys are\n"
-      "the sensor file's:\n";
+      "sets its own stack-up, margin and finger (only --refine is given): its cases\n"
+      "vary its keys and its [parameters] (parameters.NAME), every case's sensor read\n"
+      "and checked before the first solve; each row holds the figures, to the bit, of\n"
+      "a single --capacitance --json run of the case's sensor, per electrode and pair,\n"
+      "and its setting as that run records it. The keys are the sensor file's:\n";
 
 const char* const SweepRowsText
     = "\n\nThe rows go to --out or standard output, one JSON line per case in the order\n"
@@ -35,12 +37,14 @@ const char* const SweepRowsText
       "                     each case judged; standard error says how many pass and\n"
       "                     names the weakest (smallest |ΔC|)\n"
       "  --csv FILE         one row per case: the varied keys' values, then the\n"
-      "                     figures as for a single run\n"
-      "With two varied keys --png draws a heat table instead of the curves: a cell\n"
-      "per case (a column per value of the first key, a row per value of the\n"
-      "second), coloured by --figure Q (dC, the default; ratio, cm0, cm1, cp or snr,\n"
-      "the names of --require), labelled with its value and ±, framed where the case\n"
-      "fails (red) or is marginal (orange) by --require.\n"
+      "                     figures as for a single run; of a sensor file one row\n"
+      "                     per case and drive-sense pair, each pair judged\n"
+      "A sensor file's plot shows the figures of --pair DRIVE:SENSE (each case's\n"
+      "first pair by default). With two varied keys --png draws a heat table\n"
+      "instead of the curves: a cell per case (a column per value of the first key,\n"
+      "a row per value of the second), coloured by --figure Q (dC, the default;\n"
+      "ratio, cm0, cm1, cp or snr, the names of --require), labelled with its value\n"
+      "and ±, framed where the case fails (red) or is marginal (orange) by --require.\n"
       "Exit status: 0 done; 1 a file could not be read or written, or a field solve\n"
       "failed; 2 a usage error (a bad --vary, a case that cannot be solved), or rows\n"
       "of another sweep or another build; with --require 4 when any case fails, else\n"
@@ -48,7 +52,7 @@ const char* const SweepRowsText
 
 struct SweepRawValues {
     std::vector<std::string> vary;
-    std::string shard, jobs, figure;
+    std::string shard, jobs, figure, pair;
     CapacitanceRawValues field;
     DecisionRawValues decision;
 };
@@ -73,6 +77,8 @@ void DefineSweepOptions(CLI::App& app, SweepCommand& command, SweepRawValues& ra
         "the others, error bars from the ±; a heat table when two settings vary");
     app.add_option("--figure", raw.figure,
         "Q: the figure of a heat table: dC (default), ratio, cm0, cm1, cp or snr");
+    app.add_option("--pair", raw.pair,
+        "DRIVE:SENSE: a sensor file's pair whose figures the plot shows (default: its first)");
     app.add_option("--jobs", raw.jobs,
         "processes solving cases side by side, 1 to 1024 (default: one per core, as many as fit "
         "in memory)");
@@ -103,6 +109,16 @@ std::variant<SweepCommand, CommandLineExit> ParseSweepCommand(const std::vector<
     if (auto problem = ApplyCapacitanceOptions(app, raw.field, capacitance))
         return CommandLineExit { false, *problem };
     command.base = SweepSetting { capacitance.setting, {} };
+    command.sensorKeysGiven = capacitance.sensorKeysGiven;
+    if (app.count("--pair") > 0) {
+        const std::size_t colon = raw.pair.find(':');
+        if (colon == std::string::npos || colon == 0 || colon + 1 == raw.pair.size()
+            || raw.pair.find(':', colon + 1) != std::string::npos)
+            return CommandLineExit { false,
+                "--pair " + ShortenedText(raw.pair, ShownCharacters)
+                    + ": needs DRIVE:SENSE, the names of a drive and a sense electrode" };
+        command.pair = std::pair { raw.pair.substr(0, colon), raw.pair.substr(colon + 1) };
+    }
     if (auto problem = ApplyDecisionOptions(app, raw.decision, true, command.decision))
         return CommandLineExit { false, *problem };
     if (app.count("--figure") > 0) {

@@ -3,7 +3,9 @@
 //   quorvane-calc sweep FILE.pat [stack-up options]
 //       (--vary KEY=FROM:TO:STEP|KEY=V1,V2,... ... | --cases CASES.csv)
 //       [--jobs N] [--shard K/N] [--out CASES.jsonl [--resume]] [--png PLOT.png]
-//       [--figure Q] [--noise-ff N [--noise-rms]] [--require REQS] [--csv FILE]
+//       [--figure Q] [--pair DRIVE:SENSE] [--noise-ff N [--noise-rms]]
+//       [--require REQS] [--csv FILE]
+//   quorvane-calc sweep FILE.toml [--refine R] (--vary ... | --cases ...) ...
 
 #include "decision_options.h"
 #include "scan_options.h"
@@ -12,12 +14,19 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
 struct SweepCommand {
-    std::string file; // the pattern file
+    std::string file; // the pattern file or the sensor file
     SweepSetting base; // the stack-up and finger options
+    // The options given that a sensor file sets in its own keys, which its
+    // sweep refuses (a sweep varies them with --vary).
+    std::vector<std::string> sensorKeysGiven;
+    // --pair: the drive-sense pair of a sensor file whose figures the plot
+    // shows (its first pair when not given).
+    std::optional<std::pair<std::string, std::string>> pair;
     std::vector<SweepAxis> axes; // the --vary options, in order
     std::optional<std::string> casesFile; // --cases instead of --vary
     std::optional<std::string> out;

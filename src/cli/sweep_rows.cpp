@@ -20,15 +20,17 @@ Json HeaderJson(const SweepHeader& header)
         cases.push_back(values);
     return Json { { "format", SweepRowsFormat }, { "solver", std::string(SolverRevision) },
         { "sweep",
-            { { "file", header.base.file }, { "setting", SettingJson(header.base) },
+            { { "file", header.base.file },
+                { "setting",
+                    header.sensorSetting.is_null() ? SettingJson(header.base)
+                                                   : header.sensorSetting },
                 { "keys", header.cases.keys }, { "cases", cases } } },
         { "shard", Json::array({ header.shard.k, header.shard.n }) } };
 }
 
 // The figures without the solves' times.
-Json FiguresJson(const std::optional<CapacitanceFigures>& figures)
+Json WithoutTimes(Json json)
 {
-    Json json = CapacitanceJson(figures);
     if (!json.is_object())
         return json;
     json.erase("seconds");
@@ -57,12 +59,17 @@ Json SweepIdentity(Json header)
     return header;
 }
 
+std::string SweepRowLine(std::size_t k, const Json& setting, Json capacitance)
+{
+    return JsonLine(Json { { "case", k }, { "setting", setting },
+               { "capacitance", WithoutTimes(std::move(capacitance)) } })
+        + "\n";
+}
+
 std::string SweepRowLine(
     std::size_t k, const ResultSetting& record, const std::optional<CapacitanceFigures>& figures)
 {
-    return JsonLine(Json { { "case", k }, { "setting", SettingJson(record) },
-               { "capacitance", FiguresJson(figures) } })
-        + "\n";
+    return SweepRowLine(k, SettingJson(record), CapacitanceJson(figures));
 }
 
 SweepRowsContent::SweepRowsContent(const SweepHeader& header)
@@ -158,27 +165,75 @@ std::string ValueText(double value)
     return JsonLine(Json(value));
 }
 
-} // namespace
-
-std::vector<std::pair<std::size_t, CaseParts>> CasePartsOfRows(
-    const SweepHeader& header, const std::vector<std::string>& lines)
+// A pair of a sensor's row: its "pairs" entry, and its sense electrode's
+// Cp from "electrodes".
+std::optional<CaseParts> PartsOfPair(const Json& pair, const Json& electrodes)
 {
-    std::vector<std::pair<std::size_t, CaseParts>> parts;
+    if (!pair.is_object() || !pair.contains("sense") || !pair["sense"].is_string()
+        || !electrodes.is_object())
+        return std::nullopt;
+    const Json sense = electrodes.value(pair["sense"].get<std::string>(), Json());
+    if (!sense.is_object())
+        return std::nullopt;
+    Json flat = pair;
+    flat["cp_ff"] = sense.value("cp_ff", Json());
+    if (flat["error"].is_object() && sense.contains("error") && sense["error"].is_object())
+        flat["error"]["cp"] = sense["error"].value("cp", Json());
+    return PartsOfRow(flat);
+}
+
+// Each row of the header's cases with its case, as parsed.
+template <typename Use>
+void ForEachRow(const SweepHeader& header, const std::vector<std::string>& lines, Use use)
+{
     for (const std::string& line : lines) {
         const Json row = Json::parse(line, nullptr, false);
         if (row.is_discarded() || !row.is_object() || !row.contains("case")
             || !row["case"].is_number_unsigned())
             continue;
         const auto k = row["case"].get<std::size_t>();
-        if (k >= header.cases.values.size())
-            continue;
-        if (auto read = PartsOfRow(row.value("capacitance", Json())))
-            parts.emplace_back(k, *read);
+        if (k < header.cases.values.size())
+            use(k, row.value("capacitance", Json()));
     }
+}
+
+} // namespace
+
+std::vector<std::pair<std::size_t, CaseParts>> CasePartsOfRows(
+    const SweepHeader& header, const std::vector<std::string>& lines)
+{
+    std::vector<std::pair<std::size_t, CaseParts>> parts;
+    ForEachRow(header, lines, [&](std::size_t k, const Json& capacitance) {
+        if (auto read = PartsOfRow(capacitance))
+            parts.emplace_back(k, *read);
+    });
+    return parts;
+}
+
+std::vector<SweepPairFigures> PairFiguresOfRows(
+    const SweepHeader& header, const std::vector<std::string>& lines)
+{
+    std::vector<SweepPairFigures> parts;
+    ForEachRow(header, lines, [&](std::size_t k, const Json& capacitance) {
+        if (!capacitance.is_object() || !capacitance.contains("pairs")
+            || !capacitance["pairs"].is_array())
+            return;
+        for (const Json& pair : capacitance["pairs"])
+            if (auto read = PartsOfPair(pair, capacitance.value("electrodes", Json()));
+                read && pair.value("drive", Json()).is_string())
+                parts.push_back({ k, pair["drive"].get<std::string>(),
+                    pair["sense"].get<std::string>(), *read });
+    });
     return parts;
 }
 
 SweepPlot SweepPlotOfRows(const SweepHeader& header, const std::vector<std::string>& lines)
+{
+    return SweepPlotOf(header, CasePartsOfRows(header, lines));
+}
+
+SweepPlot SweepPlotOf(
+    const SweepHeader& header, const std::vector<std::pair<std::size_t, CaseParts>>& parts)
 {
     const SweepCases& cases = header.cases;
     SweepPlot plot { header.base.file, cases.keys.empty() ? std::string() : cases.keys[0], {}, {} };
@@ -198,13 +253,13 @@ SweepPlot SweepPlotOfRows(const SweepHeader& header, const std::vector<std::stri
         plot.figures.push_back(SweepPlotFigure { figure.name, {} });
     std::vector<std::map<std::string, SweepPlotCurve>> curves(plot.figures.size());
     std::vector<std::vector<std::string>> order(plot.figures.size());
-    for (const auto& [k, parts] : CasePartsOfRows(header, lines)) {
+    for (const auto& [k, caseParts] : parts) {
         std::string label;
         for (std::size_t a = 1; a < cases.keys.size(); ++a)
             label += (label.empty() ? "" : ", ") + cases.keys[a] + "="
                 + ValueText(cases.values[k][a]);
         for (std::size_t f = 0; f < plot.figures.size(); ++f) {
-            const std::optional<Band> band = plotted[f].band(parts);
+            const std::optional<Band> band = plotted[f].band(caseParts);
             if (!band)
                 continue;
             auto [at, added] = curves[f].try_emplace(label);

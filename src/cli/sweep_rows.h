@@ -7,6 +7,11 @@
 //    setting), "keys", "cases" (each case's values)}, "shard": [K, N]}
 //   {"case": K, "setting": {...}, "capacitance": {...}}
 //
+// A sensor file's sweep writes the sensor run's records: the header's
+// setting the file's own (SensorSettingJson), each row's setting and
+// capacitance those of a single --capacitance --json run of the case's
+// sensor, per electrode and pair (sensor_report.h), without the times.
+//
 // A row's setting and capacitance are the "setting" and "capacitance"
 // members of a single --capacitance run with its setting: the setting the
 // same bytes (one record, study/setting_json.h), the figures to the bit
@@ -32,15 +37,23 @@
 inline constexpr int SweepRowsFormat = 2;
 
 struct SweepHeader {
-    ResultSetting base; // the pattern file as given and the base setting
+    ResultSetting base; // the file as given and, for a pattern file, the base setting
     SweepCases cases;
     Shard shard;
+    // A sensor file's setting as read (SensorSettingJson), which the header
+    // records in place of base's; null for a pattern file.
+    nlohmann::ordered_json sensorSetting {};
 };
 
 std::string SweepHeaderLine(const SweepHeader& header);
 // The row of case k, '\n' included; record is the case's whole setting.
 std::string SweepRowLine(
     std::size_t k, const ResultSetting& record, const std::optional<CapacitanceFigures>& figures);
+
+// The row of case k from its records: the setting, and the capacitance
+// without the solves' times.
+std::string SweepRowLine(
+    std::size_t k, const nlohmann::ordered_json& setting, nlohmann::ordered_json capacitance);
 
 // What makes two headers the same sweep: all but the file's name as spelt
 // and the program's version (a resume by a build of the same format and
@@ -52,6 +65,25 @@ nlohmann::ordered_json SweepIdentity(nlohmann::ordered_json header);
 // rows of the header's cases are left out.
 std::vector<std::pair<std::size_t, CaseParts>> CasePartsOfRows(
     const SweepHeader& header, const std::vector<std::string>& lines);
+
+// One drive-sense pair's figures in a sensor file's row: its Cm, ΔCm and
+// its sense electrode's Cp, as PairBands gives them to a single run.
+struct SweepPairFigures {
+    std::size_t k; // the case
+    std::string drive;
+    std::string sense;
+    CaseParts parts;
+};
+
+// Every pair of a sensor file's row lines, in the lines' order and each
+// row's order of pairs; lines that are not solved rows of the header's
+// cases are left out.
+std::vector<SweepPairFigures> PairFiguresOfRows(
+    const SweepHeader& header, const std::vector<std::string>& lines);
+
+// The plot of a sweep's cases' figures (one per case), as SweepPlotOfRows.
+SweepPlot SweepPlotOf(
+    const SweepHeader& header, const std::vector<std::pair<std::size_t, CaseParts>>& parts);
 
 // The plot of a sweep's row lines: ΔCm, Cm without and with the finger and
 // Cp against the first key's values, a curve per value of the other keys,

@@ -1,5 +1,7 @@
 #include "sensor/sensor.h"
 
+#include <algorithm>
+
 namespace quorvane::sensor {
 
 const char* RoleName(Role role)
@@ -35,6 +37,12 @@ const char* FormatName(CopperSource::Format format)
         return "kicad";
     }
     return "gerber";
+}
+
+bool HasRole(const Sensor& sensor, Role role)
+{
+    return std::any_of(sensor.electrodes.begin(), sensor.electrodes.end(),
+        [role](const Electrode& electrode) { return electrode.role == role; });
 }
 
 double CoverThicknessMm(const Sensor& sensor)

@@ -76,4 +76,7 @@ const char* FormatName(CopperSource::Format format);
 // The cover's whole thickness (mm).
 double CoverThicknessMm(const Sensor& sensor);
 
+// Whether any electrode has the role.
+bool HasRole(const Sensor& sensor, Role role);
+
 } // namespace quorvane::sensor

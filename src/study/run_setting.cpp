@@ -39,3 +39,18 @@ ResultSetting RunSetting(
 {
     return SolveRecord(FileSetting(path), layout, solve);
 }
+
+SensorResultSetting SensorSolveRecord(
+    const ResultSetting& file, const quorvane::sensor::Sensor& sensor, int refinement)
+{
+    return { .file = file.file,
+        .sha256 = file.sha256,
+        .marginMm = sensor.marginMm,
+        .substrate = sensor.substrate,
+        .cover = sensor.cover,
+        .finger = sensor.finger,
+        .layout = sensor.layout,
+        .refinement = refinement,
+        .version = file.version,
+        .solver = file.solver };
+}

@@ -6,6 +6,7 @@
 
 #include "pattern/pattern_grid.h"
 #include "physics/field_solve_setting.h"
+#include "sensor/sensor.h"
 #include "study/setting_json.h"
 
 #include <string>
@@ -23,3 +24,10 @@ ResultSetting SolveRecord(
 // Both at once, for a single run.
 ResultSetting RunSetting(
     const std::string& path, const PatternGridData& layout, const FieldSolveSetting& solve);
+
+// A sensor file's record: the file's part (its name, checksum, version and
+// solver revision, read once as FileSetting's) with the sensor as it is
+// solved at the level refinement. A single run and each row of a sweep of
+// the file write it through this one function.
+SensorResultSetting SensorSolveRecord(
+    const ResultSetting& file, const quorvane::sensor::Sensor& sensor, int refinement);

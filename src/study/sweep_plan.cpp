@@ -10,7 +10,9 @@
 const char* const SweepKeysText
     = "pitch_mm, substrate.thickness_mm, substrate.er, cover.thickness_mm, cover.er\n"
       "(cover.1.thickness_mm, cover.1.er), margin_mm, finger.diameter_mm,\n"
-      "finger.body_pf, mesh_level; of a sensor file, parameters.NAME";
+      "finger.body_pf, mesh_level; of a sensor file (not pitch_mm) also\n"
+      "cover.N.thickness_mm and cover.N.er (N from 1), finger.hover_mm and\n"
+      "parameters.NAME";
 
 namespace {
 
@@ -184,6 +186,30 @@ bool IsParameterName(std::string_view name)
             [&](char c) { return letter(c) || std::isdigit(static_cast<unsigned char>(c)); });
 }
 
+// "cover.N.thickness_mm" or "cover.N.er" with N a whole number from 1
+// (no leading 0): a sensor file's cover has as many layers as it lists.
+bool IsCoverEntryKey(std::string_view key)
+{
+    if (!key.starts_with("cover."))
+        return false;
+    const std::string_view rest = key.substr(std::string_view("cover.").size());
+    const std::size_t dot = rest.find('.');
+    if (dot == 0 || dot == std::string_view::npos || dot > 6 || rest.front() == '0')
+        return false;
+    for (std::size_t k = 0; k < dot; ++k)
+        if (!std::isdigit(static_cast<unsigned char>(rest[k])))
+            return false;
+    const std::string_view member = rest.substr(dot + 1);
+    return member == "thickness_mm" || member == "er";
+}
+
+// The keys only a sensor file has: its second and further cover layers, a
+// hovering finger.
+bool IsSensorOnlyKey(std::string_view key)
+{
+    return key == "finger.hover_mm" || (IsCoverEntryKey(key) && !key.starts_with("cover.1."));
+}
+
 } // namespace
 
 std::string SweepKeyName(std::string_view key)
@@ -198,7 +224,7 @@ std::string SweepKeyName(std::string_view key)
     for (const KeyRule& rule : Keys)
         if (name == rule.name)
             return name;
-    return {};
+    return IsSensorOnlyKey(name) ? name : std::string();
 }
 
 std::string SetSweepValue(SweepSetting& setting, const std::string& key, double value)
@@ -224,6 +250,10 @@ std::string SetSweepValue(SweepSetting& setting, const std::string& key, double 
             rule.set(setting, value);
             return {};
         }
+    if (IsSensorOnlyKey(key))
+        return key
+            + ": a sensor file's key; a pattern file's stack-up has one cover layer and "
+              "its finger lies on the cover";
     return UnknownKey(key);
 }
 

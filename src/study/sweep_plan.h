@@ -7,7 +7,10 @@
 // list entries counted from 1), margin_mm, finger.diameter_mm and
 // mesh_level; finger.body_pf sets finger.model to body:PF. mesh.level, an
 // earlier spelling, is mesh_level. A sensor file's named parameters are
-// parameters.NAME (sensor/sensor_file.h).
+// parameters.NAME (sensor/sensor_file.h); its further cover layers
+// (cover.2.er, ...) and finger.hover_mm are keys of a sensor file alone,
+// which a pattern file's setting refuses (a sensor's keys are set by
+// sensor_sweep_keys.h).
 
 #include "pattern/pattern_grid.h"
 #include "physics/field_solve_setting.h"

@@ -131,16 +131,14 @@ INSTANTIATE_TEST_SUITE_P(Lines, SweepBadInputTest,
             "build" }),
     [](const testing::TestParamInfo<BadCase>& test) { return test.param.name; });
 
-// A sensor file's sweep over its named parameters: every case's sensor read
-// and checked first (a parameter the file has not, a value that makes no
-// sensor: the case named, with the file's line), then the seam where its
-// field solve joins says this build has none; a pattern file has no
-// parameters.
-TEST(SweepCliTest, ASensorFilesParametersAreCheckedCaseByCase)
-{
-    std::ofstream(Scratch("ring.toml")) << R"toml(margin_mm = 10
+// A small sensor: a disc in a drive ring under two cover layers in a 3 mm
+// box, the ring's gap a named parameter, a finger on it (a case solves in
+// about half a second).
+const char* const RingToml = R"toml(margin_mm = 3
+substrate = { thickness_mm = 1.0, er = 4.4 }
+cover = [ { thickness_mm = 0.5, er = 3.0 }, { thickness_mm = 1.0, er = 7.0 } ]
 [parameters]
-button = 10
+button = 4
 gap = 0.5
 [[electrode]]
 name = "BTN"
@@ -149,33 +147,72 @@ shapes = [ { disc = { centre = [0, 0], diameter = "button" } } ]
 [[electrode]]
 name = "TX"
 role = "drive"
-shapes = [ { ring = { centre = [0, 0], inner_diameter = "button + 2*gap", outer_diameter = "button + 2*gap + 4" } } ]
+shapes = [ { ring = { centre = [0, 0], inner_diameter = "button + 2*gap", outer_diameter = "button + 2*gap + 1" } } ]
+[finger]
+diameter_mm = 4
+at = [0, 0]
+)toml";
+
+// A sensor file's cases are read and checked before any solve: a parameter
+// the file has not, a value that makes no sensor (the case named, with the
+// file's line), a key only a pattern file has, a cover layer or a finger
+// the sensor has not, a stack-up option it sets itself, a pair it has not.
+// A pattern file has no parameters, no second cover layer and no hovering
+// finger.
+TEST(SweepCliTest, ASensorFilesCasesAreCheckedBeforeAnySolve)
+{
+    std::ofstream(Scratch("ring.toml")) << RingToml;
+    std::ofstream(Scratch("bare.toml")) << R"toml(margin_mm = 3
+[[electrode]]
+name = "BTN"
+role = "sense"
+shapes = [ { disc = { centre = [0, 0], diameter = 4 } } ]
 )toml";
     const struct {
-        const char* vary;
+        std::string line;
         const char* says;
     } cases[] = {
-        { "parameters.gap=0.3:1.0:0.1",
-            "quorvane-calc: ring.toml: case 0: a sensor file's field solve is not in this "
-            "build; its cases' sensors were read and checked\n" },
-        { "parameters.gapp=1",
-            "quorvane-calc: case 0: ring.toml:2: no parameter \"gapp\" to give a value to (the "
+        { "--vary parameters.gapp=1 ring.toml",
+            "quorvane-calc: case 0: ring.toml:4: no parameter \"gapp\" to give a value to (the "
             "file's: button, gap).\n" },
-        { "parameters.gap=0.5,-6",
-            "quorvane-calc: case 1: ring.toml:12: electrode TX: shapes 1: ring: "
+        { "--vary parameters.gap=0.5,-6 ring.toml",
+            "quorvane-calc: case 1: ring.toml:14: electrode TX: shapes 1: ring: "
             "\"inner_diameter\" " },
+        { "--vary pitch_mm=0.5 ring.toml",
+            "quorvane-calc: pitch_mm: ring.toml is a sensor file, whose shapes are drawn in "
+            "millimetres" },
+        { "--vary cover.3.er=2 ring.toml",
+            "quorvane-calc: case 0: cover.3.er: the sensor's cover has 2 layers\n" },
+        { "--vary cover.2.er=4,0.5 ring.toml",
+            "quorvane-calc: case 1: cover.2.er: a relative permittivity is at least 1, not 0.5\n" },
+        { "--vary margin_mm=3,0 ring.toml", "quorvane-calc: case 1: margin_mm must be a positive" },
+        { "--vary finger.diameter_mm=4,0 ring.toml",
+            "quorvane-calc: case 1: finger.diameter_mm must be a positive" },
+        { "--vary finger.hover_mm=1 bare.toml",
+            "quorvane-calc: case 0: finger.hover_mm: the sensor file has no [finger]\n" },
+        { "--vary mesh_level=1,5 ring.toml", "quorvane-calc: case 1: mesh_level: " },
+        { "--cover 1:3 --vary cover.1.er=2 ring.toml",
+            "quorvane-calc: --cover: ring.toml sets its own stack-up, margin and finger" },
+        { "--pair TX:GND --vary cover.1.er=2 ring.toml",
+            "quorvane-calc: --pair: ring.toml has no sense electrode GND\n" },
+        { "--require 'dC<=-1fF' --vary margin_mm=3 bare.toml",
+            "quorvane-calc: --require, --noise-ff and --csv judge drive-sense pairs, and bare.toml "
+            "has no drive electrode" },
+        { "--vary parameters.gap=1" + std::string(Ring),
+            "is a pattern file, which names no parameters" },
+        { "--vary cover.2.thickness_mm=1" + std::string(Ring),
+            "quorvane-calc: case 0: cover.2.thickness_mm: a sensor file's key" },
+        { "--vary finger.hover_mm=1" + std::string(Ring),
+            "quorvane-calc: case 0: finger.hover_mm: a sensor file's key" },
+        { "--pair TX:BTN --vary pitch_mm=1" + std::string(Ring),
+            "quorvane-calc: --pair names a sensor file's drive and sense electrodes" },
     };
     for (const auto& c : cases) {
-        const ShellRun run = Shell(std::string("$Q sweep --vary ") + c.vary + " ring.toml");
-        EXPECT_EQ(run.status, 2) << c.vary << ": " << run.err;
-        EXPECT_EQ(run.err.rfind(c.says, 0), 0u) << c.vary << ": " << run.err;
-        EXPECT_EQ(run.out, "");
+        const ShellRun run = Shell("$Q sweep " + c.line);
+        EXPECT_EQ(run.status, 2) << c.line << ": " << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.line << ": " << run.err;
+        EXPECT_EQ(run.out, "") << c.line;
     }
-    const ShellRun pattern = Shell("$Q sweep --vary parameters.gap=1" + Ring);
-    EXPECT_EQ(pattern.status, 2);
-    EXPECT_NE(pattern.err.find("parameters.gap: "), std::string::npos) << pattern.err;
-    EXPECT_NE(pattern.err.find("is a pattern file, which names no parameters"), std::string::npos)
-        << pattern.err;
 }
 
 // A rows file another run holds locked is refused before any solve (the
@@ -279,6 +316,74 @@ TEST(SweepDecisionsTest, JudgesEachCaseAndPlacesItInTheTable)
     EXPECT_EQ(table.At(1, 1)->mark, SweepHeatCell::Mark::Marginal);
     // ΔC/C's error is the sum of its parts'.
     EXPECT_DOUBLE_EQ(table.At(1, 1)->error, 10.2 * 0.06);
+}
+
+// A sensor file's rows give each drive-sense pair its own case: its Cm and
+// ΔCm from "pairs", its Cp from its own sense electrode; the CSV names the
+// pair after the keys, every pair is judged, and the cases of the heat table
+// are the shown pair's.
+TEST(SweepDecisionsTest, ASensorsPairsAreEachJudgedWithTheirOwnSenseElectrode)
+{
+    SweepHeader header;
+    header.base.file = "slider.toml";
+    header.sensorSetting = Json::object();
+    header.cases = SweepCases { { "margin_mm" }, { { 3 }, { 4 } } };
+    const auto row = [](int k, double cm0a, double cm0b) {
+        const auto pair = [](const char* sense, double cm0) {
+            return Json { { "drive", "TX" }, { "sense", sense }, { "cm_ff", { cm0, cm0 - 20 } },
+                { "delta_ff", -20 }, { "ratio", -20 / cm0 },
+                { "error",
+                    { { "cm", { { { "relative", 0.01 } }, { { "relative", 0.01 } } } },
+                        { "delta", { { "relative", 0.01 } } } } } };
+        };
+        const auto electrode = [](double cp) {
+            return Json { { "role", "sense" }, { "cp_ff", cp },
+                { "error", { { "cp", { { "relative", 0.02 } } } } } };
+        };
+        return Json {
+            { "case", k },
+            { "capacitance",
+                { { "electrodes",
+                      { { "A", electrode(500) }, { "B", electrode(700) },
+                          { "TX", { { "role", "drive" } } } } },
+                    { "pairs", { pair("A", cm0a), pair("B", cm0b) } } } }
+        }.dump();
+    };
+    const std::vector<SweepPairFigures> pairs
+        = PairFiguresOfRows(header, { row(1, 300, 400), row(0, 100, 200), "not json" });
+    ASSERT_EQ(pairs.size(), 4u);
+    EXPECT_EQ(pairs[0].k, 1u);
+    EXPECT_EQ(pairs[1].sense, "B");
+    EXPECT_EQ(pairs[1].parts.cm0.value, 400);
+    EXPECT_EQ(pairs[1].parts.cp.value, 700);
+    EXPECT_EQ(pairs[2].parts.cp.value, 500);
+    ASSERT_TRUE(pairs[2].parts.delta);
+    EXPECT_EQ(pairs[2].parts.delta->value, -20);
+
+    DecisionOptions options;
+    // -20 fF on 100, 200, 300, 400 fF: 20 %, 10 %, 6.7 %, 5 %.
+    options.requirements = std::get<std::vector<Requirement>>(ParseRequirements("ratio<=-8%"));
+    const fs::path csv = Scratch("pairs.csv");
+    options.csv = csv.string();
+    std::vector<SweepCaseFigures> parts;
+    for (const SweepPairFigures& p : pairs)
+        parts.push_back({ p.k, p.parts, { p.drive, p.sense }, p.sense == "B" });
+    const SweepDecisions decided = DecideSweep(options, header, parts);
+    EXPECT_EQ(decided.status, 4);
+    ASSERT_EQ(decided.cases.size(), 2u);
+    EXPECT_EQ(decided.cases.at(0).figures[Quantity::Cp]->value, 700); // B's, shown
+    EXPECT_EQ(decided.cases.at(0).judgement->verdict, Verdict::Pass); // 10 %
+    EXPECT_EQ(decided.cases.at(1).judgement->verdict, Verdict::Fail); // 5 %
+    const std::vector<std::string> lines = Lines(ReadAll(csv));
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].rfind("margin_mm,drive,sense,cm0_ff,", 0), 0u) << lines[0];
+    for (const auto& [line, start, verdict] :
+        { std::tuple { 1, "3,TX,A,100,", ",pass" }, std::tuple { 2, "3,TX,B,200,", ",pass" },
+            std::tuple { 3, "4,TX,A,300,", ",fail" }, std::tuple { 4, "4,TX,B,400,", ",fail" } }) {
+        EXPECT_EQ(lines[line].rfind(start, 0), 0u) << lines[line];
+        EXPECT_EQ(lines[line].substr(lines[line].size() - std::string(verdict).size()), verdict)
+            << lines[line];
+    }
 }
 
 // Two covers and two round fingers at a coarse pitch: four cases of about
@@ -471,6 +576,120 @@ TEST(SweepCliSlow, JobsResumeShardsAndATableGiveTheSameBytes)
     EXPECT_EQ(other.status, 2) << other.err;
     EXPECT_NE(other.err.find("another sweep"), std::string::npos) << other.err;
     EXPECT_EQ(ReadAll(whole), wholeText);
+}
+
+// Splits a CSV line at its commas (the sweep's CSV quotes nothing).
+std::vector<std::string> CsvCells(const std::string& line)
+{
+    std::vector<std::string> cells;
+    std::istringstream in(line);
+    for (std::string cell; std::getline(in, cell, ',');)
+        cells.push_back(cell);
+    return cells;
+}
+
+// A sensor file's sweep: each row the setting and figures of a single
+// --capacitance --json run of the case's sensor, to the bit (case 0 is the
+// file as it is, case 3 a copy with the case's values written in); the same
+// bytes with --jobs 1 and 2, after a resume of a cut-off file and from two
+// shards; the CSV a row per case and pair, each judged.
+TEST(SweepCliSlow, ASensorFilesRowsAreSingleRunsToTheBit)
+{
+    std::ofstream(Scratch("button.toml")) << RingToml;
+    std::string copy = RingToml;
+    for (const auto& [from, to] : { std::pair { "gap = 0.5", "gap = 0.3" },
+             std::pair { "{ thickness_mm = 1.0, er = 7.0 }", "{ thickness_mm = 2, er = 7.0 }" } }) {
+        const std::size_t at = copy.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        copy.replace(at, std::string(from).size(), to);
+    }
+    std::ofstream(Scratch("case3.toml")) << copy;
+    const std::string sweep
+        = "$Q sweep --vary parameters.gap=0.5,0.3 --vary cover.2.thickness_mm=1,2 button.toml";
+
+    const ShellRun two = Shell(sweep
+        + " --jobs 2 --out two.jsonl --require 'dC<=-50fF' "
+          "--noise-ff 5 --csv cases.csv --png plot.png");
+    ASSERT_TRUE(two.status == 0 || two.status == 4 || two.status == 5) << two.err;
+    const std::string rowsText = ReadAll(Scratch("two.jsonl"));
+    const std::vector<std::string> lines = Lines(rowsText);
+    ASSERT_EQ(lines.size(), 5u);
+    const Json header = Json::parse(lines[0]);
+    EXPECT_EQ(header["sweep"]["setting"]["cover"].size(), 2u);
+    EXPECT_EQ(header["sweep"]["cases"], Json::parse("[[0.5, 1], [0.5, 2], [0.3, 1], [0.3, 2]]"));
+    EXPECT_EQ(Json::parse(lines[2])["setting"]["cover"][1]["thickness_mm"], 2);
+
+    const ShellRun file = Shell("$Q --capacitance --json button.toml");
+    ASSERT_EQ(file.status, 0) << file.err;
+    EXPECT_EQ(MemberText(lines[1], "setting"), MemberText(file.out, "setting"));
+    EXPECT_NE(MemberText(file.out, "setting"), "");
+    EXPECT_EQ(Json::parse(lines[1])["capacitance"].dump(),
+        WithoutTimes(Json::parse(file.out)["capacitance"]).dump());
+
+    const ShellRun third = Shell("$Q --capacitance --json case3.toml");
+    ASSERT_EQ(third.status, 0) << third.err;
+    const Json row3 = Json::parse(lines[4]);
+    const Json single3 = Json::parse(third.out);
+    EXPECT_EQ(row3["capacitance"].dump(), WithoutTimes(single3["capacitance"]).dump());
+    Json rowSetting = row3["setting"], singleSetting = single3["setting"];
+    for (Json* setting : { &rowSetting, &singleSetting })
+        for (const char* key : { "file", "sha256" })
+            setting->erase(key);
+    EXPECT_EQ(rowSetting.dump(), singleSetting.dump());
+    // The figures differ from case to case: the keys reached the solve.
+    EXPECT_NE(Json::parse(lines[1])["capacitance"]["cm_ff"],
+        Json::parse(lines[2])["capacitance"]["cm_ff"]);
+
+    // A row per case and pair, each number the row's double, each judged.
+    const std::vector<std::string> csv = Lines(ReadAll(Scratch("cases.csv")));
+    ASSERT_EQ(csv.size(), 5u);
+    const std::vector<std::string> columns = CsvCells(csv[0]);
+    ASSERT_GE(columns.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(columns.begin(), columns.begin() + 5),
+        (std::vector<std::string> {
+            "parameters.gap", "cover.2.thickness_mm", "drive", "sense", "cm0_ff" }));
+    EXPECT_EQ(columns.back(), "verdict");
+    int worst = 0; // 0 pass, 5 marginal, 4 fail
+    for (std::size_t k = 0; k < 4; ++k) {
+        const std::vector<std::string> cells = CsvCells(csv[k + 1]);
+        ASSERT_EQ(cells.size(), columns.size()) << csv[k + 1];
+        EXPECT_EQ(cells[2] + ":" + cells[3], "TX:BTN");
+        const Json pair = Json::parse(lines[k + 1])["capacitance"]["pairs"][0];
+        EXPECT_EQ(std::stod(cells[4]), pair["cm_ff"][0].get<double>()) << csv[k + 1];
+        const std::string& verdict = cells.back();
+        worst = verdict == "fail" ? 4 : (verdict == "marginal" && worst != 4 ? 5 : worst);
+    }
+    EXPECT_EQ(two.status, worst) << two.err;
+    EXPECT_EQ(ReadAll(Scratch("plot.png")).substr(0, 8), "\x89PNG\r\n\x1a\n");
+
+    ASSERT_EQ(Shell(sweep + " --jobs 1 --out one.jsonl").status, 0);
+    EXPECT_EQ(ReadAll(Scratch("one.jsonl")), rowsText);
+
+    // As a killed sweep leaves it: the header, one row and half of the next.
+    const std::size_t cut = rowsText.find('\n', rowsText.find('\n') + 1) + 1;
+    std::ofstream(Scratch("partial.jsonl"), std::ios::binary) << rowsText.substr(0, cut + 40);
+    const ShellRun resumed = Shell(sweep + " --jobs 2 --resume --out partial.jsonl");
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(ReadAll(Scratch("partial.jsonl")), rowsText);
+
+    std::vector<std::string> shardRows;
+    for (const char* k : { "0", "1" }) {
+        const ShellRun shard = Shell(sweep + " --shard " + k + "/2");
+        ASSERT_EQ(shard.status, 0) << shard.err;
+        const std::vector<std::string> rows = RowLines(shard.out);
+        shardRows.insert(shardRows.end(), rows.begin(), rows.end());
+    }
+    std::sort(shardRows.begin(), shardRows.end(), [](const std::string& a, const std::string& b) {
+        return Json::parse(a)["case"].get<int>() < Json::parse(b)["case"].get<int>();
+    });
+    EXPECT_EQ(shardRows, RowLines(rowsText));
+
+    // A resume over the rows of the file before its bytes changed is
+    // refused: the header records its checksum.
+    std::ofstream(Scratch("button.toml"), std::ios::app) << "\n";
+    const ShellRun changed = Shell(sweep + " --resume --out one.jsonl");
+    EXPECT_EQ(changed.status, 2) << changed.err;
+    EXPECT_EQ(ReadAll(Scratch("one.jsonl")), rowsText);
 }
 
 } // namespace
