@@ -16,6 +16,8 @@ constexpr double PlaneToleranceMm = 1e-9;
 // A point this far off a node in each diagonal tells on which sides of an
 // outline through the node the copper lies.
 constexpr double NudgeMm = 1e-7;
+// How far to each side of an outline's edge its copper is looked for.
+constexpr double EdgeSideMm = 1e-6;
 
 struct OutlinePlanes {
     std::vector<double> xPlanes, yPlanes;
@@ -36,15 +38,57 @@ struct OutlinePlanes {
         }
     }
 
-    void AddShapes(const std::vector<Shape>& shapes)
+    // The edges of the shapes that bound the electrode's copper. Where an
+    // electrode's shapes overlap (a pad and the anchor disc inside it, as a
+    // footprint's pads come), an edge with copper on both sides bounds
+    // nothing: it would put node planes and fine steps where the field has
+    // no edge, and move the figures more than their estimate says.
+    void AddShapes(const std::vector<Shape>& shapes, const ElectrodeArea& area, bool overlapping)
     {
         for (const Shape& shape : shapes)
             for (const Region& region : Regions(shape))
                 for (const Polygon& outline : region)
-                    for (std::size_t n = 0; n < outline.size(); ++n)
-                        AddEdge(outline[n], outline[(n + 1) % outline.size()]);
+                    for (std::size_t n = 0; n < outline.size(); ++n) {
+                        const Point a = outline[n], b = outline[(n + 1) % outline.size()];
+                        if (!overlapping || Bounds(area, a, b))
+                            AddEdge(a, b);
+                    }
+    }
+
+    // Whether the edge a-b has copper on one side of its middle only.
+    static bool Bounds(const ElectrodeArea& area, Point a, Point b)
+    {
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        if (length <= PlaneToleranceMm)
+            return false;
+        const Point mid { (a.x + b.x) / 2.0, (a.y + b.y) / 2.0 };
+        const Point normal { -(b.y - a.y) / length * EdgeSideMm,
+            (b.x - a.x) / length * EdgeSideMm };
+        return area.Contains({ mid.x + normal.x, mid.y + normal.y })
+            != area.Contains({ mid.x - normal.x, mid.y - normal.y });
     }
 };
+
+// Whether two of the electrode's shapes (or cut-outs) overlap in their
+// boxes: only then can an edge of one lie inside another's copper.
+bool ShapesOverlap(const Electrode& electrode)
+{
+    std::vector<Box> boxes;
+    for (const auto* shapes : { &electrode.shapes, &electrode.cutOuts })
+        for (const Shape& shape : *shapes) {
+            Box box;
+            for (const Region& region : Regions(shape))
+                for (const Polygon& outline : region)
+                    for (const Point p : outline)
+                        box.Add(p);
+            boxes.push_back(box);
+        }
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (boxes[i].Overlaps(boxes[j]))
+                return true;
+    return false;
+}
 
 std::vector<double> DistinctPlanes(std::vector<double> planes)
 {
@@ -215,8 +259,9 @@ SensorGeometry::SensorGeometry(const Sensor& sensor)
     bool bottomCopper = false;
     for (const Electrode& electrode : sensor.electrodes) {
         areas_.emplace_back(electrode);
-        outlines.AddShapes(electrode.shapes);
-        outlines.AddShapes(electrode.cutOuts);
+        const bool overlapping = ShapesOverlap(electrode);
+        outlines.AddShapes(electrode.shapes, areas_.back(), overlapping);
+        outlines.AddShapes(electrode.cutOuts, areas_.back(), overlapping);
         bottomCopper = bottomCopper || electrode.layer == CopperLayer::Bottom;
     }
     if (sensor.finger) {

@@ -63,13 +63,13 @@ TEST(CliPcbRoundTripSlow, SensorThroughEachFormatGivesTheSameFigures)
     const Figures before = Solve(original, dir);
     ASSERT_GT(before.cm0, 0.0);
 
-    // A KiCad footprint is left out: its import adds each pad's anchor as a
-    // 0.1 mm disc inside the copper, and that extra outline moves the level-1
-    // figures of this button by 3.7 % (Cm0 2255.43 against 2342.18 fF, the
-    // ± rising to 2.6 %), the same copper without the discs by nothing.
+    // A KiCad footprint's pads come back with their 0.1 mm anchor discs
+    // inside the copper: an outline with copper on both sides, which the
+    // mesh leaves out (it once moved the level-1 figures by 3.7 %).
     const Format formats[] = {
         { "Gerber", "--gerber", "fab", "fab/round_button-F_Cu.gbr" },
         { "DXF", "--dxf", "button.dxf", "button.dxf" },
+        { "KiCad", "--kicad", "button.kicad_mod", "button.kicad_mod" },
     };
     for (const Format& format : formats) {
         SCOPED_TRACE(format.name);
