@@ -10,6 +10,7 @@
 #include "progress_line.h"
 #include "scan_decisions.h"
 #include "scan_options.h"
+#include "sensor_scan.h"
 #include "standard_output.h"
 #include "study/scan_rows_file.h"
 #include "study/scan_runner.h"
@@ -143,6 +144,8 @@ int RunScanCommand(const std::vector<std::string>& args)
     if (const auto* exit = std::get_if<CommandLineExit>(&parsed))
         return CommandLineFailure(*exit, "scan");
     const ScanCommand& command = std::get<ScanCommand>(parsed);
+    if (command.sensor)
+        return RunSensorScan(command);
 
     std::vector<std::string> outputs;
     for (const auto& output : { command.out, command.png, command.decision.csv })

@@ -3,6 +3,7 @@
 #include "calc/line_source.h"
 #include "capacitance_options.h"
 #include "cli_options.h"
+#include "sensor_input.h"
 #include "study/area_mm.h"
 #include "study/finger_stamp.h"
 
@@ -20,11 +21,15 @@ const char* const StudiesUsageText
       "      [--png MAP.png|.svg|.pdf [--size WxH] [--dpi N]] [--threads N]\n"
       "      [--capacitance [--self] [--jobs N] [stack-up options]\n"
       "       [--noise-ff N [--noise-rms]] [--require REQS] [--csv FILE]] FILE.pat\n"
+      "  quorvane-calc scan --capacitance (--rect x0,y0,x1,y1 | --line x0,y0,x1,y1)\n"
+      "      --step MM [--refine R] [--shard K/N] [--out ROWS.jsonl [--resume]] FILE.toml\n"
       "                   finger scan: each position's figures as JSON Lines, a\n"
       "                   sensitivity map or a linearity plot; with --capacitance\n"
       "                   each position's field solve: Cm and ΔCm in fF of Cin\n"
       "                   and of each channel (with --self each channel's Cp);\n"
-      "                   --require judges every position, --csv one row each\n"
+      "                   --require judges every position, --csv one row each;\n"
+      "                   on a sensor file the finger at each point in mm, every\n"
+      "                   sense electrode's ΔCp and every pair's ΔCm\n"
       "  quorvane-calc map [--png MAP.png [--size WxH] [--dpi N]] [--out MERGED.jsonl]\n"
       "      ROWS.jsonl...\n"
       "                   the map or plot of rows files (shards merged)\n"
@@ -286,6 +291,48 @@ std::optional<std::string> ApplyArea(
     return std::nullopt;
 }
 
+// The scan of a sensor file: its own stack-up and finger, an area and a step
+// in mm, each point a single run's solve.
+std::optional<std::string> ApplySensorScan(const CLI::App& app, const ScanRawValues& raw,
+    const CapacitanceOptions& capacitance, ScanCommand& command)
+{
+    if (!capacitance.enabled)
+        return command.request.file
+            + " is a sensor file: its scan solves the field at each "
+              "position, give --capacitance";
+    if (!capacitance.sensorKeysGiven.empty())
+        return capacitance.sensorKeysGiven.front() + ": " + command.request.file
+            + " sets its own stack-up, margin and finger; write them in the file";
+    for (const char* option : { "--self", "--finger-size", "--threads", "--jobs", "--png",
+             "--noise-ff", "--noise-rms", "--require", "--csv" })
+        if (app.count(option) > 0)
+            return std::string(option) + " is not taken by the scan of a sensor file";
+    const bool line = !raw.line.empty();
+    const std::string option = line ? "--line" : "--rect";
+    if (raw.line.empty() && raw.rect.empty())
+        return "the scan of a sensor file needs --rect or --line x0,y0,x1,y1 in mm";
+    if (raw.step.empty())
+        return "the scan of a sensor file needs --step in mm";
+    SensorScanRequest sensor;
+    sensor.refinement = capacitance.setting.stackUp.refinement;
+    sensor.area.shape = line ? ScanShape::Line : ScanShape::Rectangle;
+    const auto corners = ParseMm(line ? raw.line : raw.rect);
+    if (!corners)
+        return option + " needs four numbers of millimetres x0,y0,x1,y1, not "
+            + ShortenedText(line ? raw.line : raw.rect, ShownCharacters);
+    sensor.area.corners = *corners;
+    const auto step = ParseNumber(raw.step);
+    if (!step)
+        return "--step must be a number of millimetres, not "
+            + ShortenedText(raw.step, ShownCharacters);
+    sensor.stepMm = *step;
+    if (const auto points = PointsOfArea(sensor.area, sensor.stepMm);
+        const auto* problem = std::get_if<std::string>(&points))
+        return *problem;
+    command.sensor = sensor;
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<Shard> ParseShard(const std::string& text)
@@ -327,6 +374,9 @@ std::variant<ScanCommand, CommandLineExit> ParseScanCommand(const std::vector<st
     CapacitanceOptions capacitance;
     if (auto problem = ApplyCapacitanceOptions(app, raw.field, capacitance))
         return CommandLineExit { false, *problem };
+    if (IsSensorFile(command.request.file))
+        if (auto problem = ApplySensorScan(app, raw, capacitance, command))
+            return CommandLineExit { false, *problem };
     if (auto problem
         = ApplyDecisionOptions(app, raw.decision, capacitance.enabled, command.decision))
         return CommandLineExit { false, *problem };
@@ -359,8 +409,9 @@ std::variant<ScanCommand, CommandLineExit> ParseScanCommand(const std::vector<st
     if (command.request.file.empty())
         return CommandLineExit { false, "the pattern file's name is empty" };
 
-    if (auto problem = ApplyArea(raw, capacitance, command.request.area))
-        return CommandLineExit { false, *problem };
+    if (!command.sensor)
+        if (auto problem = ApplyArea(raw, capacitance, command.request.area))
+            return CommandLineExit { false, *problem };
     if (!raw.shard.empty()) {
         const auto parsed = ParseShard(raw.shard);
         if (!parsed)

@@ -1,6 +1,8 @@
 #include "sensor_input.h"
 
 #include "interop/copper_source.h"
+#include "output/file_checksum.h"
+#include "quorvane_version.h"
 #include "sensor/sensor_file.h"
 #include "svg_import_loader.h"
 
@@ -17,4 +19,19 @@ quorvane::Result<quorvane::sensor::Sensor> ReadSensorInput(
     };
     return quorvane::sensor::ReadSensorFile(
         path, { overrides, quorvane::interop::PcbCopperImporter(svg) });
+}
+
+SensorResultSetting SensorRunSetting(
+    const std::string& path, const quorvane::sensor::Sensor& sensor, int refinement)
+{
+    return { .file = path,
+        .sha256 = FileSha256(path),
+        .marginMm = sensor.marginMm,
+        .substrate = sensor.substrate,
+        .cover = sensor.cover,
+        .finger = sensor.finger,
+        .layout = sensor.layout,
+        .refinement = refinement,
+        .version = QUORVANE_VERSION,
+        .solver = std::string(SolverRevision) };
 }

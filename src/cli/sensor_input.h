@@ -5,6 +5,7 @@
 #include "base/result.h"
 #include "sensor/expression.h"
 #include "sensor/sensor.h"
+#include "study/setting_json.h"
 
 #include <filesystem>
 #include <string>
@@ -17,3 +18,9 @@ bool IsSensorFile(const std::string& path);
 // case).
 quorvane::Result<quorvane::sensor::Sensor> ReadSensorInput(
     const std::filesystem::path& path, const quorvane::sensor::ParameterValues& overrides = {});
+
+// What a run of the sensor file at path records of its setting (the
+// header's or the JSON line's "setting"): the file's checksum, its stack,
+// margin, finger and layout, the mesh level, this build.
+SensorResultSetting SensorRunSetting(
+    const std::string& path, const quorvane::sensor::Sensor& sensor, int refinement);

@@ -70,20 +70,6 @@ std::vector<std::string> NetlistComments(const quorvane::sensor::SensorSolveSett
     return comments;
 }
 
-SensorResultSetting SettingOf(const std::string& path, const Sensor& sensor, int refinement)
-{
-    return { .file = path,
-        .sha256 = FileSha256(path),
-        .marginMm = sensor.marginMm,
-        .substrate = sensor.substrate,
-        .cover = sensor.cover,
-        .finger = sensor.finger,
-        .layout = sensor.layout,
-        .refinement = refinement,
-        .version = QUORVANE_VERSION,
-        .solver = std::string(SolverRevision) };
-}
-
 bool HasRole(const Sensor& sensor, quorvane::sensor::Role role)
 {
     return std::any_of(sensor.electrodes.begin(), sensor.electrodes.end(),
@@ -159,7 +145,7 @@ bool RunSensorFile(const std::string& path, const Sensor& sensor, const CliOptio
         json["electrodes"] = electrodes;
         if (solving) {
             json["setting"] = SensorSettingJson(
-                SettingOf(path, sensor, options.capacitance.setting.stackUp.refinement));
+                SensorRunSetting(path, sensor, options.capacitance.setting.stackUp.refinement));
             json["capacitance"] = figures
                 ? SensorCapacitanceJson(*figures, decided, options.decision)
                 : nlohmann::ordered_json { { "not_solved", solved->Error().message } };

@@ -1,0 +1,348 @@
+#include "sensor_scan.h"
+
+#include "base/failure_text.h"
+#include "base/shown_number.h"
+#include "exit_status.h"
+#include "output/json_line.h"
+#include "output/same_file.h"
+#include "physics/solver_revision.h"
+#include "progress_line.h"
+#include "sensor/electrode_area.h"
+#include "sensor/pattern_sensor.h"
+#include "sensor_input.h"
+#include "sensor_report.h"
+#include "sensor_solve/sensor_solve.h"
+#include "standard_output.h"
+#include "study/linearity.h"
+#include "study/scan_rows_file.h"
+
+#include <cmath>
+#include <istream>
+#include <set>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using quorvane::ShownNumber;
+using quorvane::sensor::Role;
+using quorvane::sensor::Sensor;
+using quorvane::sensor::SensorFigures;
+
+// What the header says of the scan; the rows file's identity.
+struct SensorScanHeader {
+    std::string file;
+    Json setting; // the single run's record
+    SensorScanRequest request;
+    std::size_t positions = 0;
+    std::vector<std::string> senseNames;
+    std::vector<PointMm> centroids; // of the sense electrodes
+    Shard shard;
+};
+
+Json PointJson(const PointMm& p)
+{
+    return Json::array({ p.x, p.y });
+}
+
+Json HeaderJson(const SensorScanHeader& header)
+{
+    const AreaMm& area = header.request.area;
+    Json sense = Json::array();
+    for (std::size_t k = 0; k < header.senseNames.size(); ++k)
+        sense.push_back({ { "name", header.senseNames[k] },
+            { "centroid_mm", PointJson(header.centroids[k]) } });
+    return Json { { "format", SensorScanRowsFormat }, { "solver", std::string(SolverRevision) },
+        { "sensor_scan",
+            { { "file", header.file }, { "setting", header.setting },
+                { "area",
+                    { { "shape", area.shape == ScanShape::Line ? "line" : "rect" },
+                        { "corners_mm", area.corners }, { "step_mm", header.request.stepMm } } },
+                { "positions", header.positions }, { "sense", sense } } },
+        { "shard", Json::array({ header.shard.k, header.shard.n }) } };
+}
+
+// What makes two headers the same scan: all but the file's name as spelt and
+// the program's version.
+Json ScanIdentity(Json header)
+{
+    Json& scan = header["sensor_scan"];
+    scan.erase("file");
+    scan["setting"].erase("file");
+    scan["setting"].erase("version");
+    return header;
+}
+
+// The figures without the solves' times.
+Json RowFiguresJson(const SensorFigures& figures)
+{
+    Json json = SensorCapacitanceJson(figures, {}, {});
+    json.erase("seconds");
+    for (Json& level : json["levels"])
+        level.erase("seconds");
+    return json;
+}
+
+// How strongly each sense electrode feels the finger: its |ΔCp|, or where
+// the figures have none (a .pat's) its pairs' |ΔCm| together.
+std::vector<double> SenseWeights(const SensorFigures& figures)
+{
+    std::vector<double> weights;
+    for (const auto& electrode : figures.electrodes) {
+        if (electrode.role != Role::Sense)
+            continue;
+        double weight = 0.0;
+        if (electrode.deltaCp)
+            weight = std::fabs(*electrode.deltaCp);
+        else
+            for (const auto& pair : figures.pairs)
+                if (pair.sense == electrode.name && pair.delta)
+                    weight += std::fabs(*pair.delta);
+        weights.push_back(weight);
+    }
+    return weights;
+}
+
+// The rows file's content for ScanRowsFile: an earlier file resumes when it
+// holds this scan and shard, written by a build of the same format and
+// solver.
+class SensorScanRowsContent : public RowsFileContent {
+public:
+    explicit SensorScanRowsContent(const SensorScanHeader& header)
+        : header_(header)
+        , json_(HeaderJson(header))
+        , line_(JsonLine(json_) + "\n")
+    { }
+    std::string HeaderLine() const override { return line_; }
+    Earlier ReadEarlier(std::istream& in, const std::string& path) override;
+    std::vector<std::string_view> LineStarts() const override
+    {
+        return { "{\"index\": ", "{\"linearity\": " };
+    }
+
+    std::set<std::size_t> kept; // the earlier file's complete rows
+    std::vector<double> keptErrors; // a line study's, of those rows that report a place
+
+private:
+    const SensorScanHeader& header_;
+    Json json_;
+    std::string line_;
+};
+
+RowsFileContent::Earlier SensorScanRowsContent::ReadEarlier(
+    std::istream& in, const std::string& path)
+{
+    using Kind = ScanRowsFileProblem::Kind;
+    EarlierRows earlier;
+    bool headerRead = false;
+    std::string line;
+    std::size_t offset = 0;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const std::size_t start = offset;
+        offset += line.size() + (in.eof() ? 0 : 1);
+        if (line.find_first_not_of(" \t\r") == std::string::npos)
+            continue;
+        if (in.eof()) {
+            // Cut off before its '\n': a run killed while writing it.
+            earlier.cutOffLine = number;
+            earlier.cutOffStart = start;
+            break;
+        }
+        const Json json = Json::parse(line, nullptr, false);
+        if (json.is_discarded() || !json.is_object())
+            return ScanRowsError { number, "not a JSON object" };
+        if (headerRead && json.contains("linearity"))
+            continue; // the summary of a complete line study, written again
+        if (!headerRead) {
+            if (!json.contains("sensor_scan"))
+                return ScanRowsError { number, "not a sensor scan's header" };
+            for (const char* key : { "format", "solver" })
+                if (json.value(key, Json()) != json_[key])
+                    return ScanRowsFileProblem { Kind::AnotherBuild,
+                        path + ": "
+                            + AnotherBuildMessage(
+                                BuildDifference { key, json_[key].dump(),
+                                    json.contains(key) ? json[key].dump() : "none" },
+                                "the file", "this build") };
+            if (ScanIdentity(json) != ScanIdentity(json_))
+                return ScanRowsFileProblem { Kind::AnotherScan,
+                    path + ": holds the rows of another scan or shard" };
+            headerRead = true;
+        } else {
+            const Json index = json.value("index", Json());
+            if (!index.is_number_unsigned() || index.get<std::size_t>() >= header_.positions
+                || !header_.shard.Holds(index.get<int>()))
+                return ScanRowsError { number, "not a row of this scan's shard" };
+            if (!kept.insert(index.get<std::size_t>()).second)
+                return ScanRowsError { number, "position " + index.dump() + " a second time" };
+            const Json error = json.value("line", Json::object()).value("error_mm", Json());
+            if (error.is_number())
+                keptErrors.push_back(error.get<double>());
+        }
+        earlier.rowsEnd = offset;
+    }
+    if (in.bad())
+        return ScanRowsError { 1, "cannot be read" };
+    if (!headerRead)
+        return ScanRowsError { 1, "no sensor scan header", true };
+    return earlier;
+}
+
+// Where the rows go: the --out file, or standard output.
+bool WriteRow(ScanRowsFile* file, const std::string& line)
+{
+    return file ? file->Write(line) : WriteStandardOutput(line);
+}
+
+} // namespace
+
+LineReading ReadAlongLine(const PointMm& from, const PointMm& to, const PointMm& at,
+    const std::vector<PointMm>& centroids, const std::vector<double>& weights)
+{
+    const double length = std::hypot(to.x - from.x, to.y - from.y);
+    const double ux = (to.x - from.x) / length, uy = (to.y - from.y) / length;
+    const auto along = [&](const PointMm& p) { return (p.x - from.x) * ux + (p.y - from.y) * uy; };
+    LineReading reading { along(at), std::nullopt };
+    double sum = 0.0, weighted = 0.0;
+    for (std::size_t k = 0; k < centroids.size() && k < weights.size(); ++k) {
+        sum += weights[k];
+        weighted += weights[k] * along(centroids[k]);
+    }
+    if (sum > 0.0)
+        reading.reportedMm = weighted / sum;
+    return reading;
+}
+
+std::variant<Sensor, std::string> SensorWithFingerAt(const Sensor& sensor, const PointMm& at)
+{
+    Sensor moved = sensor;
+    moved.finger->at = { at.x, at.y };
+    Sensor copper = sensor;
+    copper.finger.reset();
+    if (copper.layout) {
+        auto drawn = quorvane::sensor::WithLayoutElectrodes(copper);
+        if (!drawn)
+            return drawn.Error().message;
+        copper = *std::move(drawn);
+    }
+    const auto box = quorvane::sensor::SensorBounds(copper).Grown(sensor.marginMm);
+    const double r = 0.5 * sensor.finger->diameterMm;
+    if (at.x - r < box.lo.x || at.x + r > box.hi.x || at.y - r < box.lo.y || at.y + r > box.hi.y)
+        return "the finger " + ShownNumber(sensor.finger->diameterMm) + " mm across at ("
+            + ShownNumber(at.x) + ", " + ShownNumber(at.y) + ") mm reaches beyond the box, x "
+            + ShownNumber(box.lo.x) + " to " + ShownNumber(box.hi.x) + " mm and y "
+            + ShownNumber(box.lo.y) + " to " + ShownNumber(box.hi.y)
+            + " mm (the copper grown by margin_mm): keep the area within it";
+    return moved;
+}
+
+int RunSensorScan(const ScanCommand& command)
+{
+    const std::string& path = command.request.file;
+    const SensorScanRequest& request = *command.sensor;
+    auto read = ReadSensorInput(path);
+    if (!read)
+        return Fail(ExitUsage, read.Error().message);
+    const Sensor& sensor = *read;
+    if (!sensor.finger)
+        return Fail(ExitUsage,
+            path + ": has no [finger] to scan with; write its diameter_mm, model and hover_mm");
+
+    // Every position is checked before anything is solved.
+    const auto points = std::get<std::vector<PointMm>>(PointsOfArea(request.area, request.stepMm));
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        if (!command.request.shard.Holds(static_cast<int>(k)))
+            continue;
+        auto moved = SensorWithFingerAt(sensor, points[k]);
+        if (const auto* problem = std::get_if<std::string>(&moved))
+            return Fail(ExitUsage, path + ": position " + std::to_string(k) + ": " + *problem);
+    }
+
+    SensorScanHeader header;
+    header.file = path;
+    header.setting = SensorSettingJson(SensorRunSetting(path, sensor, request.refinement));
+    header.request = request;
+    header.positions = points.size();
+    header.shard = command.request.shard;
+    {
+        auto drawn = quorvane::sensor::WithLayoutElectrodes(sensor);
+        if (!drawn)
+            return Fail(ExitUsage, path + ": " + drawn.Error().message);
+        for (const auto& electrode : drawn->electrodes)
+            if (electrode.role == Role::Sense) {
+                const auto c = CopperCentroid(quorvane::sensor::ElectrodeArea(electrode));
+                header.senseNames.push_back(electrode.name);
+                header.centroids.push_back({ c.x, c.y });
+            }
+    }
+    const bool line = request.area.shape == ScanShape::Line;
+    const PointMm from { request.area.corners[0], request.area.corners[1] };
+    const PointMm to { request.area.corners[2], request.area.corners[3] };
+
+    SensorScanRowsContent content(header);
+    std::unique_ptr<ScanRowsFile> file;
+    if (command.out) {
+        if (IsSameFile(*command.out, path))
+            return UsageFailure(
+                *command.out + ": is the input " + path + "; write the output elsewhere", "scan");
+        auto opened = ScanRowsFile::Open(*command.out, content, command.resume);
+        if (const auto* problem = std::get_if<ScanRowsFileProblem>(&opened))
+            return Fail(problem->Usage() ? ExitUsage : ExitFailed, problem->message);
+        file = std::get<std::unique_ptr<ScanRowsFile>>(std::move(opened));
+        if (const auto problem = file->Start(content))
+            return Fail(problem->Usage() ? ExitUsage : ExitFailed, problem->message);
+    } else if (!WriteStandardOutput(content.HeaderLine()))
+        return ExitFailed;
+
+    std::vector<std::size_t> pending;
+    for (std::size_t k = 0; k < points.size(); ++k)
+        if (header.shard.Holds(static_cast<int>(k)) && !content.kept.contains(k))
+            pending.push_back(k);
+    std::vector<double> errors = content.keptErrors;
+    {
+        ProgressLine progress(
+            content.kept.size() + pending.size(), content.kept.size(), "positions");
+        for (const std::size_t k : pending) {
+            const Sensor moved = std::get<Sensor>(SensorWithFingerAt(sensor, points[k]));
+            quorvane::sensor::SensorSolveRequest solve;
+            solve.refinement = request.refinement;
+            quorvane::Result<SensorFigures> figures = quorvane::Problem { "" };
+            try {
+                figures = SolveSensor(moved, solve);
+            } catch (const std::exception& error) {
+                figures = quorvane::Problem { FailureText(error) };
+            }
+            if (!figures)
+                return Fail(ExitFailed,
+                    path + ": position " + std::to_string(k)
+                        + ": field solve failed: " + figures.Error().message);
+            Json row { { "index", k }, { "at_mm", PointJson(points[k]) },
+                { "capacitance", RowFiguresJson(*figures) } };
+            if (line) {
+                const LineReading reading
+                    = ReadAlongLine(from, to, points[k], header.centroids, SenseWeights(*figures));
+                Json placement { { "along_mm", reading.alongMm },
+                    { "reported_mm", reading.reportedMm ? Json(*reading.reportedMm) : Json() },
+                    { "error_mm",
+                        reading.reportedMm ? Json(*reading.reportedMm - reading.alongMm)
+                                           : Json() } };
+                if (reading.reportedMm)
+                    errors.push_back(*reading.reportedMm - reading.alongMm);
+                row["line"] = placement;
+            }
+            if (!WriteRow(file.get(), JsonLine(row) + "\n"))
+                return file ? Fail(ExitFailed, file->Error()) : ExitFailed;
+            progress.Step();
+        }
+    }
+    if (line && header.shard.n == 1)
+        if (const auto summary = SummariseErrors(errors)) {
+            const Json linearity { { "linearity",
+                { { "max_error_mm", summary->maxError },
+                    { "rms_error_mm", summary->rmsError } } } };
+            if (!WriteRow(file.get(), JsonLine(linearity) + "\n"))
+                return file ? Fail(ExitFailed, file->Error()) : ExitFailed;
+        }
+    if (file && !file->Finish())
+        return Fail(ExitFailed, file->Error());
+    return ExitOk;
+}
