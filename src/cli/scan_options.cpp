@@ -303,7 +303,7 @@ std::optional<std::string> ApplySensorScan(const CLI::App& app, const ScanRawVal
     if (!capacitance.sensorKeysGiven.empty())
         return capacitance.sensorKeysGiven.front() + ": " + command.request.file
             + " sets its own stack-up, margin and finger; write them in the file";
-    for (const char* option : { "--self", "--finger-size", "--threads", "--jobs", "--png",
+    for (const char* option : { "--self", "--finger-size", "--threads", "--png",
              "--noise-ff", "--noise-rms", "--require", "--csv" })
         if (app.count(option) > 0)
             return std::string(option) + " is not taken by the scan of a sensor file";

@@ -3,6 +3,7 @@
 #include "base/failure_text.h"
 #include "base/shown_number.h"
 #include "exit_status.h"
+#include "in_index_order.h"
 #include "output/json_line.h"
 #include "output/same_file.h"
 #include "physics/solver_revision.h"
@@ -15,10 +16,16 @@
 #include "standard_output.h"
 #include "study/linearity.h"
 #include "study/scan_rows_file.h"
+#include "study/scan_workers.h"
+#include "study/worker_pool.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <istream>
 #include <set>
+#include <stdexcept>
+#include <system_error>
 
 namespace {
 
@@ -102,6 +109,17 @@ std::vector<double> SenseWeights(const SensorFigures& figures)
     return weights;
 }
 
+// A line study's row's error, mm, where its sense electrodes reported a
+// place.
+std::optional<double> LineError(const std::string& row)
+{
+    const Json json = Json::parse(row, nullptr, false);
+    if (!json.is_object())
+        return std::nullopt;
+    const Json error = json.value("line", Json::object()).value("error_mm", Json());
+    return error.is_number() ? std::optional(error.get<double>()) : std::nullopt;
+}
+
 // The rows file's content for ScanRowsFile: an earlier file resumes when it
 // holds this scan and shard, written by a build of the same format and
 // solver.
@@ -174,9 +192,8 @@ RowsFileContent::Earlier SensorScanRowsContent::ReadEarlier(
                 return ScanRowsError { number, "not a row of this scan's shard" };
             if (!kept.insert(index.get<std::size_t>()).second)
                 return ScanRowsError { number, "position " + index.dump() + " a second time" };
-            const Json error = json.value("line", Json::object()).value("error_mm", Json());
-            if (error.is_number())
-                keptErrors.push_back(error.get<double>());
+            if (const auto error = LineError(line))
+                keptErrors.push_back(*error);
         }
         earlier.rowsEnd = offset;
     }
@@ -186,6 +203,48 @@ RowsFileContent::Earlier SensorScanRowsContent::ReadEarlier(
         return ScanRowsError { 1, "no sensor scan header", true };
     return earlier;
 }
+
+// The rows of a scan's positions, in this process or a worker: the same
+// bytes wherever they are made.
+struct PositionSolver {
+    const Sensor& sensor;
+    const SensorScanHeader& header;
+    const std::vector<PointMm>& points;
+    int refinement = 1;
+
+    // The sensor with the finger at position k, which the plan has checked.
+    Sensor At(int k) const
+    {
+        return std::get<Sensor>(SensorWithFingerAt(sensor, points[static_cast<std::size_t>(k)]));
+    }
+
+    quorvane::Result<std::string> RowLine(std::size_t k) const
+    {
+        const Sensor moved = At(static_cast<int>(k));
+        quorvane::sensor::SensorSolveRequest solve;
+        solve.refinement = refinement;
+        quorvane::Result<SensorFigures> figures = quorvane::Problem { "" };
+        try {
+            figures = SolveSensor(moved, solve);
+        } catch (const std::exception& error) {
+            figures = quorvane::Problem { FailureText(error) };
+        }
+        if (!figures)
+            return quorvane::Problem { "field solve failed: " + figures.Error().message };
+        Json row { { "index", k }, { "at_mm", PointJson(points[k]) },
+            { "capacitance", RowFiguresJson(*figures) } };
+        if (header.request.area.shape == ScanShape::Line) {
+            const auto& c = header.request.area.corners;
+            const LineReading reading = ReadAlongLine({ c[0], c[1] }, { c[2], c[3] }, points[k],
+                header.centroids, SenseWeights(*figures));
+            row["line"] = { { "along_mm", reading.alongMm },
+                { "reported_mm", reading.reportedMm ? Json(*reading.reportedMm) : Json() },
+                { "error_mm",
+                    reading.reportedMm ? Json(*reading.reportedMm - reading.alongMm) : Json() } };
+        }
+        return JsonLine(row) + "\n";
+    }
+};
 
 // Where the rows go: the --out file, or standard output.
 bool WriteRow(ScanRowsFile* file, const std::string& line)
@@ -275,8 +334,6 @@ int RunSensorScan(const ScanCommand& command)
             }
     }
     const bool line = request.area.shape == ScanShape::Line;
-    const PointMm from { request.area.corners[0], request.area.corners[1] };
-    const PointMm to { request.area.corners[2], request.area.corners[3] };
 
     SensorScanRowsContent content(header);
     std::unique_ptr<ScanRowsFile> file;
@@ -293,47 +350,92 @@ int RunSensorScan(const ScanCommand& command)
     } else if (!WriteStandardOutput(content.HeaderLine()))
         return ExitFailed;
 
-    std::vector<std::size_t> pending;
+    std::vector<int> pending;
     for (std::size_t k = 0; k < points.size(); ++k)
         if (header.shard.Holds(static_cast<int>(k)) && !content.kept.contains(k))
-            pending.push_back(k);
+            pending.push_back(static_cast<int>(k));
+    const PositionSolver solver { sensor, header, points, request.refinement };
+
+    // The workers are forked before this process starts a solver.
+    std::optional<WorkerPool> workers;
+    const SolvingProcesses processes = SolvingProcessesFor(static_cast<int>(pending.size()),
+        command.jobs,
+        pending.empty() ? 0.0 : SensorSolveBytes(solver.At(pending.front()), request.refinement));
+    if (processes.memoryEach > 0.0)
+        std::fprintf(stderr,
+            "quorvane-calc: --jobs %d: %d solves side by side fit in memory (%.0f MB each)\n",
+            command.jobs, processes.count, processes.memoryEach / 1e6);
+    if (processes.count > 1) {
+        try {
+            workers.emplace(processes.count, [&solver](const std::string& task) {
+                auto row = solver.RowLine(static_cast<std::size_t>(std::stoul(task)));
+                if (!row)
+                    throw std::runtime_error(row.Error().message);
+                return *row;
+            });
+            if (workers->Size() < processes.count)
+                std::fprintf(stderr, "quorvane-calc: %d of %d worker processes could be started\n",
+                    workers->Size(), processes.count);
+        } catch (const std::system_error& error) {
+            std::fprintf(stderr,
+                "quorvane-calc: no worker process could be started (%s): the positions are "
+                "solved in this one\n",
+                error.code().message().c_str());
+        }
+    }
+
+    // Rows go out in the order of their positions, whoever solved them; a
+    // row that cannot be written stops the scan.
     std::vector<double> errors = content.keptErrors;
+    std::atomic<bool> failed = false;
     {
         ProgressLine progress(
             content.kept.size() + pending.size(), content.kept.size(), "positions");
-        for (const std::size_t k : pending) {
-            const Sensor moved = std::get<Sensor>(SensorWithFingerAt(sensor, points[k]));
-            quorvane::sensor::SensorSolveRequest solve;
-            solve.refinement = request.refinement;
-            quorvane::Result<SensorFigures> figures = quorvane::Problem { "" };
-            try {
-                figures = SolveSensor(moved, solve);
-            } catch (const std::exception& error) {
-                figures = quorvane::Problem { FailureText(error) };
+        InIndexOrder<std::string> inOrder(pending, [&](const std::string& row) {
+            if (failed || !WriteRow(file.get(), row)) {
+                failed = true;
+                return;
             }
-            if (!figures)
-                return Fail(ExitFailed,
-                    path + ": position " + std::to_string(k)
-                        + ": field solve failed: " + figures.Error().message);
-            Json row { { "index", k }, { "at_mm", PointJson(points[k]) },
-                { "capacitance", RowFiguresJson(*figures) } };
-            if (line) {
-                const LineReading reading
-                    = ReadAlongLine(from, to, points[k], header.centroids, SenseWeights(*figures));
-                Json placement { { "along_mm", reading.alongMm },
-                    { "reported_mm", reading.reportedMm ? Json(*reading.reportedMm) : Json() },
-                    { "error_mm",
-                        reading.reportedMm ? Json(*reading.reportedMm - reading.alongMm)
-                                           : Json() } };
-                if (reading.reportedMm)
-                    errors.push_back(*reading.reportedMm - reading.alongMm);
-                row["line"] = placement;
-            }
-            if (!WriteRow(file.get(), JsonLine(row) + "\n"))
-                return file ? Fail(ExitFailed, file->Error()) : ExitFailed;
+            if (const auto error = LineError(row))
+                errors.push_back(*error);
+        });
+        const auto finished = [&](std::size_t k, const std::string& row) {
             progress.Step();
-        }
+            inOrder.Add(pending[k], row);
+        };
+        if (workers) {
+            try {
+                workers->WatchStalls(StallTime(), [&](const std::vector<WorkerStall>& stalls) {
+                    std::vector<std::string> said;
+                    for (const WorkerStall& stall : stalls)
+                        said.push_back("the worker process " + std::to_string(stall.pid)
+                            + " has made no progress for " + DurationText(StallTime())
+                            + (stall.stopped ? " (stopped)" : ""));
+                    progress.SayStalls(said);
+                });
+                workers->Run(
+                    pending.size(), [&](std::size_t k) { return std::to_string(pending[k]); },
+                    finished, &failed);
+            } catch (const WorkerFailure& failure) {
+                return Fail(ExitFailed,
+                    path + ": "
+                        + (failure.Task()
+                                ? "position " + std::to_string(pending[*failure.Task()]) + ": "
+                                : std::string())
+                        + failure.what());
+            }
+        } else
+            for (std::size_t k = 0; k < pending.size() && !failed; ++k) {
+                auto row = solver.RowLine(static_cast<std::size_t>(pending[k]));
+                if (!row)
+                    return Fail(ExitFailed,
+                        path + ": position " + std::to_string(pending[k]) + ": "
+                            + row.Error().message);
+                finished(k, *row);
+            }
     }
+    if (failed)
+        return file ? Fail(ExitFailed, file->Error()) : ExitFailed;
     if (line && header.shard.n == 1)
         if (const auto summary = SummariseErrors(errors)) {
             const Json linearity { { "linearity",
