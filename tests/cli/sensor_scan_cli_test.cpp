@@ -1,0 +1,222 @@
+// quorvane-calc scan on a sensor file as a designer runs it: each row the
+// figures of a single --capacitance run with the finger at that point, to
+// the bit; a resumed, sharded or parallel scan the same bytes; bad requests
+// refused with status 2 before anything is solved or written.
+
+#include "scratch_dir.h"
+#include "shell_run.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+// Two 3 x 3 mm pads side by side and a drive strip below them under a thin
+// cover: a two-segment slider that solves in a fraction of a second.
+std::string TinySlider(const std::string& at = "[1.5, 1.5]")
+{
+    return R"(margin_mm = 2
+substrate = { thickness_mm = 0.5, er = 4.0 }
+cover = [ { thickness_mm = 0.5, er = 3.0 } ]
+
+[[electrode]]
+name = "SEG"
+role = "sense"
+shapes = [ { rect = { from = [0, 0], to = [3, 3] } } ]
+repeat = { count = 2, step = [4, 0] }
+
+[[electrode]]
+name = "TX"
+role = "drive"
+shapes = [ { rect = { from = [0, -1.5], to = [7, -1] } } ]
+
+[finger]
+diameter_mm = 2
+at = )" + at
+        + "\n";
+}
+
+fs::path Dir()
+{
+    return ScratchDir("sensor_scan_cli");
+}
+
+fs::path Written(const std::string& name, const std::string& text)
+{
+    const fs::path path = Dir() / name;
+    std::ofstream(path) << text;
+    return path;
+}
+
+ShellRun RunCli(const std::string& args)
+{
+    return RunShell("cd '" + Dir().string() + "' && '" QUORVANE_CALC_BINARY "' " + args, Dir());
+}
+
+std::vector<Json> Lines(const std::string& text)
+{
+    std::vector<Json> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(Json::parse(line));
+    return lines;
+}
+
+// A single run's figures as a row holds them: without the solves' times.
+Json WithoutTimes(Json capacitance)
+{
+    capacitance.erase("seconds");
+    for (Json& level : capacitance["levels"])
+        level.erase("seconds");
+    return capacitance;
+}
+
+// Along the slider's axis at its pads' centres and between them: every row
+// is the single run of the file with `at` there (its JSON numbers parsed
+// back are the same doubles), and the reading along the line lies between
+// the pads, errors in mm summed up on the last line.
+TEST(SensorScanCliSlow, EachRowIsTheSingleRunWithTheFingerThere)
+{
+    Written("slider.toml", TinySlider());
+    const ShellRun run
+        = RunCli("scan --capacitance --line 1.5,1.5,5.5,1.5 --step 2 --jobs 2 slider.toml");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<Json> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 5u) << run.out; // header, 3 rows, linearity
+
+    const ShellRun single = RunCli("--capacitance --json slider.toml");
+    ASSERT_EQ(single.status, 0) << single.err;
+    const Json& scan = lines[0]["sensor_scan"];
+    EXPECT_EQ(scan["setting"], Json::parse(single.out)["setting"]);
+    EXPECT_EQ(scan["positions"], 3);
+    EXPECT_EQ(scan["sense"][0]["name"], "SEG1");
+    EXPECT_EQ(scan["sense"][1]["centroid_mm"], Json::parse("[5.5, 1.5]"));
+
+    const char* const at[] = { "[1.5, 1.5]", "[3.5, 1.5]", "[5.5, 1.5]" };
+    for (std::size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(at[k]);
+        const Json& row = lines[k + 1];
+        EXPECT_EQ(row["index"], k);
+        EXPECT_EQ(row["at_mm"], Json::parse(at[k]));
+        Written("at.toml", TinySlider(at[k]));
+        const ShellRun there = RunCli("--capacitance --json at.toml");
+        ASSERT_EQ(there.status, 0) << there.err;
+        EXPECT_EQ(row["capacitance"], WithoutTimes(Json::parse(there.out)["capacitance"]));
+        const double along = row["line"]["along_mm"];
+        const double reported = row["line"]["reported_mm"];
+        EXPECT_EQ(along, 2.0 * static_cast<double>(k));
+        EXPECT_GE(reported, 0.0);
+        EXPECT_LE(reported, 4.0);
+        EXPECT_EQ(row["line"]["error_mm"].get<double>(), reported - along);
+    }
+    // Symmetric pads: the middle reads the middle, the pads' centres read
+    // towards the middle (the other pad feels the finger a little).
+    EXPECT_NEAR(lines[2]["line"]["error_mm"].get<double>(), 0.0, 0.05);
+    EXPECT_GT(lines[1]["line"]["error_mm"].get<double>(), 0.0);
+    EXPECT_LT(lines[3]["line"]["error_mm"].get<double>(), 0.0);
+    const double first = lines[1]["line"]["error_mm"];
+    EXPECT_DOUBLE_EQ(lines[4]["linearity"]["max_error_mm"].get<double>(),
+        std::max(first, -lines[3]["line"]["error_mm"].get<double>()));
+}
+
+// A scan killed after its first row (and half of the next) resumed with
+// other --jobs gives the bytes of one run; its two shards hold its rows.
+TEST(SensorScanCliSlow, ResumedShardedAndParallelScansAreTheSameBytes)
+{
+    Written("slider.toml", TinySlider());
+    const std::string scan = "scan --capacitance --rect 1.5,1.5,5.5,2.5 --step 1 ";
+    const ShellRun whole = RunCli(scan + "--jobs 1 --out whole.jsonl slider.toml");
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const std::string bytes = ReadAll(Dir() / "whole.jsonl");
+    ASSERT_EQ(Lines(bytes).size(), 11u); // header, 5 x 2 rows
+
+    std::size_t cut = bytes.find('\n', bytes.find('\n') + 1) + 1; // header and row 0
+    cut += (bytes.find('\n', cut) - cut) / 2;
+    std::ofstream(Dir() / "resumed.jsonl") << bytes.substr(0, cut);
+    const ShellRun resumed = RunCli(scan + "--jobs 3 --out resumed.jsonl --resume slider.toml");
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(ReadAll(Dir() / "resumed.jsonl"), bytes);
+
+    std::vector<Json> rows;
+    for (const char* shard : { "0/2", "1/2" }) {
+        const ShellRun part = RunCli(scan + "--jobs 2 --shard " + shard + " slider.toml");
+        ASSERT_EQ(part.status, 0) << part.err;
+        const std::vector<Json> lines = Lines(part.out);
+        rows.insert(rows.end(), lines.begin() + 1, lines.end());
+    }
+    std::vector<Json> expected = Lines(bytes);
+    expected.erase(expected.begin());
+    std::sort(rows.begin(), rows.end(),
+        [](const Json& a, const Json& b) { return a["index"] < b["index"]; });
+    EXPECT_EQ(rows, expected);
+
+    // Another area's rows are not resumed from.
+    const ShellRun other
+        = RunCli("scan --capacitance --rect 1.5,1.5,5.5,2.5 --step 2 --out whole.jsonl --resume "
+                 "slider.toml");
+    EXPECT_EQ(other.status, 2) << other.err;
+    EXPECT_NE(other.err.find("holds the rows of another scan"), std::string::npos) << other.err;
+    EXPECT_EQ(ReadAll(Dir() / "whole.jsonl"), bytes);
+}
+
+struct BadScan {
+    const char* name;
+    const char* file; // "slider" or "bare" (no [finger])
+    const char* options;
+    const char* message;
+};
+
+void PrintTo(const BadScan& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SensorScanRefuses : public testing::TestWithParam<BadScan> { };
+
+TEST_P(SensorScanRefuses, WithStatusTwoBeforeAnythingIsSolvedOrWritten)
+{
+    Written("slider.toml", TinySlider());
+    std::string bare = TinySlider();
+    bare.erase(bare.find("[finger]"));
+    Written("bare.toml", bare);
+    fs::remove(Dir() / "refused.jsonl");
+    const ShellRun run = RunCli(std::string("scan ") + GetParam().options + " --out refused.jsonl "
+        + GetParam().file + ".toml");
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(Dir() / "refused.jsonl"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, SensorScanRefuses,
+    testing::Values(BadScan { "NoFinger", "bare", "--capacitance --rect 0,0,3,3 --step 1",
+                        "bare.toml: has no [finger] to scan with" },
+        // The box is the copper grown by margin_mm: x -2 to 9 mm; a 2 mm
+        // finger at x = -1.5 reaches to -2.5.
+        BadScan { "FingerBeyondTheBox", "slider", "--capacitance --line -1.5,1.5,5.5,1.5 --step 1",
+            "position 0: the finger 2 mm across at (-1.5, 1.5) mm reaches beyond the box, x -2 "
+            "to 9 mm" },
+        BadScan { "NoCapacitance", "slider", "--rect 0,0,3,3 --step 1", "give --capacitance" },
+        BadScan { "StackUpOption", "slider", "--capacitance --cover 1:3 --rect 0,0,3,3 --step 1",
+            "--cover: slider.toml sets its own stack-up" },
+        BadScan { "NoArea", "slider", "--capacitance --step 1", "needs --rect or --line" },
+        BadScan { "NoStep", "slider", "--capacitance --rect 0,0,3,3", "needs --step in mm" },
+        BadScan { "StepZero", "slider", "--capacitance --rect 0,0,3,3 --step 0",
+            "needs a length above 0" },
+        BadScan { "CornersSwapped", "slider", "--capacitance --rect 3,0,0,3 --step 1",
+            "must not lie below" },
+        BadScan { "NotMillimetres", "slider", "--capacitance --rect 0,0,3 --step 1",
+            "--rect needs four numbers of millimetres" },
+        BadScan { "SelfCapacitanceOption", "slider", "--capacitance --self --rect 0,0,3,3 --step 1",
+            "--self is not taken by the scan of a sensor file" }),
+    [](const testing::TestParamInfo<BadScan>& test) { return std::string(test.param.name); });
+
+} // namespace
