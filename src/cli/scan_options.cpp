@@ -84,6 +84,20 @@ const char* const ScanFieldOptionsText
       "                     figures as for a single run); verdict empty where no\n"
       "                     finger stands";
 
+const char* const SensorScanText
+    = "  A sensor file's scan (FILE.toml) moves the file's [finger] (its diameter,\n"
+      "  model and hover) to each point: --capacitance, --rect or --line x0,y0,x1,y1\n"
+      "  and --step in mm in the file's coordinates, every point a field solve of the\n"
+      "  sensor with the finger there (each row is what a single --capacitance run\n"
+      "  of the file with `at` there gives: every sense electrode's ΔCp and every\n"
+      "  pair's ΔCm with their errors). A rectangle's points go row by row from\n"
+      "  (x0, y0), a line's every step of its length; a line study reads the\n"
+      "  finger's place from the sense electrodes' centroids weighted by |ΔCp|,\n"
+      "  errors in mm. The stack-up, margin and finger are the file's (--refine\n"
+      "  sets the mesh level); a file without [finger], or a point where the\n"
+      "  finger reaches beyond the box (the copper grown by margin_mm), is refused\n"
+      "  before anything is solved. --jobs, --shard, --out and --resume as above.";
+
 const char* const ScanFooter
     = "The rows go to --out or standard output. A new --out file replaces the old one\n"
       "only when the scan is complete; --resume keeps its complete rows and appends\n"
@@ -203,12 +217,13 @@ void DefineScanOptions(CLI::App& app, ScanCommand& command, ScanRawValues& raw)
             + " (default: every core; with --capacitance see --jobs)");
     app.add_option(
         "--jobs", raw.jobs, "with --capacitance: processes solving positions side by side");
-    app.add_option("file", command.request.file, "the pattern file")->required();
+    app.add_option("file", command.request.file, "the pattern file, or a sensor file (.toml)")
+        ->required();
     AddCapacitanceOptions(app, raw.field);
     app.add_flag("--self", raw.self, "with --capacitance: each channel's Cp and ΔCp too");
     AddDecisionOptions(app, raw.decision);
     app.footer(std::string(ScanFooter) + "\n\nField solves (--capacitance), lengths in mm:\n"
-        + ScanFieldOptionsText);
+        + ScanFieldOptionsText + "\n\nSensor files:\n" + SensorScanText);
 }
 
 void DefineMapOptions(CLI::App& app, MapCommand& command, PictureRawValues& picture)
@@ -303,8 +318,8 @@ std::optional<std::string> ApplySensorScan(const CLI::App& app, const ScanRawVal
     if (!capacitance.sensorKeysGiven.empty())
         return capacitance.sensorKeysGiven.front() + ": " + command.request.file
             + " sets its own stack-up, margin and finger; write them in the file";
-    for (const char* option : { "--self", "--finger-size", "--threads", "--png",
-             "--noise-ff", "--noise-rms", "--require", "--csv" })
+    for (const char* option : { "--self", "--finger-size", "--threads", "--png", "--noise-ff",
+             "--noise-rms", "--require", "--csv" })
         if (app.count(option) > 0)
             return std::string(option) + " is not taken by the scan of a sensor file";
     const bool line = !raw.line.empty();
