@@ -179,10 +179,29 @@ std::optional<std::string> ApplyPictureOptions(const CLI::App& app,
     return std::nullopt;
 }
 
+void AddPairOption(CLI::App& app, std::string& pair)
+{
+    app.add_option("--pair", pair,
+        "DRIVE:SENSE: a sensor file's map shows this pair's ΔCm (default the first pair)");
+}
+
+// --pair's value into pair; the sentence when it is no pair's name.
+std::optional<std::string> ApplyPair(
+    const CLI::App& app, const std::string& text, std::optional<PairChoice>& pair)
+{
+    if (app.count("--pair") == 0)
+        return std::nullopt;
+    pair = ParsePairName(text);
+    if (!pair)
+        return "--pair " + ShortenedText(text, ShownCharacters)
+            + ": needs DRIVE:SENSE, two electrodes' names";
+    return std::nullopt;
+}
+
 // The scan's option values as CLI11 splits them; checked by
 // ParseScanCommand.
 struct ScanRawValues {
-    std::string step, rect, line, shard, threads, jobs;
+    std::string step, rect, line, shard, threads, jobs, pair;
     bool mm = false;
     PictureRawValues picture;
     CapacitanceRawValues field;
@@ -221,12 +240,14 @@ void DefineScanOptions(CLI::App& app, ScanCommand& command, ScanRawValues& raw)
         ->required();
     AddCapacitanceOptions(app, raw.field);
     app.add_flag("--self", raw.self, "with --capacitance: each channel's Cp and ΔCp too");
+    AddPairOption(app, raw.pair);
     AddDecisionOptions(app, raw.decision);
     app.footer(std::string(ScanFooter) + "\n\nField solves (--capacitance), lengths in mm:\n"
         + ScanFieldOptionsText + "\n\nSensor files:\n" + SensorScanText);
 }
 
-void DefineMapOptions(CLI::App& app, MapCommand& command, PictureRawValues& picture)
+void DefineMapOptions(
+    CLI::App& app, MapCommand& command, PictureRawValues& picture, std::string& pair)
 {
     app.description("Draws the map or plot of a scan from its rows files (shards merged).");
     app.name("quorvane-calc map");
@@ -235,6 +256,7 @@ void DefineMapOptions(CLI::App& app, MapCommand& command, PictureRawValues& pict
         "the merged rows: one rows file of the whole scan, positions in order (refused while "
         "any is missing)");
     app.add_option("rows", command.rowsFiles, "rows files of one scan")->required();
+    AddPairOption(app, pair);
     app.footer(MapFooter);
 }
 
@@ -318,8 +340,8 @@ std::optional<std::string> ApplySensorScan(const CLI::App& app, const ScanRawVal
     if (!capacitance.sensorKeysGiven.empty())
         return capacitance.sensorKeysGiven.front() + ": " + command.request.file
             + " sets its own stack-up, margin and finger; write them in the file";
-    for (const char* option : { "--self", "--finger-size", "--threads", "--png", "--noise-ff",
-             "--noise-rms", "--require", "--csv" })
+    for (const char* option : { "--self", "--finger-size", "--threads", "--size", "--dpi",
+             "--noise-ff", "--noise-rms", "--require", "--csv" })
         if (app.count(option) > 0)
             return std::string(option) + " is not taken by the scan of a sensor file";
     const bool line = !raw.line.empty();
@@ -345,7 +367,7 @@ std::optional<std::string> ApplySensorScan(const CLI::App& app, const ScanRawVal
         const auto* problem = std::get_if<std::string>(&points))
         return *problem;
     command.sensor = sensor;
-    return std::nullopt;
+    return ApplyPair(app, raw.pair, command.pair);
 }
 
 } // namespace
@@ -389,9 +411,11 @@ std::variant<ScanCommand, CommandLineExit> ParseScanCommand(const std::vector<st
     CapacitanceOptions capacitance;
     if (auto problem = ApplyCapacitanceOptions(app, raw.field, capacitance))
         return CommandLineExit { false, *problem };
-    if (IsSensorFile(command.request.file))
+    if (IsSensorFile(command.request.file)) {
         if (auto problem = ApplySensorScan(app, raw, capacitance, command))
             return CommandLineExit { false, *problem };
+    } else if (app.count("--pair") > 0)
+        return CommandLineExit { false, "--pair goes with the scan of a sensor file (.toml)" };
     if (auto problem
         = ApplyDecisionOptions(app, raw.decision, capacitance.enabled, command.decision))
         return CommandLineExit { false, *problem };
@@ -445,10 +469,13 @@ std::variant<MapCommand, CommandLineExit> ParseMapCommand(const std::vector<std:
 {
     MapCommand command;
     PictureRawValues picture;
+    std::string pair;
     CLI::App app;
-    DefineMapOptions(app, command, picture);
+    DefineMapOptions(app, command, picture, pair);
     if (auto exit = ParseArguments(app, args))
         return *exit;
+    if (auto problem = ApplyPair(app, pair, command.pair))
+        return CommandLineExit { false, *problem };
     if (auto problem = ApplyPictureOptions(app, command.png, picture, command.picture))
         return CommandLineExit { false, *problem };
     if (std::find(command.rowsFiles.begin(), command.rowsFiles.end(), "")
@@ -470,7 +497,8 @@ std::vector<std::string> MapOptionNames()
 {
     MapCommand command;
     PictureRawValues picture;
+    std::string pair;
     CLI::App app;
-    DefineMapOptions(app, command, picture);
+    DefineMapOptions(app, command, picture, pair);
     return OptionNames(app);
 }

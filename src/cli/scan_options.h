@@ -11,6 +11,7 @@
 
 #include "decision_options.h"
 #include "render/picture_options.h"
+#include "sensor_scan_plot.h"
 #include "study/area_mm.h"
 #include "study/scan_plan.h"
 
@@ -41,6 +42,7 @@ struct ScanCommand {
     int jobs = 1; // with field solves: processes solving positions side by side
     DecisionOptions decision; // with field solves: noise, requirements, CSV
     std::optional<SensorScanRequest> sensor; // request.file is a sensor file
+    std::optional<PairChoice> pair; // a sensor scan's map: this pair's ΔCm
 };
 
 struct MapCommand {
@@ -48,6 +50,7 @@ struct MapCommand {
     PictureOptions picture; // --size, --dpi
     std::optional<std::string> out; // the merged rows, in the order of the positions
     std::vector<std::string> rowsFiles;
+    std::optional<PairChoice> pair; // a sensor scan's map: this pair's ΔCm
 };
 
 namespace CLI {

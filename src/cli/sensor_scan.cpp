@@ -12,13 +12,16 @@
 #include "sensor/pattern_sensor.h"
 #include "sensor_input.h"
 #include "sensor_report.h"
+#include "sensor_scan_plot.h"
 #include "sensor_solve/sensor_solve.h"
 #include "standard_output.h"
 #include "study/linearity.h"
 #include "study/scan_rows_file.h"
 #include "study/scan_workers.h"
 #include "study/worker_pool.h"
+#include "study_picture_loader.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -138,6 +141,7 @@ public:
     }
 
     std::set<std::size_t> kept; // the earlier file's complete rows
+    std::vector<Json> keptRows; // and the rows themselves, for the picture
     std::vector<double> keptErrors; // a line study's, of those rows that report a place
 
 private:
@@ -192,6 +196,7 @@ RowsFileContent::Earlier SensorScanRowsContent::ReadEarlier(
                 return ScanRowsError { number, "not a row of this scan's shard" };
             if (!kept.insert(index.get<std::size_t>()).second)
                 return ScanRowsError { number, "position " + index.dump() + " a second time" };
+            keptRows.push_back(json);
             if (const auto error = LineError(line))
                 keptErrors.push_back(*error);
         }
@@ -326,6 +331,16 @@ int RunSensorScan(const ScanCommand& command)
         auto drawn = quorvane::sensor::WithLayoutElectrodes(sensor);
         if (!drawn)
             return Fail(ExitUsage, path + ": " + drawn.Error().message);
+        if (command.pair) {
+            const auto has = [&](const std::string& name, Role role) {
+                return std::any_of(drawn->electrodes.begin(), drawn->electrodes.end(),
+                    [&](const auto& e) { return e.name == name && e.role == role; });
+            };
+            if (!has(command.pair->drive, Role::Drive) || !has(command.pair->sense, Role::Sense))
+                return UsageFailure("--pair " + command.pair->drive + ":" + command.pair->sense
+                        + ": " + path + " has no such drive electrode and sense electrode",
+                    "scan");
+        }
         for (const auto& electrode : drawn->electrodes)
             if (electrode.role == Role::Sense) {
                 const auto c = CopperCentroid(quorvane::sensor::ElectrodeArea(electrode));
@@ -387,6 +402,7 @@ int RunSensorScan(const ScanCommand& command)
     // Rows go out in the order of their positions, whoever solved them; a
     // row that cannot be written stops the scan.
     std::vector<double> errors = content.keptErrors;
+    std::vector<Json> drawn = content.keptRows; // for --png
     std::atomic<bool> failed = false;
     {
         ProgressLine progress(
@@ -398,6 +414,8 @@ int RunSensorScan(const ScanCommand& command)
             }
             if (const auto error = LineError(row))
                 errors.push_back(*error);
+            if (command.png)
+                drawn.push_back(Json::parse(row));
         });
         const auto finished = [&](std::size_t k, const std::string& row) {
             progress.Step();
@@ -446,5 +464,15 @@ int RunSensorScan(const ScanCommand& command)
         }
     if (file && !file->Finish())
         return Fail(ExitFailed, file->Error());
+    if (!command.png)
+        return ExitOk;
+    std::sort(drawn.begin(), drawn.end(),
+        [](const Json& a, const Json& b) { return a["index"] < b["index"]; });
+    auto plot = SensorScanPlot(Json::parse(content.HeaderLine()), drawn, command.pair);
+    if (const auto* problem = std::get_if<std::string>(&plot))
+        return Fail(ExitUsage, *command.png + ": " + *problem);
+    std::string error;
+    if (!WriteSweepPlotThroughModule(std::get<SweepPlot>(plot), *command.png, error))
+        return Fail(ExitFailed, *command.png + ": " + error);
     return ExitOk;
 }

@@ -6,6 +6,8 @@
 #include "scratch_dir.h"
 #include "shell_run.h"
 
+#include <QImage>
+#include <QString>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -88,10 +90,12 @@ TEST(SensorScanCliSlow, EachRowIsTheSingleRunWithTheFingerThere)
 {
     Written("slider.toml", TinySlider());
     const ShellRun run
-        = RunCli("scan --capacitance --line 1.5,1.5,5.5,1.5 --step 2 --jobs 2 slider.toml");
+        = RunCli("scan --capacitance --line 1.5,1.5,5.5,1.5 --step 2 --jobs 2 --png line.png "
+                 "slider.toml");
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<Json> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 5u) << run.out; // header, 3 rows, linearity
+    EXPECT_FALSE(QImage(QString::fromStdString((Dir() / "line.png").string())).isNull());
 
     const ShellRun single = RunCli("--capacitance --json slider.toml");
     ASSERT_EQ(single.status, 0) << single.err;
@@ -215,6 +219,9 @@ INSTANTIATE_TEST_SUITE_P(Requests, SensorScanRefuses,
             "must not lie below" },
         BadScan { "NotMillimetres", "slider", "--capacitance --rect 0,0,3 --step 1",
             "--rect needs four numbers of millimetres" },
+        BadScan { "NoSuchPair", "slider",
+            "--capacitance --rect 0,0,3,3 --step 1 --pair TX:SEG3 --png map.png",
+            "--pair TX:SEG3: slider.toml has no such drive electrode and sense electrode" },
         BadScan { "SelfCapacitanceOption", "slider", "--capacitance --self --rect 0,0,3,3 --step 1",
             "--self is not taken by the scan of a sensor file" }),
     [](const testing::TestParamInfo<BadScan>& test) { return std::string(test.param.name); });
