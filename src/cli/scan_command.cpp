@@ -269,6 +269,10 @@ int RunMapCommand(const std::vector<std::string>& args)
         return UsageFailure(*clash, "map");
     if (IsSweepRowsFile(command.rowsFiles.front()))
         return MapSweepRows(command);
+    if (IsSensorScanRowsFile(command.rowsFiles.front()))
+        return MapSensorScanRows(command);
+    if (command.pair)
+        return UsageFailure("--pair goes with a sensor file's scan rows", "map");
 
     std::optional<ScanHeader> header;
     std::vector<ScanRow> rows;

@@ -22,7 +22,8 @@ const char* const StudiesUsageText
       "      [--capacitance [--self] [--jobs N] [stack-up options]\n"
       "       [--noise-ff N [--noise-rms]] [--require REQS] [--csv FILE]] FILE.pat\n"
       "  quorvane-calc scan --capacitance (--rect x0,y0,x1,y1 | --line x0,y0,x1,y1)\n"
-      "      --step MM [--refine R] [--shard K/N] [--out ROWS.jsonl [--resume]] FILE.toml\n"
+      "      --step MM [--refine R] [--jobs N] [--shard K/N] [--out ROWS.jsonl [--resume]]\n"
+      "      [--png MAP.png [--pair DRIVE:SENSE]] FILE.toml\n"
       "                   finger scan: each position's figures as JSON Lines, a\n"
       "                   sensitivity map or a linearity plot; with --capacitance\n"
       "                   each position's field solve: Cm and ΔCm in fF of Cin\n"
@@ -96,7 +97,9 @@ const char* const SensorScanText
       "  errors in mm. The stack-up, margin and finger are the file's (--refine\n"
       "  sets the mesh level); a file without [finger], or a point where the\n"
       "  finger reaches beyond the box (the copper grown by margin_mm), is refused\n"
-      "  before anything is solved. --jobs, --shard, --out and --resume as above.";
+      "  before anything is solved. --jobs, --shard, --out and --resume as above;\n"
+      "  --png draws a rectangle's map of one pair's ΔCm in mm (--pair DRIVE:SENSE,\n"
+      "  default the first) or a line's ΔCp, ΔCm and reported place along it.";
 
 const char* const ScanFooter
     = "The rows go to --out or standard output. A new --out file replaces the old one\n"

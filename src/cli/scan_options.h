@@ -6,7 +6,9 @@
 //       [--capacitance [--self] [--jobs N] [stack-up options]
 //        [--noise-ff N [--noise-rms]] [--require REQS] [--csv FILE]] FILE.pat
 //   quorvane-calc scan --capacitance (--rect x0,y0,x1,y1 | --line x0,y0,x1,y1) --step MM
-//       [--refine R] [--shard K/N] [--out ROWS.jsonl [--resume]] FILE.toml
+//       [--refine R] [--jobs N] [--shard K/N] [--out ROWS.jsonl [--resume]]
+//       [--png MAP.png [--pair DRIVE:SENSE]] FILE.toml
+//   quorvane-calc map [--png MAP.png [--pair DRIVE:SENSE]] [--out MERGED.jsonl] ROWS.jsonl...
 //   quorvane-calc map [--png MAP.png [--size WxH] [--dpi N]] [--out MERGED.jsonl] ROWS.jsonl...
 
 #include "decision_options.h"

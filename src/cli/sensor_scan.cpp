@@ -25,7 +25,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <istream>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <system_error>
@@ -251,6 +253,101 @@ struct PositionSolver {
     }
 };
 
+// The last line of a whole line study: its errors summed up, in the order of
+// its positions.
+std::optional<std::string> SummaryLine(const std::vector<double>& errors)
+{
+    const auto summary = SummariseErrors(errors);
+    if (!summary)
+        return std::nullopt;
+    return JsonLine({ { "linearity",
+               { { "max_error_mm", summary->maxError }, { "rms_error_mm", summary->rmsError } } } })
+        + "\n";
+}
+
+// A rows file of a sensor scan as map reads it: its header and its rows by
+// index, each line as written.
+struct SensorScanShard {
+    Json header;
+    std::map<std::size_t, std::string> rows;
+};
+
+std::optional<Json> FirstLineJson(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    if (!in || !std::getline(in, line))
+        return std::nullopt;
+    Json json = Json::parse(line, nullptr, false);
+    if (json.is_discarded() || !json.is_object())
+        return std::nullopt;
+    return json;
+}
+
+// The message names the file and the line.
+std::variant<SensorScanShard, std::string> ReadSensorScanShard(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return path + ": cannot be read";
+    SensorScanShard shard;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos)
+            continue;
+        if (in.eof()) {
+            std::fprintf(
+                stderr, "quorvane-calc: %s:%d: line cut off, left out\n", path.c_str(), number);
+            break;
+        }
+        const Json json = Json::parse(line, nullptr, false);
+        const std::string where = path + ":" + std::to_string(number) + ": ";
+        if (json.is_discarded() || !json.is_object())
+            return where + "not a JSON object";
+        if (number == 1) {
+            if (!json.contains("sensor_scan"))
+                return where + "not a sensor scan's header";
+            shard.header = json;
+            continue;
+        }
+        if (json.contains("linearity"))
+            continue;
+        const Json index = json.value("index", Json());
+        if (!index.is_number_unsigned())
+            return where + "not a row of a sensor scan";
+        shard.rows.emplace(index.get<std::size_t>(), line + "\n");
+    }
+    if (shard.header.is_null())
+        return path + ": holds no sensor scan header";
+    return shard;
+}
+
+// What the shards of one scan share: all but the shard and what ScanIdentity
+// leaves out.
+Json OfTheWholeScan(Json header)
+{
+    header = ScanIdentity(std::move(header));
+    header.erase("shard");
+    return header;
+}
+
+// Written as a scan writes its rows file, never resumed.
+class MergedRowsContent : public RowsFileContent {
+public:
+    explicit MergedRowsContent(std::string line)
+        : line_(std::move(line))
+    { }
+    std::string HeaderLine() const override { return line_; }
+    Earlier ReadEarlier(std::istream&, const std::string& path) override
+    {
+        return ScanRowsFileProblem { ScanRowsFileProblem::Kind::NotRows, path + ": not resumed" };
+    }
+    std::vector<std::string_view> LineStarts() const override { return { "{\"index\": " }; }
+
+private:
+    std::string line_;
+};
+
 // Where the rows go: the --out file, or standard output.
 bool WriteRow(ScanRowsFile* file, const std::string& line)
 {
@@ -455,13 +552,9 @@ int RunSensorScan(const ScanCommand& command)
     if (failed)
         return file ? Fail(ExitFailed, file->Error()) : ExitFailed;
     if (line && header.shard.n == 1)
-        if (const auto summary = SummariseErrors(errors)) {
-            const Json linearity { { "linearity",
-                { { "max_error_mm", summary->maxError },
-                    { "rms_error_mm", summary->rmsError } } } };
-            if (!WriteRow(file.get(), JsonLine(linearity) + "\n"))
+        if (const auto linearity = SummaryLine(errors))
+            if (!WriteRow(file.get(), *linearity))
                 return file ? Fail(ExitFailed, file->Error()) : ExitFailed;
-        }
     if (file && !file->Finish())
         return Fail(ExitFailed, file->Error());
     if (!command.png)
@@ -475,4 +568,91 @@ int RunSensorScan(const ScanCommand& command)
     if (!WriteSweepPlotThroughModule(std::get<SweepPlot>(plot), *command.png, error))
         return Fail(ExitFailed, *command.png + ": " + error);
     return ExitOk;
+}
+
+bool IsSensorScanRowsFile(const std::string& path)
+{
+    const auto header = FirstLineJson(path);
+    return header && header->contains("sensor_scan");
+}
+
+int MapSensorScanRows(const MapCommand& command)
+{
+    std::optional<Json> whole;
+    std::map<std::size_t, std::string> rows;
+    std::size_t duplicates = 0;
+    for (const std::string& path : command.rowsFiles) {
+        auto read = ReadSensorScanShard(path);
+        if (const auto* problem = std::get_if<std::string>(&read))
+            return Fail(ExitUsage, *problem);
+        SensorScanShard& shard = std::get<SensorScanShard>(read);
+        if (!whole)
+            whole = shard.header;
+        else if (OfTheWholeScan(shard.header) != OfTheWholeScan(*whole))
+            return Fail(ExitUsage,
+                path + ": holds the rows of another scan or build than "
+                    + command.rowsFiles.front());
+        for (auto& [index, line] : shard.rows)
+            duplicates += rows.emplace(index, std::move(line)).second ? 0 : 1;
+    }
+    const Json& scan = (*whole)["sensor_scan"];
+    const std::size_t positions = scan.value("positions", std::size_t { 0 });
+    std::erase_if(rows, [&](const auto& row) { return row.first >= positions; });
+    std::string missingList;
+    std::size_t missing = 0;
+    for (std::size_t k = 0; k < positions; ++k)
+        if (!rows.contains(k) && ++missing <= 10)
+            missingList += (missingList.empty() ? "" : " ") + std::to_string(k);
+    std::vector<Json> drawn;
+    std::vector<double> errors;
+    for (const auto& [index, line] : rows) {
+        drawn.push_back(Json::parse(line));
+        if (const auto error = LineError(line))
+            errors.push_back(*error);
+    }
+    std::string said = scan.value("file", std::string()) + ": " + std::to_string(rows.size())
+        + " of " + std::to_string(positions) + " positions";
+    if (const auto summary = SummariseErrors(errors)) {
+        char text[96];
+        std::snprintf(text, sizeof text, ", max error %.3f mm, RMS error %.3f mm",
+            summary->maxError, summary->rmsError);
+        said += text;
+    }
+    WriteStandardOutput(said + "\n");
+    if (missing > 0)
+        std::fprintf(stderr, "quorvane-calc: %zu positions missing: %s%s\n", missing,
+            missingList.c_str(), missing > 10 ? " ..." : "");
+    if (duplicates > 0)
+        std::fprintf(
+            stderr, "quorvane-calc: %zu positions given more than once (first kept)\n", duplicates);
+    if (command.out) {
+        if (missing > 0)
+            return Fail(ExitFailed, *command.out + ": not written, positions are missing");
+        // The header of the whole scan: the first shard's, as one run of
+        // every position writes it.
+        (*whole)["shard"] = Json::array({ 0, 1 });
+        MergedRowsContent content(JsonLine(*whole) + "\n");
+        auto opened = ScanRowsFile::Open(*command.out, content, false);
+        if (const auto* problem = std::get_if<ScanRowsFileProblem>(&opened))
+            return Fail(problem->Usage() ? ExitUsage : ExitFailed, problem->message);
+        ScanRowsFile& file = *std::get<std::unique_ptr<ScanRowsFile>>(opened);
+        if (const auto problem = file.Start(content))
+            return Fail(ExitFailed, problem->message);
+        bool written = true;
+        for (auto row = rows.begin(); written && row != rows.end(); ++row)
+            written = file.Write(row->second);
+        if (const auto linearity = SummaryLine(errors); written && linearity)
+            written = file.Write(*linearity);
+        if (!written || !file.Finish())
+            return Fail(ExitFailed, file.Error());
+    }
+    if (command.png) {
+        auto plot = SensorScanPlot(*whole, drawn, command.pair);
+        if (const auto* problem = std::get_if<std::string>(&plot))
+            return Fail(ExitUsage, *command.png + ": " + *problem);
+        std::string error;
+        if (!WriteSweepPlotThroughModule(std::get<SweepPlot>(plot), *command.png, error))
+            return Fail(ExitFailed, *command.png + ": " + error);
+    }
+    return missing > 0 ? ExitIncomplete : ExitOk;
 }

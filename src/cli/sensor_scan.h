@@ -51,3 +51,12 @@ std::variant<quorvane::sensor::Sensor, std::string> SensorWithFingerAt(
 
 // Runs the scan; the exit status.
 int RunSensorScan(const ScanCommand& command);
+
+// Whether a rows file holds a sensor scan's rows: by its header.
+bool IsSensorScanRowsFile(const std::string& path);
+
+// map on a sensor scan's rows files: the shards merged into the whole scan
+// (--out, the bytes of one run of it), its picture (--png, --pair) and the
+// line said on standard output with the linearity's errors in mm; status 3
+// when positions are missing.
+int MapSensorScanRows(const MapCommand& command);

@@ -133,7 +133,8 @@ TEST(SensorScanCliSlow, EachRowIsTheSingleRunWithTheFingerThere)
 }
 
 // A scan killed after its first row (and half of the next) resumed with
-// other --jobs gives the bytes of one run; its two shards hold its rows.
+// other --jobs gives the bytes of one run, and so do its two shards merged
+// by map (which draws them too, and says what is missing of one alone).
 TEST(SensorScanCliSlow, ResumedShardedAndParallelScansAreTheSameBytes)
 {
     Written("slider.toml", TinySlider());
@@ -150,18 +151,19 @@ TEST(SensorScanCliSlow, ResumedShardedAndParallelScansAreTheSameBytes)
     ASSERT_EQ(resumed.status, 0) << resumed.err;
     EXPECT_EQ(ReadAll(Dir() / "resumed.jsonl"), bytes);
 
-    std::vector<Json> rows;
     for (const char* shard : { "0/2", "1/2" }) {
-        const ShellRun part = RunCli(scan + "--jobs 2 --shard " + shard + " slider.toml");
+        const ShellRun part = RunCli(scan + "--jobs 2 --shard " + shard + " --out part"
+            + std::string(1, shard[0]) + ".jsonl slider.toml");
         ASSERT_EQ(part.status, 0) << part.err;
-        const std::vector<Json> lines = Lines(part.out);
-        rows.insert(rows.end(), lines.begin() + 1, lines.end());
     }
-    std::vector<Json> expected = Lines(bytes);
-    expected.erase(expected.begin());
-    std::sort(rows.begin(), rows.end(),
-        [](const Json& a, const Json& b) { return a["index"] < b["index"]; });
-    EXPECT_EQ(rows, expected);
+    const ShellRun merged = RunCli("map --out merged.jsonl --png map.png part1.jsonl part0.jsonl");
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(merged.out, "slider.toml: 10 of 10 positions\n");
+    EXPECT_EQ(ReadAll(Dir() / "merged.jsonl"), bytes);
+    EXPECT_FALSE(QImage(QString::fromStdString((Dir() / "map.png").string())).isNull());
+    const ShellRun half = RunCli("map part1.jsonl");
+    EXPECT_EQ(half.status, 3) << half.err;
+    EXPECT_NE(half.err.find("5 positions missing: 0 2 4 6 8"), std::string::npos) << half.err;
 
     // Another area's rows are not resumed from.
     const ShellRun other
