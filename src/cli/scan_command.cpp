@@ -144,8 +144,6 @@ int RunScanCommand(const std::vector<std::string>& args)
     if (const auto* exit = std::get_if<CommandLineExit>(&parsed))
         return CommandLineFailure(*exit, "scan");
     const ScanCommand& command = std::get<ScanCommand>(parsed);
-    if (command.sensor)
-        return RunSensorScan(command);
 
     std::vector<std::string> outputs;
     for (const auto& output : { command.out, command.png, command.decision.csv })
@@ -153,6 +151,8 @@ int RunScanCommand(const std::vector<std::string>& args)
             outputs.push_back(*output);
     if (const auto clash = OutputOverInput({ command.request.file }, outputs))
         return UsageFailure(*clash, "scan");
+    if (command.sensor)
+        return RunSensorScan(command);
 
     PatternGridData layout;
     if (!LoadPatternFile(command.request.file, layout, PatternReader::Sources::StreamsToo))

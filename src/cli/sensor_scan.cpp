@@ -5,7 +5,6 @@
 #include "exit_status.h"
 #include "in_index_order.h"
 #include "output/json_line.h"
-#include "output/same_file.h"
 #include "physics/solver_revision.h"
 #include "progress_line.h"
 #include "sensor/electrode_area.h"
@@ -450,9 +449,6 @@ int RunSensorScan(const ScanCommand& command)
     SensorScanRowsContent content(header);
     std::unique_ptr<ScanRowsFile> file;
     if (command.out) {
-        if (IsSameFile(*command.out, path))
-            return UsageFailure(
-                *command.out + ": is the input " + path + "; write the output elsewhere", "scan");
         auto opened = ScanRowsFile::Open(*command.out, content, command.resume);
         if (const auto* problem = std::get_if<ScanRowsFileProblem>(&opened))
             return Fail(problem->Usage() ? ExitUsage : ExitFailed, problem->message);
