@@ -3,6 +3,7 @@
 // the bit; a resumed, sharded or parallel scan the same bytes; bad requests
 // refused with status 2 before anything is solved or written.
 
+#include "cli/sensor_scan_plot.h"
 #include "scratch_dir.h"
 #include "shell_run.h"
 
@@ -227,5 +228,42 @@ INSTANTIATE_TEST_SUITE_P(Requests, SensorScanRefuses,
         BadScan { "SelfCapacitanceOption", "slider", "--capacitance --self --rect 0,0,3,3 --step 1",
             "--self is not taken by the scan of a sensor file" }),
     [](const testing::TestParamInfo<BadScan>& test) { return std::string(test.param.name); });
+
+// A rectangle's map puts each row's ΔCm of the pair asked for in the cell of
+// its x and y (columns by x, rows by y, each ascending), its ± the relative
+// error times the figure; a point the scan lacks stays empty.
+TEST(SensorScanPlot, MapsThePairsDeltaByXAndY)
+{
+    using Ordered = nlohmann::ordered_json;
+    const Ordered header
+        = Ordered::parse(R"({"sensor_scan": {"file": "s.toml", "area": {"shape": "rect"}}})");
+    const auto row = [](double x, double y, double a, double b) {
+        Ordered pairs = Ordered::array();
+        for (auto [sense, delta] : { std::pair { "A", a }, std::pair { "B", b } })
+            pairs.push_back({ { "drive", "TX" }, { "sense", sense }, { "delta_ff", delta },
+                { "error", { { "delta", { { "relative", 0.1 } } } } } });
+        return Ordered { { "at_mm", { x, y } }, { "capacitance", { { "pairs", pairs } } } };
+    };
+    const std::vector<Ordered> rows { row(0, 0, -1, -10), row(1.5, 0, -2, -20),
+        row(0, 2, -3, -30) };
+    const auto first = SensorScanPlot(header, rows, std::nullopt);
+    ASSERT_TRUE(std::holds_alternative<SweepPlot>(first));
+    const SweepHeatTable& table = *std::get<SweepPlot>(first).table;
+    EXPECT_EQ(table.figure, "\u0394Cm TX\u2013A");
+    EXPECT_EQ(table.columns, (std::vector<double> { 0, 1.5 }));
+    EXPECT_EQ(table.rows, (std::vector<double> { 0, 2 }));
+    ASSERT_TRUE(table.At(1, 0).has_value());
+    EXPECT_EQ(table.At(1, 0)->value, -2);
+    EXPECT_DOUBLE_EQ(table.At(1, 0)->error, 0.2);
+    EXPECT_EQ(table.At(0, 1)->value, -3);
+    EXPECT_FALSE(table.At(1, 1).has_value());
+
+    const auto second = SensorScanPlot(header, rows, PairChoice { "TX", "B" });
+    ASSERT_TRUE(std::holds_alternative<SweepPlot>(second));
+    EXPECT_EQ(std::get<SweepPlot>(second).table->At(0, 1)->value, -30);
+    const auto none = SensorScanPlot(header, rows, PairChoice { "TX", "C" });
+    ASSERT_TRUE(std::holds_alternative<std::string>(none));
+    EXPECT_EQ(std::get<std::string>(none), "--pair TX:C: the sensor has no such drive-sense pair");
+}
 
 } // namespace
