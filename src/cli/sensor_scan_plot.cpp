@@ -35,7 +35,7 @@ std::string Named(const PairChoice& pair)
     return pair.drive + "\u2013" + pair.sense;
 }
 
-// The index of value among the sorted distinct values.
+// The index of value among the ascending distinct values.
 std::size_t IndexOf(const std::vector<double>& values, double value)
 {
     return static_cast<std::size_t>(
@@ -57,6 +57,9 @@ SweepHeatTable MapOf(const std::vector<Json>& rows, const PairChoice& pair)
         std::sort(axis->begin(), axis->end());
         axis->erase(std::unique(axis->begin(), axis->end()), axis->end());
     }
+    // y grows upward, as in the sensor's picture: the top row is the largest.
+    std::reverse(table.rows.begin(), table.rows.end());
+    std::vector<double> ascendingRows(table.rows.rbegin(), table.rows.rend());
     table.cells.resize(table.columns.size() * table.rows.size());
     for (const Json& row : rows) {
         const Json* figures = PairOf(row, pair);
@@ -66,7 +69,8 @@ SweepHeatTable MapOf(const std::vector<Json>& rows, const PairChoice& pair)
         if (!delta)
             continue;
         const std::size_t c = IndexOf(table.columns, row["at_mm"][0].get<double>());
-        const std::size_t r = IndexOf(table.rows, row["at_mm"][1].get<double>());
+        const std::size_t r
+            = table.rows.size() - 1 - IndexOf(ascendingRows, row["at_mm"][1].get<double>());
         table.cells[r * table.columns.size() + c]
             = SweepHeatCell { delta->first, delta->second, SweepHeatCell::Mark::Unjudged };
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The picture of a sensor file's scan, drawn as a sweep's plot is (the
 // render module's SweepPlot), in mm: a rectangle's map of one pair's ΔCm,
-// each point a cell of a table of x and y with its ±; a line's linearity
+// each point a cell of a table of x and y with its ± (x growing to the
+// right, y upward, as the sensor's picture draws them); a line's linearity
 // plot, each sense electrode's ΔCp and each pair's ΔCm against the place
 // along the line, and the place the sense electrodes report with its error.
 

@@ -230,8 +230,9 @@ INSTANTIATE_TEST_SUITE_P(Requests, SensorScanRefuses,
     [](const testing::TestParamInfo<BadScan>& test) { return std::string(test.param.name); });
 
 // A rectangle's map puts each row's ΔCm of the pair asked for in the cell of
-// its x and y (columns by x, rows by y, each ascending), its ± the relative
-// error times the figure; a point the scan lacks stays empty.
+// its x and y (columns by x ascending, rows by y from the top, largest first,
+// as the sensor's picture has y upward), its ± the relative error times the
+// figure; a point the scan lacks stays empty.
 TEST(SensorScanPlot, MapsThePairsDeltaByXAndY)
 {
     using Ordered = nlohmann::ordered_json;
@@ -251,16 +252,16 @@ TEST(SensorScanPlot, MapsThePairsDeltaByXAndY)
     const SweepHeatTable& table = *std::get<SweepPlot>(first).table;
     EXPECT_EQ(table.figure, "\u0394Cm TX\u2013A");
     EXPECT_EQ(table.columns, (std::vector<double> { 0, 1.5 }));
-    EXPECT_EQ(table.rows, (std::vector<double> { 0, 2 }));
-    ASSERT_TRUE(table.At(1, 0).has_value());
-    EXPECT_EQ(table.At(1, 0)->value, -2);
-    EXPECT_DOUBLE_EQ(table.At(1, 0)->error, 0.2);
-    EXPECT_EQ(table.At(0, 1)->value, -3);
-    EXPECT_FALSE(table.At(1, 1).has_value());
+    EXPECT_EQ(table.rows, (std::vector<double> { 2, 0 }));
+    ASSERT_TRUE(table.At(1, 1).has_value());
+    EXPECT_EQ(table.At(1, 1)->value, -2);
+    EXPECT_DOUBLE_EQ(table.At(1, 1)->error, 0.2);
+    EXPECT_EQ(table.At(0, 0)->value, -3);
+    EXPECT_FALSE(table.At(1, 0).has_value());
 
     const auto second = SensorScanPlot(header, rows, PairChoice { "TX", "B" });
     ASSERT_TRUE(std::holds_alternative<SweepPlot>(second));
-    EXPECT_EQ(std::get<SweepPlot>(second).table->At(0, 1)->value, -30);
+    EXPECT_EQ(std::get<SweepPlot>(second).table->At(0, 0)->value, -30);
     const auto none = SensorScanPlot(header, rows, PairChoice { "TX", "C" });
     ASSERT_TRUE(std::holds_alternative<std::string>(none));
     EXPECT_EQ(std::get<std::string>(none), "--pair TX:C: the sensor has no such drive-sense pair");
