@@ -10,6 +10,7 @@
 #include "progress_line.h"
 #include "scan_decisions.h"
 #include "scan_options.h"
+#include "sensor_scan.h"
 #include "standard_output.h"
 #include "study/scan_rows_file.h"
 #include "study/scan_runner.h"
@@ -150,6 +151,8 @@ int RunScanCommand(const std::vector<std::string>& args)
             outputs.push_back(*output);
     if (const auto clash = OutputOverInput({ command.request.file }, outputs))
         return UsageFailure(*clash, "scan");
+    if (command.sensor)
+        return RunSensorScan(command);
 
     PatternGridData layout;
     if (!LoadPatternFile(command.request.file, layout, PatternReader::Sources::StreamsToo))
@@ -266,6 +269,10 @@ int RunMapCommand(const std::vector<std::string>& args)
         return UsageFailure(*clash, "map");
     if (IsSweepRowsFile(command.rowsFiles.front()))
         return MapSweepRows(command);
+    if (IsSensorScanRowsFile(command.rowsFiles.front()))
+        return MapSensorScanRows(command);
+    if (command.pair)
+        return UsageFailure("--pair goes with a sensor file's scan rows", "map");
 
     std::optional<ScanHeader> header;
     std::vector<ScanRow> rows;

@@ -3,6 +3,7 @@
 #include "calc/line_source.h"
 #include "capacitance_options.h"
 #include "cli_options.h"
+#include "sensor_input.h"
 #include "study/area_mm.h"
 #include "study/finger_stamp.h"
 #include "study/scan_workers.h"
@@ -21,11 +22,16 @@ const char* const StudiesUsageText
       "      [--png MAP.png|.svg|.pdf [--size WxH] [--dpi N]] [--threads N]\n"
       "      [--capacitance [--self] [--jobs N] [stack-up options]\n"
       "       [--noise-ff N [--noise-rms]] [--require REQS] [--csv FILE]] FILE.pat\n"
+      "  quorvane-calc scan --capacitance (--rect x0,y0,x1,y1 | --line x0,y0,x1,y1)\n"
+      "      --step MM [--refine R] [--jobs N] [--shard K/N] [--out ROWS.jsonl [--resume]]\n"
+      "      [--png MAP.png [--pair DRIVE:SENSE]] FILE.toml\n"
       "                   finger scan: each position's figures as JSON Lines, a\n"
       "                   sensitivity map or a linearity plot; with --capacitance\n"
       "                   each position's field solve: Cm and ΔCm in fF of Cin\n"
       "                   and of each channel (with --self each channel's Cp);\n"
-      "                   --require judges every position, --csv one row each\n"
+      "                   --require judges every position, --csv one row each;\n"
+      "                   on a sensor file the finger at each point in mm, every\n"
+      "                   sense electrode's ΔCp and every pair's ΔCm\n"
       "  quorvane-calc map [--png MAP.png [--size WxH] [--dpi N]] [--out MERGED.jsonl]\n"
       "      ROWS.jsonl...\n"
       "                   the map or plot of rows files (shards merged)\n"
@@ -79,6 +85,22 @@ const char* const ScanFieldOptionsText
       "  --csv FILE         one row per position (index, column, row, then the\n"
       "                     figures as for a single run); verdict empty where no\n"
       "                     finger stands";
+
+const char* const SensorScanText
+    = "  A sensor file's scan (FILE.toml) moves the file's [finger] (its diameter,\n"
+      "  model and hover) to each point: --capacitance, --rect or --line x0,y0,x1,y1\n"
+      "  and --step in mm in the file's coordinates, every point a field solve of the\n"
+      "  sensor with the finger there (each row is what a single --capacitance run\n"
+      "  of the file with `at` there gives: every sense electrode's ΔCp and every\n"
+      "  pair's ΔCm with their errors). A rectangle's points go row by row from\n"
+      "  (x0, y0), a line's every step of its length; a line study reads the\n"
+      "  finger's place from the sense electrodes' centroids weighted by |ΔCp|,\n"
+      "  errors in mm. The stack-up, margin and finger are the file's (--refine\n"
+      "  sets the mesh level); a file without [finger], or a point where the\n"
+      "  finger reaches beyond the box (the copper grown by margin_mm), is refused\n"
+      "  before anything is solved. --jobs, --shard, --out and --resume as above;\n"
+      "  --png draws a rectangle's map of one pair's ΔCm in mm (--pair DRIVE:SENSE,\n"
+      "  default the first) or a line's ΔCp, ΔCm and reported place along it.";
 
 const char* const ScanFooter
     = "The rows go to --out or standard output. A new --out file replaces the old one\n"
@@ -161,10 +183,29 @@ std::optional<std::string> ApplyPictureOptions(const CLI::App& app,
     return std::nullopt;
 }
 
+void AddPairOption(CLI::App& app, std::string& pair)
+{
+    app.add_option("--pair", pair,
+        "DRIVE:SENSE: a sensor file's map shows this pair's ΔCm (default the first pair)");
+}
+
+// --pair's value into pair; the sentence when it is no pair's name.
+std::optional<std::string> ApplyPair(
+    const CLI::App& app, const std::string& text, std::optional<PairChoice>& pair)
+{
+    if (app.count("--pair") == 0)
+        return std::nullopt;
+    pair = ParsePairName(text);
+    if (!pair)
+        return "--pair " + ShortenedText(text, ShownCharacters)
+            + ": needs DRIVE:SENSE, two electrodes' names";
+    return std::nullopt;
+}
+
 // The scan's option values as CLI11 splits them; checked by
 // ParseScanCommand.
 struct ScanRawValues {
-    std::string step, rect, line, shard, threads, jobs;
+    std::string step, rect, line, shard, threads, jobs, pair;
     bool mm = false;
     PictureRawValues picture;
     CapacitanceRawValues field;
@@ -199,15 +240,18 @@ void DefineScanOptions(CLI::App& app, ScanCommand& command, ScanRawValues& raw)
             + " (default: every core; with --capacitance see --jobs)");
     app.add_option(
         "--jobs", raw.jobs, "with --capacitance: processes solving positions side by side");
-    app.add_option("file", command.request.file, "the pattern file")->required();
+    app.add_option("file", command.request.file, "the pattern file, or a sensor file (.toml)")
+        ->required();
     AddCapacitanceOptions(app, raw.field);
     app.add_flag("--self", raw.self, "with --capacitance: each channel's Cp and ΔCp too");
+    AddPairOption(app, raw.pair);
     AddDecisionOptions(app, raw.decision);
     app.footer(std::string(ScanFooter) + "\n\nField solves (--capacitance), lengths in mm:\n"
-        + ScanFieldOptionsText);
+        + ScanFieldOptionsText + "\n\nSensor files:\n" + SensorScanText);
 }
 
-void DefineMapOptions(CLI::App& app, MapCommand& command, PictureRawValues& picture)
+void DefineMapOptions(
+    CLI::App& app, MapCommand& command, PictureRawValues& picture, std::string& pair)
 {
     app.description("Draws the map or plot of a scan from its rows files (shards merged).");
     app.name("quorvane-calc map");
@@ -216,6 +260,7 @@ void DefineMapOptions(CLI::App& app, MapCommand& command, PictureRawValues& pict
         "the merged rows: one rows file of the whole scan, positions in order (refused while "
         "any is missing)");
     app.add_option("rows", command.rowsFiles, "rows files of one scan")->required();
+    AddPairOption(app, pair);
     app.footer(MapFooter);
 }
 
@@ -287,6 +332,48 @@ std::optional<std::string> ApplyArea(
     return std::nullopt;
 }
 
+// The scan of a sensor file: its own stack-up and finger, an area and a step
+// in mm, each point a single run's solve.
+std::optional<std::string> ApplySensorScan(const CLI::App& app, const ScanRawValues& raw,
+    const CapacitanceOptions& capacitance, ScanCommand& command)
+{
+    if (!capacitance.enabled)
+        return command.request.file
+            + " is a sensor file: its scan solves the field at each "
+              "position, give --capacitance";
+    if (!capacitance.sensorKeysGiven.empty())
+        return capacitance.sensorKeysGiven.front() + ": " + command.request.file
+            + " sets its own stack-up, margin and finger; write them in the file";
+    for (const char* option : { "--self", "--finger-size", "--threads", "--size", "--dpi",
+             "--noise-ff", "--noise-rms", "--require", "--csv" })
+        if (app.count(option) > 0)
+            return std::string(option) + " is not taken by the scan of a sensor file";
+    const bool line = !raw.line.empty();
+    const std::string option = line ? "--line" : "--rect";
+    if (raw.line.empty() && raw.rect.empty())
+        return "the scan of a sensor file needs --rect or --line x0,y0,x1,y1 in mm";
+    if (raw.step.empty())
+        return "the scan of a sensor file needs --step in mm";
+    SensorScanRequest sensor;
+    sensor.refinement = capacitance.setting.stackUp.refinement;
+    sensor.area.shape = line ? ScanShape::Line : ScanShape::Rectangle;
+    const auto corners = ParseMm(line ? raw.line : raw.rect);
+    if (!corners)
+        return option + " needs four numbers of millimetres x0,y0,x1,y1, not "
+            + ShortenedText(line ? raw.line : raw.rect, ShownCharacters);
+    sensor.area.corners = *corners;
+    const auto step = ParseNumber(raw.step);
+    if (!step)
+        return "--step must be a number of millimetres, not "
+            + ShortenedText(raw.step, ShownCharacters);
+    sensor.stepMm = *step;
+    if (const auto points = PointsOfArea(sensor.area, sensor.stepMm);
+        const auto* problem = std::get_if<std::string>(&points))
+        return *problem;
+    command.sensor = sensor;
+    return ApplyPair(app, raw.pair, command.pair);
+}
+
 } // namespace
 
 std::optional<Shard> ParseShard(const std::string& text)
@@ -329,6 +416,11 @@ std::variant<ScanCommand, CommandLineExit> ParseScanCommand(const std::vector<st
     CapacitanceOptions capacitance;
     if (auto problem = ApplyCapacitanceOptions(app, raw.field, capacitance))
         return CommandLineExit { false, *problem };
+    if (IsSensorFile(command.request.file)) {
+        if (auto problem = ApplySensorScan(app, raw, capacitance, command))
+            return CommandLineExit { false, *problem };
+    } else if (app.count("--pair") > 0)
+        return CommandLineExit { false, "--pair goes with the scan of a sensor file (.toml)" };
     if (auto problem
         = ApplyDecisionOptions(app, raw.decision, capacitance.enabled, command.decision))
         return CommandLineExit { false, *problem };
@@ -361,8 +453,9 @@ std::variant<ScanCommand, CommandLineExit> ParseScanCommand(const std::vector<st
     if (command.request.file.empty())
         return CommandLineExit { false, "the pattern file's name is empty" };
 
-    if (auto problem = ApplyArea(raw, capacitance, command.request.area))
-        return CommandLineExit { false, *problem };
+    if (!command.sensor)
+        if (auto problem = ApplyArea(raw, capacitance, command.request.area))
+            return CommandLineExit { false, *problem };
     if (!raw.shard.empty()) {
         const auto parsed = ParseShard(raw.shard);
         if (!parsed)
@@ -381,10 +474,13 @@ std::variant<MapCommand, CommandLineExit> ParseMapCommand(const std::vector<std:
 {
     MapCommand command;
     PictureRawValues picture;
+    std::string pair;
     CLI::App app;
-    DefineMapOptions(app, command, picture);
+    DefineMapOptions(app, command, picture, pair);
     if (auto exit = ParseArguments(app, args))
         return *exit;
+    if (auto problem = ApplyPair(app, pair, command.pair))
+        return CommandLineExit { false, *problem };
     if (auto problem = ApplyPictureOptions(app, command.png, picture, command.picture))
         return CommandLineExit { false, *problem };
     if (std::find(command.rowsFiles.begin(), command.rowsFiles.end(), "")
@@ -406,7 +502,8 @@ std::vector<std::string> MapOptionNames()
 {
     MapCommand command;
     PictureRawValues picture;
+    std::string pair;
     CLI::App app;
-    DefineMapOptions(app, command, picture);
+    DefineMapOptions(app, command, picture, pair);
     return OptionNames(app);
 }

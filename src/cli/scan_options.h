@@ -5,10 +5,16 @@
 //       [--png MAP.png|.svg|.pdf [--size WxH] [--dpi N]] [--threads N]
 //       [--capacitance [--self] [--jobs N] [stack-up options]
 //        [--noise-ff N [--noise-rms]] [--require REQS] [--csv FILE]] FILE.pat
+//   quorvane-calc scan --capacitance (--rect x0,y0,x1,y1 | --line x0,y0,x1,y1) --step MM
+//       [--refine R] [--jobs N] [--shard K/N] [--out ROWS.jsonl [--resume]]
+//       [--png MAP.png [--pair DRIVE:SENSE]] FILE.toml
+//   quorvane-calc map [--png MAP.png [--pair DRIVE:SENSE]] [--out MERGED.jsonl] ROWS.jsonl...
 //   quorvane-calc map [--png MAP.png [--size WxH] [--dpi N]] [--out MERGED.jsonl] ROWS.jsonl...
 
 #include "decision_options.h"
 #include "render/picture_options.h"
+#include "sensor_scan_plot.h"
+#include "study/area_mm.h"
 #include "study/scan_plan.h"
 
 #include <optional>
@@ -19,6 +25,15 @@
 // The study commands in a few lines, for quorvane-calc --help.
 extern const char* const StudiesUsageText;
 
+// The scan of a sensor file (FILE.toml): its finger moved to every point of
+// the area, every step mm, each point a field solve of the sensor at the
+// mesh level.
+struct SensorScanRequest {
+    AreaMm area;
+    double stepMm = 1.0;
+    int refinement = 1;
+};
+
 struct ScanCommand {
     ScanRequest request; // request.file is the pattern file
     std::optional<std::string> out;
@@ -28,6 +43,8 @@ struct ScanCommand {
     int threads = 1; // positions side by side in this process
     int jobs = 1; // with field solves: processes solving positions side by side
     DecisionOptions decision; // with field solves: noise, requirements, CSV
+    std::optional<SensorScanRequest> sensor; // request.file is a sensor file
+    std::optional<PairChoice> pair; // a sensor scan's map: this pair's ΔCm
 };
 
 struct MapCommand {
@@ -35,6 +52,7 @@ struct MapCommand {
     PictureOptions picture; // --size, --dpi
     std::optional<std::string> out; // the merged rows, in the order of the positions
     std::vector<std::string> rowsFiles;
+    std::optional<PairChoice> pair; // a sensor scan's map: this pair's ΔCm
 };
 
 namespace CLI {

@@ -54,4 +54,25 @@ Box SensorBounds(const Sensor& sensor)
     return box;
 }
 
+Point CopperCentroid(const ElectrodeArea& area)
+{
+    const Box& box = area.Bounds();
+    const double dx = (box.hi.x - box.lo.x) / CentroidSamples;
+    const double dy = (box.hi.y - box.lo.y) / CentroidSamples;
+    double sx = 0.0, sy = 0.0;
+    long hits = 0;
+    for (int j = 0; j < CentroidSamples; ++j)
+        for (int i = 0; i < CentroidSamples; ++i) {
+            const Point p { box.lo.x + (i + 0.5) * dx, box.lo.y + (j + 0.5) * dy };
+            if (!area.Contains(p))
+                continue;
+            sx += p.x;
+            sy += p.y;
+            ++hits;
+        }
+    if (hits == 0)
+        return { 0.5 * (box.lo.x + box.hi.x), 0.5 * (box.lo.y + box.hi.y) };
+    return { sx / static_cast<double>(hits), sy / static_cast<double>(hits) };
+}
+
 } // namespace quorvane::sensor

@@ -31,4 +31,11 @@ private:
 // disc when there is one.
 Box SensorBounds(const Sensor& sensor);
 
+// The centroid of the copper, from its area sampled on a grid of
+// CentroidSamples x CentroidSamples points over its box: where a study
+// says an electrode stands (a slider's reported position weighs the sense
+// electrodes' centroids). The box's centre for copper no sample hits.
+inline constexpr int CentroidSamples = 256;
+Point CopperCentroid(const ElectrodeArea& area);
+
 } // namespace quorvane::sensor

@@ -437,4 +437,19 @@ Result<SensorFigures> SolveSensor(const Sensor& sensor, const SensorSolveRequest
     return SolveElectrodes(sensor, request);
 }
 
+double SensorSolveBytes(const Sensor& sensor, int refinement)
+{
+    if (sensor.layout) {
+        PatternGridData layout;
+        const auto r = PatternRequest(sensor, { .refinement = refinement });
+        if (!r || !LoadPatternFile(sensor.layout->path, layout))
+            return 0.0; // refused by its solve before it takes any memory
+        return EstimatedSolveBytes(r->setting.stackUp, layout);
+    }
+    if (static_cast<int>(sensor.electrodes.size()) > MaxSensorElectrodes)
+        return 0.0; // refused by its solve
+    return SolveBytesOfNodes(
+        static_cast<double>(SensorGeometry(sensor).Mesh(refinement).NodeCount()));
+}
+
 } // namespace quorvane::sensor

@@ -126,4 +126,9 @@ struct SensorFigures {
 // solve needs cannot be had now, and as PotentialSolver::Solve.
 Result<SensorFigures> SolveSensor(const Sensor& sensor, const SensorSolveRequest& request);
 
+// The memory one solve of the sensor takes at this level, bytes, as
+// SolveSensor judges it: what a study asks of the memory for each solve
+// side by side. A .pat layout's as its layout's solve.
+double SensorSolveBytes(const Sensor& sensor, int refinement);
+
 } // namespace quorvane::sensor

@@ -29,8 +29,8 @@ struct SweepHeatCell {
 };
 
 // A figure over a grid of two settings: a column per value of the first, a
-// row per value of the second, each ascending; a cell no case gave is
-// empty.
+// row per value of the second, in the order drawn (left to right, top to
+// bottom: a sweep's ascending); a cell no case gave is empty.
 struct SweepHeatTable {
     std::string columnKey, rowKey;
     std::vector<double> columns, rows;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace {
 
@@ -77,5 +78,67 @@ INSTANTIATE_TEST_SUITE_P(Areas, AreaInCellsTest,
             "--step 1e+300 mm is not a whole number of cells of 0.5 mm: the finger stands on cell "
             "centres, so the step must be 0.5 mm or a multiple of it" }),
     [](const testing::TestParamInfo<AreaCase>& test) { return test.param.name; });
+
+// The points of an area in mm where the finger stands anywhere (a sensor
+// file's): each the first point plus whole steps, the far end kept where the
+// step reaches it but for rounding, and what has no points refused.
+struct PointsCase {
+    const char* name;
+    AreaMm mm;
+    double stepMm;
+    std::vector<PointMm> points; // when refused, unused
+    const char* refusal; // a part of the sentence; empty: points given
+};
+
+void PrintTo(const PointsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PointsOfAreaTest : public testing::TestWithParam<PointsCase> { };
+
+TEST_P(PointsOfAreaTest, GivesThePointsOrSaysWhy)
+{
+    const PointsCase& c = GetParam();
+    const auto points = PointsOfArea(c.mm, c.stepMm);
+    if (*c.refusal == '\0') {
+        ASSERT_TRUE(std::holds_alternative<std::vector<PointMm>>(points))
+            << std::get<std::string>(points);
+        EXPECT_EQ(std::get<std::vector<PointMm>>(points), c.points);
+        return;
+    }
+    ASSERT_TRUE(std::holds_alternative<std::string>(points));
+    EXPECT_NE(std::get<std::string>(points).find(c.refusal), std::string::npos)
+        << std::get<std::string>(points);
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, PointsOfAreaTest,
+    testing::Values(
+        // Row by row, y then x; negative coordinates are the sensor's own.
+        PointsCase { "RectangleRowByRow", { Rect, { -1.0, 0.0, 1.0, 1.5 }, std::nullopt }, 1.5,
+            { { -1.0, 0.0 }, { 0.5, 0.0 }, { -1.0, 1.5 }, { 0.5, 1.5 } }, "" },
+        // 0.7 / 0.1 is 6.999999999999999: the far edge is kept all the same,
+        // and every point is x0 + k step (0.30000000000000004 the fourth), not
+        // a running sum.
+        PointsCase { "FarEdgeDespiteRounding", { Rect, { 0.0, 0.0, 0.7, 0.0 }, std::nullopt }, 0.1,
+            { { 0.0, 0.0 }, { 0.1, 0.0 }, { 0.2, 0.0 }, { 0.1 * 3, 0.0 }, { 0.1 * 4, 0.0 },
+                { 0.1 * 5, 0.0 }, { 0.1 * 6, 0.0 }, { 0.1 * 7, 0.0 } },
+            "" },
+        PointsCase { "OnePointRectangle", { Rect, { 2.0, 3.0, 2.0, 3.0 }, std::nullopt }, 1.0,
+            { { 2.0, 3.0 } }, "" },
+        // Along a 5 mm line every 2 mm: 0, 2 and 4 mm of its length.
+        PointsCase { "LineEveryStepOfItsLength", { Line, { 0.0, 0.0, 3.0, 4.0 }, std::nullopt },
+            2.0, { { 0.0, 0.0 }, { 0.4 * 3.0, 0.4 * 4.0 }, { 0.8 * 3.0, 0.8 * 4.0 } }, "" },
+        PointsCase { "StepZero", { Rect, { 0.0, 0.0, 1.0, 1.0 }, std::nullopt }, 0.0, {},
+            "needs a length above 0" },
+        PointsCase { "StepNotANumber", { Rect, { 0.0, 0.0, 1.0, 1.0 }, std::nullopt }, std::nan(""),
+            {}, "needs a length above 0" },
+        PointsCase { "CornersSwapped", { Rect, { 1.0, 0.0, 0.0, 1.0 }, std::nullopt }, 0.5, {},
+            "must not lie below" },
+        PointsCase { "LineOfOnePoint", { Line, { 1.0, 1.0, 1.0, 1.0 }, std::nullopt }, 0.5, {},
+            "its two ends are the same point" },
+        PointsCase { "TooManyPoints", { Rect, { 0.0, 0.0, 100.0, 100.0 }, std::nullopt }, 0.01, {},
+            "more than 1000000 positions" }),
+    [](const testing::TestParamInfo<PointsCase>& test) { return std::string(test.param.name); });
 
 } // namespace
