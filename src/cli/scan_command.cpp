@@ -29,8 +29,10 @@
 #include <functional>
 #include <map>
 #include <new>
+#include <optional>
 #include <set>
 #include <system_error>
+#include <variant>
 #include <vector>
 
 int CommandLineFailure(const CommandLineExit& exit, const char* command)
@@ -255,6 +257,90 @@ int RunScanCommand(const std::vector<std::string>& args)
     return DecideScan(command.decision, plan.header, std::move(rows));
 }
 
+namespace {
+
+// The rows of the given files as one scan's: each position's first row,
+// with how many times each position was given.
+struct MergedRows {
+    ScanHeader header;
+    std::vector<ScanRow> rows;
+    std::vector<int> seen;
+};
+
+// The merged rows, or the exit status of a file that cannot be read or holds
+// another scan's rows.
+std::variant<MergedRows, int> ReadMergedRows(const std::vector<std::string>& rowsFiles)
+{
+    std::optional<ScanHeader> header;
+    std::vector<ScanRow> rows;
+    std::vector<int> seen;
+    for (const std::string& path : rowsFiles) {
+        auto read = ReadScanRowsFile(path);
+        if (const auto* error = std::get_if<std::string>(&read))
+            return Fail(ExitUsage, *error);
+        ScanRowsText& file = std::get<ScanRowsText>(read);
+        if (file.cutOffLine)
+            std::fprintf(stderr, "quorvane-calc: %s:%d: line cut off, left out\n", path.c_str(),
+                *file.cutOffLine);
+        if (!header)
+            header = file.header;
+        else if (const auto difference = header->OtherBuild(file.header))
+            return Fail(
+                ExitUsage, path + ": " + AnotherBuildMessage(*difference, path, rowsFiles.front()));
+        else if (!header->SameScan(file.header))
+            return Fail(
+                ExitUsage, path + ": holds the rows of another scan than " + rowsFiles.front());
+        seen.resize(static_cast<std::size_t>(header->positions), 0);
+        for (ScanRow& row : file.rows)
+            if (seen[static_cast<std::size_t>(row.index)]++ == 0)
+                rows.push_back(std::move(row));
+    }
+    return MergedRows { std::move(*header), std::move(rows), std::move(seen) };
+}
+
+// Says on standard output how many positions the rows cover, with their
+// errors, and on standard error which are missing or given twice; the
+// number missing.
+std::size_t SayCoverage(const MergedRows& merged)
+{
+    std::size_t missing = 0, duplicates = 0;
+    std::string missingList, duplicateList;
+    const auto note = [](std::string& list, int index) {
+        if (list.size() >= 60)
+            return;
+        if (!list.empty())
+            list += ' ';
+        list += std::to_string(index);
+    };
+    for (std::size_t k = 0; k < merged.seen.size(); ++k) {
+        if (merged.seen[k] == 0) {
+            ++missing;
+            note(missingList, static_cast<int>(k));
+        } else if (merged.seen[k] > 1) {
+            ++duplicates;
+            note(duplicateList, static_cast<int>(k));
+        }
+    }
+    std::string line = merged.header.file + ": " + std::to_string(merged.rows.size()) + " of "
+        + std::to_string(merged.header.positions) + " positions";
+    if (const auto summary = LinearityOfRows(merged.rows)) {
+        char errors[96];
+        std::snprintf(errors, sizeof errors, ", max error %.3f cells, RMS error %.3f cells",
+            summary->maxError, summary->rmsError);
+        line += errors;
+    }
+    WriteStandardOutput(line + "\n");
+    if (missing > 0)
+        std::fprintf(stderr, "quorvane-calc: %zu positions missing: %s%s\n", missing,
+            missingList.c_str(), missing > 10 ? " ..." : "");
+    if (duplicates > 0)
+        std::fprintf(stderr, "quorvane-calc: %zu positions given more than once (first kept): %s\n",
+            duplicates, duplicateList.c_str());
+    return missing;
+}
+
+} // namespace
+
 int RunMapCommand(const std::vector<std::string>& args)
 {
     const auto parsed = ParseMapCommand(args);
@@ -274,71 +360,20 @@ int RunMapCommand(const std::vector<std::string>& args)
     if (command.pair)
         return UsageFailure("--pair goes with a sensor file's scan rows", "map");
 
-    std::optional<ScanHeader> header;
-    std::vector<ScanRow> rows;
-    std::vector<int> seen;
-    for (const std::string& path : command.rowsFiles) {
-        auto read = ReadScanRowsFile(path);
-        if (const auto* error = std::get_if<std::string>(&read))
-            return Fail(ExitUsage, *error);
-        ScanRowsText& file = std::get<ScanRowsText>(read);
-        if (file.cutOffLine)
-            std::fprintf(stderr, "quorvane-calc: %s:%d: line cut off, left out\n", path.c_str(),
-                *file.cutOffLine);
-        if (!header)
-            header = file.header;
-        else if (const auto difference = header->OtherBuild(file.header))
-            return Fail(ExitUsage,
-                path + ": " + AnotherBuildMessage(*difference, path, command.rowsFiles.front()));
-        else if (!header->SameScan(file.header))
-            return Fail(ExitUsage,
-                path + ": holds the rows of another scan than " + command.rowsFiles.front());
-        seen.resize(static_cast<std::size_t>(header->positions), 0);
-        for (ScanRow& row : file.rows)
-            if (seen[static_cast<std::size_t>(row.index)]++ == 0)
-                rows.push_back(std::move(row));
-    }
-
-    std::size_t missing = 0, duplicates = 0;
-    std::string missingList, duplicateList;
-    const auto note = [](std::string& list, int index) {
-        if (list.size() >= 60)
-            return;
-        if (!list.empty())
-            list += ' ';
-        list += std::to_string(index);
-    };
-    for (std::size_t k = 0; k < seen.size(); ++k) {
-        if (seen[k] == 0) {
-            ++missing;
-            note(missingList, static_cast<int>(k));
-        } else if (seen[k] > 1) {
-            ++duplicates;
-            note(duplicateList, static_cast<int>(k));
-        }
-    }
-    std::string line = header->file + ": " + std::to_string(rows.size()) + " of "
-        + std::to_string(header->positions) + " positions";
-    if (const auto summary = LinearityOfRows(rows)) {
-        char errors[96];
-        std::snprintf(errors, sizeof errors, ", max error %.3f cells, RMS error %.3f cells",
-            summary->maxError, summary->rmsError);
-        line += errors;
-    }
-    WriteStandardOutput(line + "\n");
-    if (missing > 0)
-        std::fprintf(stderr, "quorvane-calc: %zu positions missing: %s%s\n", missing,
-            missingList.c_str(), missing > 10 ? " ..." : "");
-    if (duplicates > 0)
-        std::fprintf(stderr, "quorvane-calc: %zu positions given more than once (first kept): %s\n",
-            duplicates, duplicateList.c_str());
+    auto read = ReadMergedRows(command.rowsFiles);
+    if (const int* status = std::get_if<int>(&read))
+        return *status;
+    const MergedRows& merged = std::get<MergedRows>(read);
+    const std::size_t missing = SayCoverage(merged);
     if (command.out) {
         if (missing > 0)
             return Fail(ExitFailed, *command.out + ": not written, positions are missing");
-        if (const int written = WriteMergedRows(*command.out, *header, rows); written != ExitOk)
+        if (const int written = WriteMergedRows(*command.out, merged.header, merged.rows);
+            written != ExitOk)
             return written;
     }
-    const int drawn
-        = command.png ? WritePicture(*header, rows, command.picture, *command.png) : ExitOk;
+    const int drawn = command.png
+        ? WritePicture(merged.header, merged.rows, command.picture, *command.png)
+        : ExitOk;
     return drawn == ExitOk && missing > 0 ? ExitIncomplete : drawn;
 }
