@@ -638,12 +638,22 @@ bool IsSensorScanRowsFile(const std::string& path)
     return header && header->contains("sensor_scan");
 }
 
-int MapSensorScanRows(const MapCommand& command)
-{
-    std::optional<Json> whole;
+namespace {
+
+// The shards' rows as one scan's, each position's first row kept.
+struct MergedSensorRows {
+    Json whole; // the first shard's header
     std::map<std::size_t, std::string> rows;
     std::size_t duplicates = 0;
-    for (const std::string& path : command.rowsFiles) {
+};
+
+// The merged rows, or the exit status of a file that cannot be read or holds
+// another scan's rows.
+std::variant<MergedSensorRows, int> ReadSensorShards(const std::vector<std::string>& rowsFiles)
+{
+    std::optional<Json> whole;
+    MergedSensorRows merged;
+    for (const std::string& path : rowsFiles) {
         auto read = ReadSensorScanShard(path);
         if (const auto* problem = std::get_if<std::string>(&read))
             return Fail(ExitUsage, *problem);
@@ -652,27 +662,27 @@ int MapSensorScanRows(const MapCommand& command)
             whole = shard.header;
         else if (OfTheWholeScan(shard.header) != OfTheWholeScan(*whole))
             return Fail(ExitUsage,
-                path + ": holds the rows of another scan or build than "
-                    + command.rowsFiles.front());
+                path + ": holds the rows of another scan or build than " + rowsFiles.front());
         for (auto& [index, line] : shard.rows)
-            duplicates += rows.emplace(index, std::move(line)).second ? 0 : 1;
+            merged.duplicates += merged.rows.emplace(index, std::move(line)).second ? 0 : 1;
     }
-    const Json& scan = (*whole)["sensor_scan"];
-    const std::size_t positions = scan.value("positions", std::size_t { 0 });
-    std::erase_if(rows, [&](const auto& row) { return row.first >= positions; });
+    merged.whole = std::move(*whole);
+    return merged;
+}
+
+// Says on standard output how many positions the rows cover, with their
+// errors along a line, and on standard error which are missing or how many
+// given twice; the number missing.
+std::size_t SayCoverage(
+    const MergedSensorRows& merged, std::size_t positions, const std::vector<double>& errors)
+{
+    const Json& scan = merged.whole["sensor_scan"];
     std::string missingList;
     std::size_t missing = 0;
     for (std::size_t k = 0; k < positions; ++k)
-        if (!rows.contains(k) && ++missing <= 10)
+        if (!merged.rows.contains(k) && ++missing <= 10)
             missingList += (missingList.empty() ? "" : " ") + std::to_string(k);
-    std::vector<Json> drawn;
-    std::vector<double> errors;
-    for (const auto& [index, line] : rows) {
-        drawn.push_back(Json::parse(line));
-        if (const auto error = LineError(line))
-            errors.push_back(*error);
-    }
-    std::string said = scan.value("file", std::string()) + ": " + std::to_string(rows.size())
+    std::string said = scan.value("file", std::string()) + ": " + std::to_string(merged.rows.size())
         + " of " + std::to_string(positions) + " positions";
     if (const auto summary = SummariseErrors(errors)) {
         char text[96];
@@ -684,37 +694,65 @@ int MapSensorScanRows(const MapCommand& command)
     if (missing > 0)
         std::fprintf(stderr, "quorvane-calc: %zu positions missing: %s%s\n", missing,
             missingList.c_str(), missing > 10 ? " ..." : "");
-    if (duplicates > 0)
-        std::fprintf(
-            stderr, "quorvane-calc: %zu positions given more than once (first kept)\n", duplicates);
+    if (merged.duplicates > 0)
+        std::fprintf(stderr, "quorvane-calc: %zu positions given more than once (first kept)\n",
+            merged.duplicates);
+    return missing;
+}
+
+// The merged rows as the rows file of the whole scan, its header the first
+// shard's as one run of every position writes it; the exit status.
+int WriteMergedSensorRows(
+    const std::string& path, const MergedSensorRows& merged, const std::vector<double>& errors)
+{
+    Json whole = merged.whole;
+    whole["shard"] = Json::array({ 0, 1 });
+    MergedRowsContent content(JsonLine(whole) + "\n");
+    auto opened = ScanRowsFile::Open(path, content, false);
+    if (const auto* problem = std::get_if<ScanRowsFileProblem>(&opened))
+        return RowsFileFailure(*problem);
+    ScanRowsFile& file = *std::get<std::unique_ptr<ScanRowsFile>>(opened);
+    if (const auto problem = file.Start(content))
+        return Fail(ExitFailed, problem->message);
+    bool written = true;
+    for (auto row = merged.rows.begin(); written && row != merged.rows.end(); ++row)
+        written = file.Write(row->second);
+    if (const auto linearity = SummaryLine(errors); written && linearity)
+        written = file.Write(*linearity);
+    if (!written || !file.Finish())
+        return Fail(ExitFailed, file.Error());
+    return ExitOk;
+}
+
+} // namespace
+
+int MapSensorScanRows(const MapCommand& command)
+{
+    auto read = ReadSensorShards(command.rowsFiles);
+    if (const int* status = std::get_if<int>(&read))
+        return *status;
+    MergedSensorRows& merged = std::get<MergedSensorRows>(read);
+    const std::size_t positions = merged.whole["sensor_scan"].value("positions", std::size_t { 0 });
+    std::erase_if(merged.rows, [&](const auto& row) { return row.first >= positions; });
+    std::vector<Json> drawn;
+    std::vector<double> errors;
+    for (const auto& [index, line] : merged.rows) {
+        drawn.push_back(Json::parse(line));
+        if (const auto error = LineError(line))
+            errors.push_back(*error);
+    }
+    const std::size_t missing = SayCoverage(merged, positions, errors);
     if (command.out) {
         if (missing > 0)
             return Fail(ExitFailed, *command.out + ": not written, positions are missing");
-        // The header of the whole scan: the first shard's, as one run of
-        // every position writes it.
-        (*whole)["shard"] = Json::array({ 0, 1 });
-        MergedRowsContent content(JsonLine(*whole) + "\n");
-        auto opened = ScanRowsFile::Open(*command.out, content, false);
-        if (const auto* problem = std::get_if<ScanRowsFileProblem>(&opened))
-            return Fail(problem->Usage() ? ExitUsage : ExitFailed, problem->message);
-        ScanRowsFile& file = *std::get<std::unique_ptr<ScanRowsFile>>(opened);
-        if (const auto problem = file.Start(content))
-            return Fail(ExitFailed, problem->message);
-        bool written = true;
-        for (auto row = rows.begin(); written && row != rows.end(); ++row)
-            written = file.Write(row->second);
-        if (const auto linearity = SummaryLine(errors); written && linearity)
-            written = file.Write(*linearity);
-        if (!written || !file.Finish())
-            return Fail(ExitFailed, file.Error());
+        if (const int written = WriteMergedSensorRows(*command.out, merged, errors);
+            written != ExitOk)
+            return written;
     }
-    if (command.png) {
-        auto plot = SensorScanPlot(*whole, drawn, command.pair);
-        if (const auto* problem = std::get_if<std::string>(&plot))
-            return Fail(ExitUsage, *command.png + ": " + *problem);
-        std::string error;
-        if (!WriteSweepPlotThroughModule(std::get<SweepPlot>(plot), *command.png, error))
-            return Fail(ExitFailed, *command.png + ": " + error);
-    }
+    if (command.png)
+        if (const int pictured
+            = WriteSensorScanPicture(merged.whole, std::move(drawn), command.pair, *command.png);
+            pictured != ExitOk)
+            return pictured;
     return missing > 0 ? ExitIncomplete : ExitOk;
 }
