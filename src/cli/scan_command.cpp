@@ -138,6 +138,92 @@ void StartWorkers(std::optional<ScanWorkers>& workers, const ScanPlan& plan, int
             workers->Size(), count);
 }
 
+int SolveFailure(const ScanCommand& command, const std::exception& error)
+{
+    return Fail(ExitFailed, command.request.file + ": field solve: " + FailureText(error));
+}
+
+// The scan of layout planned, its base layout not yet solved, or the exit
+// status of a scan that cannot be planned.
+std::variant<ScanPlan, int> PlanOfCommand(const ScanCommand& command, const PatternGridData& layout)
+{
+    std::variant<ScanPlan, ScanProblem> planned;
+    try {
+        planned = PlanScanBeforeSolves(layout, command.request);
+    } catch (const std::exception& error) {
+        return SolveFailure(command, error);
+    }
+    if (const auto* problem = std::get_if<ScanProblem>(&planned))
+        return Fail(ExitUsage, command.request.file + ": " + problem->message);
+    ScanPlan& plan = std::get<ScanPlan>(planned);
+    if (plan.header.capacitance)
+        plan.header.capacitance->sha256 = FileSha256(command.request.file);
+    if (plan.header.pointChargesNotComputed)
+        std::fprintf(stderr, "quorvane-calc: %s: %s\n", command.request.file.c_str(),
+            plan.header.pointChargesNotComputed->c_str());
+    return std::move(plan);
+}
+
+// The rows file is locked and what it holds checked before anything is
+// spent on solves: a file another scan writes, or one that cannot be
+// resumed, is refused at once. None without --out; the exit status of a
+// refused file.
+std::variant<std::unique_ptr<ScanRowsFile>, int> OpenRowsFile(
+    const ScanCommand& command, const ScanHeader& header)
+{
+    if (!command.out)
+        return std::unique_ptr<ScanRowsFile>();
+    auto opened = ScanRowsFile::Open(*command.out, header, command.resume);
+    if (const auto* problem = std::get_if<ScanRowsFileProblem>(&opened))
+        return RowsFileFailure(*problem);
+    return std::get<std::unique_ptr<ScanRowsFile>>(std::move(opened));
+}
+
+// The workers are forked before this process starts a solver, then the
+// base layout is solved here while they wait for positions. Throws when the
+// base layout's solve fails.
+void StartWorkersAndSolveBase(std::optional<ScanWorkers>& workers, ScanPlan& plan, int jobs)
+{
+    const SolvingProcesses processes = SolvingProcessesFor(plan, jobs);
+    if (processes.memoryEach > 0.0)
+        std::fprintf(stderr,
+            "quorvane-calc: --jobs %d: %d solves side by side fit in memory (%.0f MB "
+            "each)\n",
+            jobs, processes.count, processes.memoryEach / 1e6);
+    if (processes.count > 1)
+        StartWorkers(workers, plan, processes.count);
+    SolvePlanBase(plan);
+}
+
+// The positions not yet in rows solved, by the workers or by this process's
+// threads, each row written and added to rows in the order of the
+// positions. A row that cannot be written stops the scan: no position is
+// started after it. Throws when a solve fails.
+void SolvePendingPositions(const ScanCommand& command, const ScanPlan& plan,
+    std::optional<ScanWorkers>& workers, RowsSink& sink, std::vector<ScanRow>& rows,
+    std::atomic<bool>& failed)
+{
+    const std::vector<int> pending = PendingIndices(plan, rows);
+    ProgressLine progress(rows.size() + pending.size(), rows.size(), "positions");
+    InIndexOrder<ScanRow> inOrder(pending, [&](const ScanRow& row) {
+        if (failed || !sink.Write(RowLine(row))) {
+            failed = true;
+            return;
+        }
+        rows.push_back(row);
+    });
+    const auto finished = [&](const ScanRow& row) {
+        progress.Step();
+        inOrder.Add(row.index, row);
+    };
+    if (workers) {
+        workers->WatchStalls(StallTime(),
+            [&](const std::vector<std::string>& stalls) { progress.SayStalls(stalls); });
+        workers->Run(plan, pending, finished, &failed);
+    } else
+        RunScan(plan, pending, command.threads, finished, &failed);
+}
+
 } // namespace
 
 int RunScanCommand(const std::vector<std::string>& args)
@@ -159,51 +245,20 @@ int RunScanCommand(const std::vector<std::string>& args)
     PatternGridData layout;
     if (!LoadPatternFile(command.request.file, layout, PatternReader::Sources::StreamsToo))
         return Fail(ExitFailed, command.request.file + ": cannot be read");
-    const auto solveFailure = [&](const std::exception& error) {
-        return Fail(ExitFailed, command.request.file + ": field solve: " + FailureText(error));
-    };
-    std::variant<ScanPlan, ScanProblem> planned;
-    try {
-        planned = PlanScanBeforeSolves(layout, command.request);
-    } catch (const std::exception& error) {
-        return solveFailure(error);
-    }
-    if (const auto* problem = std::get_if<ScanProblem>(&planned))
-        return Fail(ExitUsage, command.request.file + ": " + problem->message);
+    auto planned = PlanOfCommand(command, layout);
+    if (const int* status = std::get_if<int>(&planned))
+        return *status;
     ScanPlan& plan = std::get<ScanPlan>(planned);
-    if (plan.header.capacitance)
-        plan.header.capacitance->sha256 = FileSha256(command.request.file);
-    if (plan.header.pointChargesNotComputed)
-        std::fprintf(stderr, "quorvane-calc: %s: %s\n", command.request.file.c_str(),
-            plan.header.pointChargesNotComputed->c_str());
-
-    // The rows file is locked and what it holds checked before anything is
-    // spent on solves: a file another scan writes, or one that cannot be
-    // resumed, is refused at once.
-    std::unique_ptr<ScanRowsFile> file;
-    if (command.out) {
-        auto opened = ScanRowsFile::Open(*command.out, plan.header, command.resume);
-        if (const auto* problem = std::get_if<ScanRowsFileProblem>(&opened))
-            return RowsFileFailure(*problem);
-        file = std::get<std::unique_ptr<ScanRowsFile>>(std::move(opened));
-    }
-
-    // The workers are forked before this process starts a solver, then the
-    // base layout is solved here while they wait for positions.
+    auto opened = OpenRowsFile(command, plan.header);
+    if (const int* status = std::get_if<int>(&opened))
+        return *status;
+    std::unique_ptr<ScanRowsFile> file = std::get<std::unique_ptr<ScanRowsFile>>(std::move(opened));
     std::optional<ScanWorkers> workers;
     if (plan.header.capacitance) {
         try {
-            const SolvingProcesses processes = SolvingProcessesFor(plan, command.jobs);
-            if (processes.memoryEach > 0.0)
-                std::fprintf(stderr,
-                    "quorvane-calc: --jobs %d: %d solves side by side fit in memory (%.0f MB "
-                    "each)\n",
-                    command.jobs, processes.count, processes.memoryEach / 1e6);
-            if (processes.count > 1)
-                StartWorkers(workers, plan, processes.count);
-            SolvePlanBase(plan);
+            StartWorkersAndSolveBase(workers, plan, command.jobs);
         } catch (const std::exception& error) {
-            return solveFailure(error);
+            return SolveFailure(command, error);
         }
     }
 
@@ -217,33 +272,12 @@ int RunScanCommand(const std::vector<std::string>& args)
     RowsSink sink(std::move(file));
     if (!command.out && !sink.Write(HeaderLine(plan.header)))
         return ExitFailed;
-
-    // A row that cannot be written stops the scan: no position is started
-    // after it.
     std::atomic<bool> failed = false;
-    const std::vector<int> pending = PendingIndices(plan, rows);
     try {
-        ProgressLine progress(rows.size() + pending.size(), rows.size(), "positions");
-        InIndexOrder<ScanRow> inOrder(pending, [&](const ScanRow& row) {
-            if (failed || !sink.Write(RowLine(row))) {
-                failed = true;
-                return;
-            }
-            rows.push_back(row);
-        });
-        const auto finished = [&](const ScanRow& row) {
-            progress.Step();
-            inOrder.Add(row.index, row);
-        };
-        if (workers) {
-            workers->WatchStalls(StallTime(),
-                [&](const std::vector<std::string>& stalls) { progress.SayStalls(stalls); });
-            workers->Run(plan, pending, finished, &failed);
-        } else
-            RunScan(plan, pending, command.threads, finished, &failed);
+        SolvePendingPositions(command, plan, workers, sink, rows, failed);
     } catch (const std::exception& error) {
         // The rows so far stay for --resume; a new file is not put in place.
-        return solveFailure(error);
+        return SolveFailure(command, error);
     }
     if (!failed && plan.header.shard.n == 1)
         if (const auto summary = LinearityOfRows(rows))
