@@ -473,6 +473,17 @@ std::variant<std::unique_ptr<ScanRowsFile>, int> StartRows(
     return file;
 }
 
+// The positions of the shard the rows file does not hold yet.
+std::vector<int> PendingPositions(
+    std::size_t positions, const Shard& shard, const SensorScanRowsContent& content)
+{
+    std::vector<int> pending;
+    for (std::size_t k = 0; k < positions; ++k)
+        if (shard.Holds(static_cast<int>(k)) && !content.kept.contains(k))
+            pending.push_back(static_cast<int>(k));
+    return pending;
+}
+
 // The worker processes for the pending positions, none when they are solved
 // in this one; forked before this process starts a solver.
 void StartPositionWorkers(std::optional<WorkerPool>& workers, int jobs,
@@ -546,6 +557,24 @@ std::optional<int> SolvePositions(std::optional<WorkerPool>& workers, const Posi
     return std::nullopt;
 }
 
+// After the rows: the linearity summary when asked for (a whole line
+// scanned), and the rows file put in place; the exit status when a row or
+// the file could not be written.
+std::optional<int> FinishRows(
+    ScanRowsFile* file, bool failed, bool summarised, const std::vector<double>& errors)
+{
+    const auto failure = [&] { return file ? Fail(ExitFailed, file->Error()) : ExitFailed; };
+    if (failed)
+        return failure();
+    if (summarised)
+        if (const auto linearity = SummaryLine(errors))
+            if (!WriteRow(file, *linearity))
+                return failure();
+    if (file && !file->Finish())
+        return Fail(ExitFailed, file->Error());
+    return std::nullopt;
+}
+
 // The map of a sensor scan's rows, in the order of their positions, to png.
 int WriteSensorScanPicture(const Json& header, std::vector<Json> rows,
     const std::optional<PairChoice>& pair, const std::string& png)
@@ -588,10 +617,7 @@ int RunSensorScan(const ScanCommand& command)
         return *status;
     const std::unique_ptr<ScanRowsFile> file
         = std::get<std::unique_ptr<ScanRowsFile>>(std::move(started));
-    std::vector<int> pending;
-    for (std::size_t k = 0; k < points.size(); ++k)
-        if (header.shard.Holds(static_cast<int>(k)) && !content.kept.contains(k))
-            pending.push_back(static_cast<int>(k));
+    const std::vector<int> pending = PendingPositions(points.size(), header.shard, content);
     const PositionSolver solver { sensor, header, points, request.refinement };
     std::optional<WorkerPool> workers;
     StartPositionWorkers(workers, command.jobs, solver, pending);
@@ -618,14 +644,9 @@ int RunSensorScan(const ScanCommand& command)
             = SolvePositions(workers, solver, pending, path, progress, inOrder, failed))
             return *status;
     }
-    if (failed)
-        return file ? Fail(ExitFailed, file->Error()) : ExitFailed;
-    if (request.area.shape == ScanShape::Line && header.shard.n == 1)
-        if (const auto linearity = SummaryLine(errors))
-            if (!WriteRow(file.get(), *linearity))
-                return file ? Fail(ExitFailed, file->Error()) : ExitFailed;
-    if (file && !file->Finish())
-        return Fail(ExitFailed, file->Error());
+    if (const auto status = FinishRows(file.get(), failed,
+            request.area.shape == ScanShape::Line && header.shard.n == 1, errors))
+        return *status;
     if (!command.png)
         return ExitOk;
     return WriteSensorScanPicture(
