@@ -17,6 +17,7 @@
 #include "study/scan_workers.h"
 #include "study_picture_loader.h"
 #include "sweep_merge.h"
+#include "worker_messages.h"
 
 #include <algorithm>
 #include <atomic>
@@ -90,11 +91,6 @@ private:
     std::unique_ptr<ScanRowsFile> file_;
 };
 
-int RowsFileFailure(const ScanRowsFileProblem& problem)
-{
-    return Fail(problem.Usage() ? ExitUsage : ExitFailed, problem.message);
-}
-
 // The shards' rows as the rows file of the whole scan: what one process
 // scanning everything with one thread writes, row for row. Written as a
 // scan writes its rows file, so that a scan writing to it refuses this (and
@@ -127,15 +123,10 @@ void StartWorkers(std::optional<ScanWorkers>& workers, const ScanPlan& plan, int
     try {
         workers.emplace(plan, count);
     } catch (const std::system_error& error) {
-        std::fprintf(stderr,
-            "quorvane-calc: no worker process could be started (%s): the positions are solved "
-            "in this one\n",
-            error.code().message().c_str());
+        SayNoWorkers(error, "positions");
         return;
     }
-    if (workers->Size() < count)
-        std::fprintf(stderr, "quorvane-calc: %d of %d worker processes could be started\n",
-            workers->Size(), count);
+    SayWorkersStarted(workers->Size(), count);
 }
 
 int SolveFailure(const ScanCommand& command, const std::exception& error)
@@ -185,11 +176,7 @@ std::variant<std::unique_ptr<ScanRowsFile>, int> OpenRowsFile(
 void StartWorkersAndSolveBase(std::optional<ScanWorkers>& workers, ScanPlan& plan, int jobs)
 {
     const SolvingProcesses processes = SolvingProcessesFor(plan, jobs);
-    if (processes.memoryEach > 0.0)
-        std::fprintf(stderr,
-            "quorvane-calc: --jobs %d: %d solves side by side fit in memory (%.0f MB "
-            "each)\n",
-            jobs, processes.count, processes.memoryEach / 1e6);
+    SayWorkersInMemory(jobs, processes);
     if (processes.count > 1)
         StartWorkers(workers, plan, processes.count);
     SolvePlanBase(plan);

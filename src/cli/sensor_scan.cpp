@@ -20,6 +20,7 @@
 #include "study/scan_workers.h"
 #include "study/worker_pool.h"
 #include "study_picture_loader.h"
+#include "worker_messages.h"
 
 #include <algorithm>
 #include <atomic>
@@ -398,11 +399,6 @@ std::variant<Sensor, std::string> SensorWithFingerAt(const Sensor& sensor, const
 
 namespace {
 
-int RowsFileFailure(const ScanRowsFileProblem& problem)
-{
-    return Fail(problem.Usage() ? ExitUsage : ExitFailed, problem.message);
-}
-
 // Every position of the shard is checked before anything is solved: the
 // first whose finger reaches beyond the box, said.
 std::optional<std::string> PositionBeyondTheBox(
@@ -491,10 +487,7 @@ void StartPositionWorkers(std::optional<WorkerPool>& workers, int jobs,
 {
     const SolvingProcesses processes = SolvingProcessesFor(static_cast<int>(pending.size()), jobs,
         pending.empty() ? 0.0 : SensorSolveBytes(solver.At(pending.front()), solver.refinement));
-    if (processes.memoryEach > 0.0)
-        std::fprintf(stderr,
-            "quorvane-calc: --jobs %d: %d solves side by side fit in memory (%.0f MB each)\n", jobs,
-            processes.count, processes.memoryEach / 1e6);
+    SayWorkersInMemory(jobs, processes);
     if (processes.count <= 1)
         return;
     try {
@@ -504,14 +497,9 @@ void StartPositionWorkers(std::optional<WorkerPool>& workers, int jobs,
                 throw std::runtime_error(row.Error().message);
             return *row;
         });
-        if (workers->Size() < processes.count)
-            std::fprintf(stderr, "quorvane-calc: %d of %d worker processes could be started\n",
-                workers->Size(), processes.count);
+        SayWorkersStarted(workers->Size(), processes.count);
     } catch (const std::system_error& error) {
-        std::fprintf(stderr,
-            "quorvane-calc: no worker process could be started (%s): the positions are "
-            "solved in this one\n",
-            error.code().message().c_str());
+        SayNoWorkers(error, "positions");
     }
 }
 

@@ -9,6 +9,7 @@
 #include "study/scan_workers.h"
 #include "study/worker_pool.h"
 #include "study_picture_loader.h"
+#include "worker_messages.h"
 
 #include <algorithm>
 #include <atomic>
@@ -30,21 +31,11 @@ std::unique_ptr<WorkerPool> StartWorkers(const SweepWork& work, int count)
         pool = std::make_unique<WorkerPool>(
             count, [&work](const std::string& task) { return work.solve(std::stoul(task)); });
     } catch (const std::system_error& error) {
-        std::fprintf(stderr,
-            "quorvane-calc: no worker process could be started (%s): the cases are solved in "
-            "this one\n",
-            error.code().message().c_str());
+        SayNoWorkers(error, "cases");
         return nullptr;
     }
-    if (pool->Size() < count)
-        std::fprintf(stderr, "quorvane-calc: %d of %d worker processes could be started\n",
-            pool->Size(), count);
+    SayWorkersStarted(pool->Size(), count);
     return pool;
-}
-
-int RowsFileFailure(const ScanRowsFileProblem& problem)
-{
-    return Fail(problem.Usage() ? ExitUsage : ExitFailed, problem.message);
 }
 
 // The rows the conclusion takes: this run's, or for a resumed sweep the
@@ -102,10 +93,7 @@ std::unique_ptr<WorkerPool> WorkersFor(
     // solves, as for a scan's positions.
     const SolvingProcesses processes = SolvingProcessesFor(
         static_cast<int>(cases.inOrder.size()), command.jobs, 1.5 * cases.largestBytes);
-    if (processes.memoryEach > 0.0)
-        std::fprintf(stderr,
-            "quorvane-calc: --jobs %d: %d solves side by side fit in memory (%.0f MB each)\n",
-            command.jobs, processes.count, processes.memoryEach / 1e6);
+    SayWorkersInMemory(command.jobs, processes);
     if (processes.count <= 1)
         return nullptr;
     return StartWorkers(work, processes.count);
