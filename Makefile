@@ -27,12 +27,13 @@ quick: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -LE "e2e|package|slow"
 
 # Unit and widget tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
-# A case that fails is run once more, its first output kept in the log: once
-# on another machine two solver validation cases failed here that passed on
-# every run since (30 runs of each alone, the whole suite twice at -j 15), and the
+# A case that fails is run again, up to three times, its earlier output kept
+# in the log: now and then LeakSanitizer's own tracer crashes at the end of a
+# process that ran a field solve ("Tracer caught signal 11", status 1, no
+# leak named), in bursts, on code that passes on the next runs; the
 # sanitizers' verdict on the program's own code is what this stage is for.
 test-sanitize:
-	$(MAKE) test BUILD=build-asan CTEST_FLAGS="--repeat until-pass:2" \
+	$(MAKE) test BUILD=build-asan CTEST_FLAGS="--repeat until-pass:3" \
 	    CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_SANITIZE=ON -DQUORVANE_BENCH=OFF -DQUORVANE_E2E=OFF"
 
 # Release (-O3) with Clang and with GCC, the pair to the default build, and
