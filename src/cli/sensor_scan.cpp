@@ -20,6 +20,7 @@
 #include "study/scan_workers.h"
 #include "study/worker_pool.h"
 #include "study_picture_loader.h"
+#include "worker_messages.h"
 
 #include <algorithm>
 #include <atomic>
@@ -396,6 +397,189 @@ std::variant<Sensor, std::string> SensorWithFingerAt(const Sensor& sensor, const
     return moved;
 }
 
+namespace {
+
+// Every position of the shard is checked before anything is solved: the
+// first whose finger reaches beyond the box, said.
+std::optional<std::string> PositionBeyondTheBox(
+    const Sensor& sensor, const std::vector<PointMm>& points, const Shard& shard)
+{
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        if (!shard.Holds(static_cast<int>(k)))
+            continue;
+        auto moved = SensorWithFingerAt(sensor, points[k]);
+        if (const auto* problem = std::get_if<std::string>(&moved))
+            return "position " + std::to_string(k) + ": " + *problem;
+    }
+    return std::nullopt;
+}
+
+// The scan's header with the sense electrodes' names and centroids, or the
+// exit status when the layout cannot be drawn or lacks the --pair.
+std::variant<SensorScanHeader, int> ScanHeaderOf(
+    const ScanCommand& command, const Sensor& sensor, std::size_t positions)
+{
+    const std::string& path = command.request.file;
+    SensorScanHeader header;
+    header.file = path;
+    header.setting = SensorSettingJson(
+        SensorSolveRecord(FileSetting(path), sensor, command.sensor->refinement));
+    header.request = *command.sensor;
+    header.positions = positions;
+    header.shard = command.request.shard;
+    auto drawn = quorvane::sensor::WithLayoutElectrodes(sensor);
+    if (!drawn)
+        return Fail(ExitUsage, path + ": " + drawn.Error().message);
+    if (command.pair) {
+        const auto has = [&](const std::string& name, Role role) {
+            return std::any_of(drawn->electrodes.begin(), drawn->electrodes.end(),
+                [&](const auto& e) { return e.name == name && e.role == role; });
+        };
+        if (!has(command.pair->drive, Role::Drive) || !has(command.pair->sense, Role::Sense))
+            return UsageFailure("--pair " + command.pair->drive + ":" + command.pair->sense + ": "
+                    + path + " has no such drive electrode and sense electrode",
+                "scan");
+    }
+    for (const auto& electrode : drawn->electrodes)
+        if (electrode.role == Role::Sense) {
+            const auto c = CopperCentroid(quorvane::sensor::ElectrodeArea(electrode));
+            header.senseNames.push_back(electrode.name);
+            header.centroids.push_back({ c.x, c.y });
+        }
+    return header;
+}
+
+// The --out file opened and started (it holds the rows kept from an earlier
+// run), or none with the header on standard output; the exit status when
+// neither can be.
+std::variant<std::unique_ptr<ScanRowsFile>, int> StartRows(
+    const ScanCommand& command, SensorScanRowsContent& content)
+{
+    if (!command.out) {
+        if (!WriteStandardOutput(content.HeaderLine()))
+            return ExitFailed;
+        return std::unique_ptr<ScanRowsFile>();
+    }
+    auto opened = ScanRowsFile::Open(*command.out, content, command.resume);
+    if (const auto* problem = std::get_if<ScanRowsFileProblem>(&opened))
+        return RowsFileFailure(*problem);
+    auto file = std::get<std::unique_ptr<ScanRowsFile>>(std::move(opened));
+    if (const auto problem = file->Start(content))
+        return RowsFileFailure(*problem);
+    return file;
+}
+
+// The positions of the shard the rows file does not hold yet.
+std::vector<int> PendingPositions(
+    std::size_t positions, const Shard& shard, const SensorScanRowsContent& content)
+{
+    std::vector<int> pending;
+    for (std::size_t k = 0; k < positions; ++k)
+        if (shard.Holds(static_cast<int>(k)) && !content.kept.contains(k))
+            pending.push_back(static_cast<int>(k));
+    return pending;
+}
+
+// The worker processes for the pending positions, none when they are solved
+// in this one; forked before this process starts a solver.
+void StartPositionWorkers(std::optional<WorkerPool>& workers, int jobs,
+    const PositionSolver& solver, const std::vector<int>& pending)
+{
+    const SolvingProcesses processes = SolvingProcessesFor(static_cast<int>(pending.size()), jobs,
+        pending.empty() ? 0.0 : SensorSolveBytes(solver.At(pending.front()), solver.refinement));
+    SayWorkersInMemory(jobs, processes);
+    if (processes.count <= 1)
+        return;
+    try {
+        workers.emplace(processes.count, [&solver](const std::string& task) {
+            auto row = solver.RowLine(static_cast<std::size_t>(std::stoul(task)));
+            if (!row)
+                throw std::runtime_error(row.Error().message);
+            return *row;
+        });
+        SayWorkersStarted(workers->Size(), processes.count);
+    } catch (const std::system_error& error) {
+        SayNoWorkers(error, "positions");
+    }
+}
+
+// The pending positions' rows handed to inOrder as they are solved, by the
+// workers or here; the exit status of a failed solve.
+std::optional<int> SolvePositions(std::optional<WorkerPool>& workers, const PositionSolver& solver,
+    const std::vector<int>& pending, const std::string& path, ProgressLine& progress,
+    InIndexOrder<std::string>& inOrder, std::atomic<bool>& failed)
+{
+    const auto finished = [&](std::size_t k, const std::string& row) {
+        progress.Step();
+        inOrder.Add(pending[k], row);
+    };
+    if (!workers) {
+        for (std::size_t k = 0; k < pending.size() && !failed; ++k) {
+            auto row = solver.RowLine(static_cast<std::size_t>(pending[k]));
+            if (!row)
+                return Fail(ExitFailed,
+                    path + ": position " + std::to_string(pending[k]) + ": " + row.Error().message);
+            finished(k, *row);
+        }
+        return std::nullopt;
+    }
+    try {
+        workers->WatchStalls(StallTime(), [&](const std::vector<WorkerStall>& stalls) {
+            std::vector<std::string> said;
+            for (const WorkerStall& stall : stalls)
+                said.push_back("the worker process " + std::to_string(stall.pid)
+                    + " has made no progress for " + DurationText(StallTime())
+                    + (stall.stopped ? " (stopped)" : ""));
+            progress.SayStalls(said);
+        });
+        workers->Run(
+            pending.size(), [&](std::size_t k) { return std::to_string(pending[k]); }, finished,
+            &failed);
+    } catch (const WorkerFailure& failure) {
+        return Fail(ExitFailed,
+            path + ": "
+                + (failure.Task() ? "position " + std::to_string(pending[*failure.Task()]) + ": "
+                                  : std::string())
+                + failure.what());
+    }
+    return std::nullopt;
+}
+
+// After the rows: the linearity summary when asked for (a whole line
+// scanned), and the rows file put in place; the exit status when a row or
+// the file could not be written.
+std::optional<int> FinishRows(
+    ScanRowsFile* file, bool failed, bool summarised, const std::vector<double>& errors)
+{
+    const auto failure = [&] { return file ? Fail(ExitFailed, file->Error()) : ExitFailed; };
+    if (failed)
+        return failure();
+    if (summarised)
+        if (const auto linearity = SummaryLine(errors))
+            if (!WriteRow(file, *linearity))
+                return failure();
+    if (file && !file->Finish())
+        return Fail(ExitFailed, file->Error());
+    return std::nullopt;
+}
+
+// The map of a sensor scan's rows, in the order of their positions, to png.
+int WriteSensorScanPicture(const Json& header, std::vector<Json> rows,
+    const std::optional<PairChoice>& pair, const std::string& png)
+{
+    std::sort(rows.begin(), rows.end(),
+        [](const Json& a, const Json& b) { return a["index"] < b["index"]; });
+    auto plot = SensorScanPlot(header, rows, pair);
+    if (const auto* problem = std::get_if<std::string>(&plot))
+        return Fail(ExitUsage, png + ": " + *problem);
+    std::string error;
+    if (!WriteSweepPlotThroughModule(std::get<SweepPlot>(plot), png, error))
+        return Fail(ExitFailed, png + ": " + error);
+    return ExitOk;
+}
+
+} // namespace
+
 int RunSensorScan(const ScanCommand& command)
 {
     const std::string& path = command.request.file;
@@ -407,92 +591,24 @@ int RunSensorScan(const ScanCommand& command)
     if (!sensor.finger)
         return Fail(ExitUsage,
             path + ": has no [finger] to scan with; write its diameter_mm, model and hover_mm");
-
-    // Every position is checked before anything is solved.
     const auto points = std::get<std::vector<PointMm>>(PointsOfArea(request.area, request.stepMm));
-    for (std::size_t k = 0; k < points.size(); ++k) {
-        if (!command.request.shard.Holds(static_cast<int>(k)))
-            continue;
-        auto moved = SensorWithFingerAt(sensor, points[k]);
-        if (const auto* problem = std::get_if<std::string>(&moved))
-            return Fail(ExitUsage, path + ": position " + std::to_string(k) + ": " + *problem);
-    }
-
-    SensorScanHeader header;
-    header.file = path;
-    header.setting
-        = SensorSettingJson(SensorSolveRecord(FileSetting(path), sensor, request.refinement));
-    header.request = request;
-    header.positions = points.size();
-    header.shard = command.request.shard;
-    {
-        auto drawn = quorvane::sensor::WithLayoutElectrodes(sensor);
-        if (!drawn)
-            return Fail(ExitUsage, path + ": " + drawn.Error().message);
-        if (command.pair) {
-            const auto has = [&](const std::string& name, Role role) {
-                return std::any_of(drawn->electrodes.begin(), drawn->electrodes.end(),
-                    [&](const auto& e) { return e.name == name && e.role == role; });
-            };
-            if (!has(command.pair->drive, Role::Drive) || !has(command.pair->sense, Role::Sense))
-                return UsageFailure("--pair " + command.pair->drive + ":" + command.pair->sense
-                        + ": " + path + " has no such drive electrode and sense electrode",
-                    "scan");
-        }
-        for (const auto& electrode : drawn->electrodes)
-            if (electrode.role == Role::Sense) {
-                const auto c = CopperCentroid(quorvane::sensor::ElectrodeArea(electrode));
-                header.senseNames.push_back(electrode.name);
-                header.centroids.push_back({ c.x, c.y });
-            }
-    }
-    const bool line = request.area.shape == ScanShape::Line;
+    if (const auto beyond = PositionBeyondTheBox(sensor, points, command.request.shard))
+        return Fail(ExitUsage, path + ": " + *beyond);
+    auto headed = ScanHeaderOf(command, sensor, points.size());
+    if (const int* status = std::get_if<int>(&headed))
+        return *status;
+    const SensorScanHeader& header = std::get<SensorScanHeader>(headed);
 
     SensorScanRowsContent content(header);
-    std::unique_ptr<ScanRowsFile> file;
-    if (command.out) {
-        auto opened = ScanRowsFile::Open(*command.out, content, command.resume);
-        if (const auto* problem = std::get_if<ScanRowsFileProblem>(&opened))
-            return Fail(problem->Usage() ? ExitUsage : ExitFailed, problem->message);
-        file = std::get<std::unique_ptr<ScanRowsFile>>(std::move(opened));
-        if (const auto problem = file->Start(content))
-            return Fail(problem->Usage() ? ExitUsage : ExitFailed, problem->message);
-    } else if (!WriteStandardOutput(content.HeaderLine()))
-        return ExitFailed;
-
-    std::vector<int> pending;
-    for (std::size_t k = 0; k < points.size(); ++k)
-        if (header.shard.Holds(static_cast<int>(k)) && !content.kept.contains(k))
-            pending.push_back(static_cast<int>(k));
+    auto started = StartRows(command, content);
+    if (const int* status = std::get_if<int>(&started))
+        return *status;
+    const std::unique_ptr<ScanRowsFile> file
+        = std::get<std::unique_ptr<ScanRowsFile>>(std::move(started));
+    const std::vector<int> pending = PendingPositions(points.size(), header.shard, content);
     const PositionSolver solver { sensor, header, points, request.refinement };
-
-    // The workers are forked before this process starts a solver.
     std::optional<WorkerPool> workers;
-    const SolvingProcesses processes = SolvingProcessesFor(static_cast<int>(pending.size()),
-        command.jobs,
-        pending.empty() ? 0.0 : SensorSolveBytes(solver.At(pending.front()), request.refinement));
-    if (processes.memoryEach > 0.0)
-        std::fprintf(stderr,
-            "quorvane-calc: --jobs %d: %d solves side by side fit in memory (%.0f MB each)\n",
-            command.jobs, processes.count, processes.memoryEach / 1e6);
-    if (processes.count > 1) {
-        try {
-            workers.emplace(processes.count, [&solver](const std::string& task) {
-                auto row = solver.RowLine(static_cast<std::size_t>(std::stoul(task)));
-                if (!row)
-                    throw std::runtime_error(row.Error().message);
-                return *row;
-            });
-            if (workers->Size() < processes.count)
-                std::fprintf(stderr, "quorvane-calc: %d of %d worker processes could be started\n",
-                    workers->Size(), processes.count);
-        } catch (const std::system_error& error) {
-            std::fprintf(stderr,
-                "quorvane-calc: no worker process could be started (%s): the positions are "
-                "solved in this one\n",
-                error.code().message().c_str());
-        }
-    }
+    StartPositionWorkers(workers, command.jobs, solver, pending);
 
     // Rows go out in the order of their positions, whoever solved them; a
     // row that cannot be written stops the scan.
@@ -512,60 +628,17 @@ int RunSensorScan(const ScanCommand& command)
             if (command.png)
                 drawn.push_back(Json::parse(row));
         });
-        const auto finished = [&](std::size_t k, const std::string& row) {
-            progress.Step();
-            inOrder.Add(pending[k], row);
-        };
-        if (workers) {
-            try {
-                workers->WatchStalls(StallTime(), [&](const std::vector<WorkerStall>& stalls) {
-                    std::vector<std::string> said;
-                    for (const WorkerStall& stall : stalls)
-                        said.push_back("the worker process " + std::to_string(stall.pid)
-                            + " has made no progress for " + DurationText(StallTime())
-                            + (stall.stopped ? " (stopped)" : ""));
-                    progress.SayStalls(said);
-                });
-                workers->Run(
-                    pending.size(), [&](std::size_t k) { return std::to_string(pending[k]); },
-                    finished, &failed);
-            } catch (const WorkerFailure& failure) {
-                return Fail(ExitFailed,
-                    path + ": "
-                        + (failure.Task()
-                                ? "position " + std::to_string(pending[*failure.Task()]) + ": "
-                                : std::string())
-                        + failure.what());
-            }
-        } else
-            for (std::size_t k = 0; k < pending.size() && !failed; ++k) {
-                auto row = solver.RowLine(static_cast<std::size_t>(pending[k]));
-                if (!row)
-                    return Fail(ExitFailed,
-                        path + ": position " + std::to_string(pending[k]) + ": "
-                            + row.Error().message);
-                finished(k, *row);
-            }
+        if (const auto status
+            = SolvePositions(workers, solver, pending, path, progress, inOrder, failed))
+            return *status;
     }
-    if (failed)
-        return file ? Fail(ExitFailed, file->Error()) : ExitFailed;
-    if (line && header.shard.n == 1)
-        if (const auto linearity = SummaryLine(errors))
-            if (!WriteRow(file.get(), *linearity))
-                return file ? Fail(ExitFailed, file->Error()) : ExitFailed;
-    if (file && !file->Finish())
-        return Fail(ExitFailed, file->Error());
+    if (const auto status = FinishRows(file.get(), failed,
+            request.area.shape == ScanShape::Line && header.shard.n == 1, errors))
+        return *status;
     if (!command.png)
         return ExitOk;
-    std::sort(drawn.begin(), drawn.end(),
-        [](const Json& a, const Json& b) { return a["index"] < b["index"]; });
-    auto plot = SensorScanPlot(Json::parse(content.HeaderLine()), drawn, command.pair);
-    if (const auto* problem = std::get_if<std::string>(&plot))
-        return Fail(ExitUsage, *command.png + ": " + *problem);
-    std::string error;
-    if (!WriteSweepPlotThroughModule(std::get<SweepPlot>(plot), *command.png, error))
-        return Fail(ExitFailed, *command.png + ": " + error);
-    return ExitOk;
+    return WriteSensorScanPicture(
+        Json::parse(content.HeaderLine()), std::move(drawn), command.pair, *command.png);
 }
 
 bool IsSensorScanRowsFile(const std::string& path)
@@ -574,12 +647,22 @@ bool IsSensorScanRowsFile(const std::string& path)
     return header && header->contains("sensor_scan");
 }
 
-int MapSensorScanRows(const MapCommand& command)
-{
-    std::optional<Json> whole;
+namespace {
+
+// The shards' rows as one scan's, each position's first row kept.
+struct MergedSensorRows {
+    Json whole; // the first shard's header
     std::map<std::size_t, std::string> rows;
     std::size_t duplicates = 0;
-    for (const std::string& path : command.rowsFiles) {
+};
+
+// The merged rows, or the exit status of a file that cannot be read or holds
+// another scan's rows.
+std::variant<MergedSensorRows, int> ReadSensorShards(const std::vector<std::string>& rowsFiles)
+{
+    std::optional<Json> whole;
+    MergedSensorRows merged;
+    for (const std::string& path : rowsFiles) {
         auto read = ReadSensorScanShard(path);
         if (const auto* problem = std::get_if<std::string>(&read))
             return Fail(ExitUsage, *problem);
@@ -588,27 +671,27 @@ int MapSensorScanRows(const MapCommand& command)
             whole = shard.header;
         else if (OfTheWholeScan(shard.header) != OfTheWholeScan(*whole))
             return Fail(ExitUsage,
-                path + ": holds the rows of another scan or build than "
-                    + command.rowsFiles.front());
+                path + ": holds the rows of another scan or build than " + rowsFiles.front());
         for (auto& [index, line] : shard.rows)
-            duplicates += rows.emplace(index, std::move(line)).second ? 0 : 1;
+            merged.duplicates += merged.rows.emplace(index, std::move(line)).second ? 0 : 1;
     }
-    const Json& scan = (*whole)["sensor_scan"];
-    const std::size_t positions = scan.value("positions", std::size_t { 0 });
-    std::erase_if(rows, [&](const auto& row) { return row.first >= positions; });
+    merged.whole = std::move(*whole);
+    return merged;
+}
+
+// Says on standard output how many positions the rows cover, with their
+// errors along a line, and on standard error which are missing or how many
+// given twice; the number missing.
+std::size_t SayCoverage(
+    const MergedSensorRows& merged, std::size_t positions, const std::vector<double>& errors)
+{
+    const Json& scan = merged.whole["sensor_scan"];
     std::string missingList;
     std::size_t missing = 0;
     for (std::size_t k = 0; k < positions; ++k)
-        if (!rows.contains(k) && ++missing <= 10)
+        if (!merged.rows.contains(k) && ++missing <= 10)
             missingList += (missingList.empty() ? "" : " ") + std::to_string(k);
-    std::vector<Json> drawn;
-    std::vector<double> errors;
-    for (const auto& [index, line] : rows) {
-        drawn.push_back(Json::parse(line));
-        if (const auto error = LineError(line))
-            errors.push_back(*error);
-    }
-    std::string said = scan.value("file", std::string()) + ": " + std::to_string(rows.size())
+    std::string said = scan.value("file", std::string()) + ": " + std::to_string(merged.rows.size())
         + " of " + std::to_string(positions) + " positions";
     if (const auto summary = SummariseErrors(errors)) {
         char text[96];
@@ -620,37 +703,65 @@ int MapSensorScanRows(const MapCommand& command)
     if (missing > 0)
         std::fprintf(stderr, "quorvane-calc: %zu positions missing: %s%s\n", missing,
             missingList.c_str(), missing > 10 ? " ..." : "");
-    if (duplicates > 0)
-        std::fprintf(
-            stderr, "quorvane-calc: %zu positions given more than once (first kept)\n", duplicates);
+    if (merged.duplicates > 0)
+        std::fprintf(stderr, "quorvane-calc: %zu positions given more than once (first kept)\n",
+            merged.duplicates);
+    return missing;
+}
+
+// The merged rows as the rows file of the whole scan, its header the first
+// shard's as one run of every position writes it; the exit status.
+int WriteMergedSensorRows(
+    const std::string& path, const MergedSensorRows& merged, const std::vector<double>& errors)
+{
+    Json whole = merged.whole;
+    whole["shard"] = Json::array({ 0, 1 });
+    MergedRowsContent content(JsonLine(whole) + "\n");
+    auto opened = ScanRowsFile::Open(path, content, false);
+    if (const auto* problem = std::get_if<ScanRowsFileProblem>(&opened))
+        return RowsFileFailure(*problem);
+    ScanRowsFile& file = *std::get<std::unique_ptr<ScanRowsFile>>(opened);
+    if (const auto problem = file.Start(content))
+        return Fail(ExitFailed, problem->message);
+    bool written = true;
+    for (auto row = merged.rows.begin(); written && row != merged.rows.end(); ++row)
+        written = file.Write(row->second);
+    if (const auto linearity = SummaryLine(errors); written && linearity)
+        written = file.Write(*linearity);
+    if (!written || !file.Finish())
+        return Fail(ExitFailed, file.Error());
+    return ExitOk;
+}
+
+} // namespace
+
+int MapSensorScanRows(const MapCommand& command)
+{
+    auto read = ReadSensorShards(command.rowsFiles);
+    if (const int* status = std::get_if<int>(&read))
+        return *status;
+    MergedSensorRows& merged = std::get<MergedSensorRows>(read);
+    const std::size_t positions = merged.whole["sensor_scan"].value("positions", std::size_t { 0 });
+    std::erase_if(merged.rows, [&](const auto& row) { return row.first >= positions; });
+    std::vector<Json> drawn;
+    std::vector<double> errors;
+    for (const auto& [index, line] : merged.rows) {
+        drawn.push_back(Json::parse(line));
+        if (const auto error = LineError(line))
+            errors.push_back(*error);
+    }
+    const std::size_t missing = SayCoverage(merged, positions, errors);
     if (command.out) {
         if (missing > 0)
             return Fail(ExitFailed, *command.out + ": not written, positions are missing");
-        // The header of the whole scan: the first shard's, as one run of
-        // every position writes it.
-        (*whole)["shard"] = Json::array({ 0, 1 });
-        MergedRowsContent content(JsonLine(*whole) + "\n");
-        auto opened = ScanRowsFile::Open(*command.out, content, false);
-        if (const auto* problem = std::get_if<ScanRowsFileProblem>(&opened))
-            return Fail(problem->Usage() ? ExitUsage : ExitFailed, problem->message);
-        ScanRowsFile& file = *std::get<std::unique_ptr<ScanRowsFile>>(opened);
-        if (const auto problem = file.Start(content))
-            return Fail(ExitFailed, problem->message);
-        bool written = true;
-        for (auto row = rows.begin(); written && row != rows.end(); ++row)
-            written = file.Write(row->second);
-        if (const auto linearity = SummaryLine(errors); written && linearity)
-            written = file.Write(*linearity);
-        if (!written || !file.Finish())
-            return Fail(ExitFailed, file.Error());
+        if (const int written = WriteMergedSensorRows(*command.out, merged, errors);
+            written != ExitOk)
+            return written;
     }
-    if (command.png) {
-        auto plot = SensorScanPlot(*whole, drawn, command.pair);
-        if (const auto* problem = std::get_if<std::string>(&plot))
-            return Fail(ExitUsage, *command.png + ": " + *problem);
-        std::string error;
-        if (!WriteSweepPlotThroughModule(std::get<SweepPlot>(plot), *command.png, error))
-            return Fail(ExitFailed, *command.png + ": " + error);
-    }
+    if (command.png)
+        if (const int pictured
+            = WriteSensorScanPicture(merged.whole, std::move(drawn), command.pair, *command.png);
+            pictured != ExitOk)
+            return pictured;
     return missing > 0 ? ExitIncomplete : ExitOk;
 }

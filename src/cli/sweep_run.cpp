@@ -9,12 +9,14 @@
 #include "study/scan_workers.h"
 #include "study/worker_pool.h"
 #include "study_picture_loader.h"
+#include "worker_messages.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -29,21 +31,11 @@ std::unique_ptr<WorkerPool> StartWorkers(const SweepWork& work, int count)
         pool = std::make_unique<WorkerPool>(
             count, [&work](const std::string& task) { return work.solve(std::stoul(task)); });
     } catch (const std::system_error& error) {
-        std::fprintf(stderr,
-            "quorvane-calc: no worker process could be started (%s): the cases are solved in "
-            "this one\n",
-            error.code().message().c_str());
+        SayNoWorkers(error, "cases");
         return nullptr;
     }
-    if (pool->Size() < count)
-        std::fprintf(stderr, "quorvane-calc: %d of %d worker processes could be started\n",
-            pool->Size(), count);
+    SayWorkersStarted(pool->Size(), count);
     return pool;
-}
-
-int RowsFileFailure(const ScanRowsFileProblem& problem)
-{
-    return Fail(problem.Usage() ? ExitUsage : ExitFailed, problem.message);
 }
 
 // The rows the conclusion takes: this run's, or for a resumed sweep the
@@ -62,6 +54,97 @@ std::optional<std::vector<std::string>> AllRows(
     return rows;
 }
 
+// The cases of the shard still to solve, in the order of the cases and in
+// the order they are handed out.
+struct PendingCases {
+    std::vector<int> inOrder;
+    // The largest cases first, so that the last to finish is not a large one
+    // started when the others are done (the rows still go out in the order of
+    // the cases).
+    std::vector<int> handedOut;
+    double largestBytes = 0.0;
+};
+
+PendingCases PendingCasesOf(
+    const SweepCommand& command, const SweepWork& work, const SweepRowsContent& content)
+{
+    const SweepCases& all = work.header.cases;
+    PendingCases cases;
+    std::vector<double> bytes(all.values.size(), 0.0);
+    for (int k = 0; k < static_cast<int>(all.values.size()); ++k)
+        if (command.shard.Holds(k) && content.kept.count(k) == 0) {
+            cases.inOrder.push_back(k);
+            bytes[static_cast<std::size_t>(k)] = work.bytes(static_cast<std::size_t>(k));
+        }
+    cases.largestBytes = *std::max_element(bytes.begin(), bytes.end());
+    cases.handedOut = cases.inOrder;
+    std::stable_sort(cases.handedOut.begin(), cases.handedOut.end(), [&](int a, int b) {
+        return bytes[static_cast<std::size_t>(a)] > bytes[static_cast<std::size_t>(b)];
+    });
+    return cases;
+}
+
+// The worker processes for the pending cases, none when they are solved in
+// this one. They are forked before anything here could start a solver.
+std::unique_ptr<WorkerPool> WorkersFor(
+    const SweepCommand& command, const SweepWork& work, const PendingCases& cases)
+{
+    // The largest case's solve and its potentials, the starts of its
+    // solves, as for a scan's positions.
+    const SolvingProcesses processes = SolvingProcessesFor(
+        static_cast<int>(cases.inOrder.size()), command.jobs, 1.5 * cases.largestBytes);
+    SayWorkersInMemory(command.jobs, processes);
+    if (processes.count <= 1)
+        return nullptr;
+    return StartWorkers(work, processes.count);
+}
+
+// "case k: " for the case a worker's task names, nothing when it names none.
+std::string CasePrefix(const std::vector<int>& handedOut, std::optional<std::size_t> task)
+{
+    return task ? "case " + std::to_string(handedOut[*task]) + ": " : std::string();
+}
+
+void SolveInWorkers(WorkerPool& pool, const std::vector<int>& handedOut, ProgressLine& progress,
+    InIndexOrder<std::string>& inOrder, std::atomic<bool>& failed)
+{
+    pool.WatchStalls(StallTime(), [&](const std::vector<WorkerStall>& stalls) {
+        std::vector<std::string> said;
+        for (const WorkerStall& stall : stalls)
+            said.push_back(CasePrefix(handedOut, stall.task) + "the worker process "
+                + std::to_string(stall.pid) + " has made no progress for "
+                + DurationText(StallTime()) + (stall.stopped ? " (stopped)" : ""));
+        progress.SayStalls(said);
+    });
+    try {
+        pool.Run(
+            handedOut.size(), [&](std::size_t k) { return std::to_string(handedOut[k]); },
+            [&](std::size_t k, const std::string& line) {
+                progress.Step();
+                inOrder.Add(handedOut[k], line);
+            },
+            &failed);
+    } catch (const WorkerFailure& failure) {
+        throw std::runtime_error(CasePrefix(handedOut, failure.Task()) + failure.what());
+    }
+}
+
+void SolveHere(const SweepWork& work, const std::vector<int>& pending, ProgressLine& progress,
+    InIndexOrder<std::string>& inOrder, const std::atomic<bool>& failed)
+{
+    for (std::size_t k = 0; k < pending.size() && !failed; ++k) {
+        std::string line;
+        try {
+            line = work.solve(static_cast<std::size_t>(pending[k]));
+        } catch (const std::exception& error) {
+            throw std::runtime_error(
+                "case " + std::to_string(pending[k]) + ": " + FailureText(error));
+        }
+        progress.Step();
+        inOrder.Add(pending[k], line);
+    }
+}
+
 } // namespace
 
 bool SweepConcludes(const SweepCommand& command)
@@ -71,7 +154,6 @@ bool SweepConcludes(const SweepCommand& command)
 
 int RunSweepWork(const SweepCommand& command, const SweepWork& work)
 {
-    const SweepCases& all = work.header.cases;
     SweepRowsContent content(work.header);
     std::unique_ptr<ScanRowsFile> file;
     if (command.out) {
@@ -80,34 +162,8 @@ int RunSweepWork(const SweepCommand& command, const SweepWork& work)
             return RowsFileFailure(*problem);
         file = std::get<std::unique_ptr<ScanRowsFile>>(std::move(opened));
     }
-    std::vector<int> pending;
-    std::vector<double> bytes(all.values.size(), 0.0);
-    for (int k = 0; k < static_cast<int>(all.values.size()); ++k)
-        if (command.shard.Holds(k) && content.kept.count(k) == 0) {
-            pending.push_back(k);
-            bytes[static_cast<std::size_t>(k)] = work.bytes(static_cast<std::size_t>(k));
-        }
-    const double largest = *std::max_element(bytes.begin(), bytes.end());
-    // The largest cases first, so that the last to finish is not a large one
-    // started when the others are done (the rows still go out in the order of
-    // the cases).
-    std::vector<int> handedOut = pending;
-    std::stable_sort(handedOut.begin(), handedOut.end(), [&](int a, int b) {
-        return bytes[static_cast<std::size_t>(a)] > bytes[static_cast<std::size_t>(b)];
-    });
-
-    // The workers are forked before anything here could start a solver.
-    std::unique_ptr<WorkerPool> pool;
-    // The largest case's solve and its potentials, the starts of its
-    // solves, as for a scan's positions.
-    const SolvingProcesses processes
-        = SolvingProcessesFor(static_cast<int>(pending.size()), command.jobs, 1.5 * largest);
-    if (processes.memoryEach > 0.0)
-        std::fprintf(stderr,
-            "quorvane-calc: --jobs %d: %d solves side by side fit in memory (%.0f MB each)\n",
-            command.jobs, processes.count, processes.memoryEach / 1e6);
-    if (processes.count > 1)
-        pool = StartWorkers(work, processes.count);
+    const PendingCases cases = PendingCasesOf(command, work, content);
+    const std::unique_ptr<WorkerPool> pool = WorkersFor(command, work, cases);
 
     const auto write = [&](const std::string& line) {
         return file ? file->Write(line) : WriteStandardOutput(line);
@@ -124,53 +180,18 @@ int RunSweepWork(const SweepCommand& command, const SweepWork& work)
     std::vector<std::string> written; // this run's rows, for the plot and the decisions
     const bool concludes = SweepConcludes(command);
     try {
-        const std::size_t shardCases = pending.size() + content.kept.size();
+        const std::size_t shardCases = cases.inOrder.size() + content.kept.size();
         ProgressLine progress(shardCases, content.kept.size(), "cases");
-        InIndexOrder<std::string> inOrder(pending, [&](const std::string& line) {
+        InIndexOrder<std::string> inOrder(cases.inOrder, [&](const std::string& line) {
             if (failed || !write(line))
                 failed = true;
             else if (concludes)
                 written.push_back(line);
         });
-        if (pool) {
-            pool->WatchStalls(StallTime(), [&](const std::vector<WorkerStall>& stalls) {
-                std::vector<std::string> said;
-                for (const WorkerStall& stall : stalls)
-                    said.push_back(
-                        (stall.task ? "case " + std::to_string(handedOut[*stall.task]) + ": "
-                                    : std::string())
-                        + "the worker process " + std::to_string(stall.pid)
-                        + " has made no progress for " + DurationText(StallTime())
-                        + (stall.stopped ? " (stopped)" : ""));
-                progress.SayStalls(said);
-            });
-            try {
-                pool->Run(
-                    handedOut.size(), [&](std::size_t k) { return std::to_string(handedOut[k]); },
-                    [&](std::size_t k, const std::string& line) {
-                        progress.Step();
-                        inOrder.Add(handedOut[k], line);
-                    },
-                    &failed);
-            } catch (const WorkerFailure& failure) {
-                throw std::runtime_error(
-                    (failure.Task() ? "case " + std::to_string(handedOut[*failure.Task()]) + ": "
-                                    : std::string())
-                    + failure.what());
-            }
-        } else {
-            for (std::size_t k = 0; k < pending.size() && !failed; ++k) {
-                std::string line;
-                try {
-                    line = work.solve(static_cast<std::size_t>(pending[k]));
-                } catch (const std::exception& error) {
-                    throw std::runtime_error(
-                        "case " + std::to_string(pending[k]) + ": " + FailureText(error));
-                }
-                progress.Step();
-                inOrder.Add(pending[k], line);
-            }
-        }
+        if (pool)
+            SolveInWorkers(*pool, cases.handedOut, progress, inOrder, failed);
+        else
+            SolveHere(work, cases.inOrder, progress, inOrder, failed);
     } catch (const std::exception& error) {
         // The rows so far stay for --resume; a new file is not put in place.
         return Fail(ExitFailed, command.file + ": field solve: " + FailureText(error));

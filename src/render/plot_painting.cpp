@@ -142,6 +142,146 @@ namespace {
 constexpr int LineHeight = 18; // of the title and of the lines below the charts
 constexpr int LegendGap = 46; // from the charts' right edge to the legend's text
 
+// The ranges the charts show.
+struct PlotRanges {
+    std::vector<std::pair<double, double>> reported; // (true, reported) positions
+    double low = 0.0, high = 0.0; // of the positions, true and reported
+    double rateLow = 0.0, rateHigh = 0.0; // of the channels' values, 0 included
+};
+
+PlotRanges RangesOf(const std::vector<ScanRow>& rows)
+{
+    PlotRanges ranges;
+    bool first = true;
+    for (const ScanRow& row : rows) {
+        if (!row.line)
+            continue;
+        const double along = row.line->along;
+        ranges.low = first ? along : std::min(ranges.low, along);
+        ranges.high = first ? along : std::max(ranges.high, along);
+        first = false;
+        if (row.line->reported) {
+            ranges.reported.emplace_back(along, *row.line->reported);
+            ranges.low = std::min(ranges.low, *row.line->reported);
+            ranges.high = std::max(ranges.high, *row.line->reported);
+        }
+        for (std::size_t k = 0; k < row.channels.size(); ++k) {
+            ranges.rateLow = std::min(ranges.rateLow, ChannelValue(row, k));
+            ranges.rateHigh = std::max(ranges.rateHigh, ChannelValue(row, k));
+        }
+    }
+    return ranges;
+}
+
+// Below the charts, from the top: the field solve's setting with the error
+// figure, the line, the position errors; each wrapped to width.
+QStringList FooterLines(const QFontMetrics& text, int width, const ScanHeader& header,
+    const std::vector<ScanRow>& rows, double pitchMm, const QString& delta)
+{
+    const CellRect& line = header.area.cells;
+    QStringList footer;
+    if (header.capacitance)
+        footer << LinesWithin(
+            text, FieldSolveText(*header.capacitance, delta, LargestChannelError(rows)), width);
+    footer << LinesWithin(text,
+        QStringLiteral("Line (%1, %2) to (%3, %4), step %5, finger of %6 cells, %7 mm a cell")
+            .arg(line.c0)
+            .arg(line.r0)
+            .arg(line.c1)
+            .arg(line.r1)
+            .arg(header.area.step)
+            .arg(header.stamp.size())
+            .arg(QString::number(pitchMm)),
+        width);
+    footer << LinesWithin(text, LinearityFiguresText(rows, pitchMm), width);
+    return footer;
+}
+
+// The reported position's chart above, the channels' below, sharing the
+// true position's axis.
+struct PlotAxes {
+    Axis x, y, rateX, rate;
+};
+
+PlotAxes AxesOf(const PlotRanges& ranges, const QRect& rect, double left, double right,
+    double titleHeight, int footerHeight)
+{
+    const double top = rect.top() + 60 + titleHeight;
+    const double height = rect.height() - 116 - footerHeight - titleHeight;
+    PlotAxes axes;
+    axes.x = Padded(ranges.low, ranges.high);
+    axes.x.from = left;
+    axes.x.to = right;
+    axes.y = axes.x;
+    axes.y.from = top + height * 0.55;
+    axes.y.to = top;
+    axes.rateX = axes.x;
+    axes.rate = Padded(ranges.rateLow, ranges.rateHigh);
+    axes.rate.from = top + height + 10;
+    axes.rate.to = top + height * 0.55 + 60;
+    return axes;
+}
+
+const QColor ReportedColour(40, 60, 160);
+const QColor IdealColour(150, 150, 150);
+
+// The reported positions against the true ones, over the ideal diagonal;
+// their legend at the right.
+void PaintPositionChart(
+    QPainter& painter, const PlotAxes& axes, const std::vector<std::pair<double, double>>& reported)
+{
+    const Axis& x = axes.x;
+    const Axis& y = axes.y;
+    PaintFrame(painter, x, y, QStringLiteral("Reported position"), QString(),
+        QStringLiteral("reported (cells)"));
+    painter.setPen(QPen(IdealColour, 1.5, Qt::DashLine));
+    painter.drawLine(
+        QPointF(x.Pixel(x.low), y.Pixel(x.low)), QPointF(x.Pixel(x.high), y.Pixel(x.high)));
+    PaintSeries(painter, x, y, reported, ReportedColour, true);
+}
+
+void PaintPositionLegend(QPainter& painter, const Axis& y, double right)
+{
+    painter.setPen(QPen(ReportedColour, 3));
+    painter.drawLine(QPointF(right + 16, y.to + 16), QPointF(right + 40, y.to + 16));
+    painter.setPen(QPen(IdealColour, 1.5, Qt::DashLine));
+    painter.drawLine(QPointF(right + 16, y.to + 36), QPointF(right + 40, y.to + 36));
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(right + 46, y.to + 20), QStringLiteral("reported"));
+    painter.drawText(QPointF(right + 46, y.to + 40), QStringLiteral("ideal"));
+}
+
+// Each channel's value (ΔC of a field solve, else the rate of change)
+// along the line, with its legend at the right.
+void PaintChannelChart(QPainter& painter, const PlotAxes& axes, const ScanHeader& header,
+    const std::vector<ScanRow>& rows, const QString& delta, double right)
+{
+    const Axis& rate = axes.rate;
+    const QString along = QStringLiteral("true position along the line (cells)");
+    if (header.capacitance)
+        PaintFrame(painter, axes.rateX, rate,
+            QStringLiteral("%1 of each channel (field solve; the reported position weighs |%1|)")
+                .arg(delta),
+            along, QStringLiteral("%1 (fF)").arg(delta));
+    else
+        PaintFrame(painter, axes.rateX, rate, QStringLiteral("Rate of change of each channel"),
+            along, QStringLiteral("rate (%)"));
+    const std::size_t channels = header.channels.size();
+    for (std::size_t k = 0; k < channels; ++k) {
+        std::vector<std::pair<double, double>> series;
+        for (const ScanRow& row : rows)
+            if (row.line && k < row.channels.size())
+                series.emplace_back(row.line->along, ChannelValue(row, k));
+        const QColor colour = ChannelColour(k, channels);
+        PaintSeries(painter, axes.rateX, rate, series, colour, false);
+        const double ly = rate.to + 16 + 20.0 * static_cast<double>(k);
+        painter.setPen(QPen(colour, 3));
+        painter.drawLine(QPointF(right + 16, ly), QPointF(right + 40, ly));
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(right + 46, ly + 4), ChannelLegendText(header.channels[k], k));
+    }
+}
+
 void PaintPlotAt(QPainter& painter, const QRect& rect, const ScanHeader& header,
     const std::vector<ScanRow>& unordered, double pitchMm)
 {
@@ -153,27 +293,7 @@ void PaintPlotAt(QPainter& painter, const QRect& rect, const ScanHeader& header,
         [](const ScanRow& a, const ScanRow& b) { return a.index < b.index; });
     painter.fillRect(rect, Qt::white);
     painter.setRenderHint(QPainter::Antialiasing);
-
-    std::vector<std::pair<double, double>> reported;
-    double low = 0.0, high = 0.0, rateLow = 0.0, rateHigh = 0.0;
-    bool first = true;
-    for (const ScanRow& row : rows) {
-        if (!row.line)
-            continue;
-        const double along = row.line->along;
-        low = first ? along : std::min(low, along);
-        high = first ? along : std::max(high, along);
-        first = false;
-        if (row.line->reported) {
-            reported.emplace_back(along, *row.line->reported);
-            low = std::min(low, *row.line->reported);
-            high = std::max(high, *row.line->reported);
-        }
-        for (std::size_t k = 0; k < row.channels.size(); ++k) {
-            rateLow = std::min(rateLow, ChannelValue(row, k));
-            rateHigh = std::max(rateHigh, ChannelValue(row, k));
-        }
-    }
+    const PlotRanges ranges = RangesOf(rows);
 
     QFont font = painter.font();
     font.setPixelSize(12);
@@ -191,42 +311,13 @@ void PaintPlotAt(QPainter& painter, const QRect& rect, const ScanHeader& header,
     const int textWidth = rect.width() - 80 - 20;
     const QStringList titleLines = LinesWithin(titleMetrics, title, rect.width() - 40);
 
-    // Below the charts, from the top: the field solve's setting with the
-    // error figure, the line, the position errors.
-    const CellRect& line = header.area.cells;
     const bool self = header.capacitance && header.capacitance->settings.self;
     const QString delta = self ? QStringLiteral("ΔCp") : QStringLiteral("ΔCm");
-    QStringList footer;
-    if (header.capacitance)
-        footer << LinesWithin(
-            text, FieldSolveText(*header.capacitance, delta, LargestChannelError(rows)), textWidth);
-    footer << LinesWithin(text,
-        QStringLiteral("Line (%1, %2) to (%3, %4), step %5, finger of %6 cells, %7 mm a cell")
-            .arg(line.c0)
-            .arg(line.r0)
-            .arg(line.c1)
-            .arg(line.r1)
-            .arg(header.area.step)
-            .arg(header.stamp.size())
-            .arg(QString::number(pitchMm)),
-        textWidth);
-    footer << LinesWithin(text, LinearityFiguresText(rows, pitchMm), textWidth);
+    const QStringList footer = FooterLines(text, textWidth, header, rows, pitchMm, delta);
     // Three lines below the charts as they always had, more when wrapped.
     const int footerHeight = LineHeight * static_cast<int>(std::max<qsizetype>(3, footer.size()));
-
     const double titleHeight = LineHeight * static_cast<double>(titleLines.size() - 1);
-    const double top = rect.top() + 60 + titleHeight;
-    const double height = rect.height() - 116 - footerHeight - titleHeight;
-    Axis x = Padded(low, high);
-    x.from = left;
-    x.to = right;
-    Axis y = x;
-    y.from = top + height * 0.55;
-    y.to = top;
-    Axis rateX = x;
-    Axis rate = Padded(rateLow, rateHigh);
-    rate.from = top + height + 10;
-    rate.to = top + height * 0.55 + 60;
+    const PlotAxes axes = AxesOf(ranges, rect, left, right, titleHeight, footerHeight);
 
     painter.setFont(font);
     painter.setPen(Qt::black);
@@ -237,44 +328,9 @@ void PaintPlotAt(QPainter& painter, const QRect& rect, const ScanHeader& header,
     font.setBold(false);
     painter.setFont(font);
 
-    const QString along = QStringLiteral("true position along the line (cells)");
-    PaintFrame(painter, x, y, QStringLiteral("Reported position"), QString(),
-        QStringLiteral("reported (cells)"));
-    painter.setPen(QPen(QColor(150, 150, 150), 1.5, Qt::DashLine));
-    painter.drawLine(
-        QPointF(x.Pixel(x.low), y.Pixel(x.low)), QPointF(x.Pixel(x.high), y.Pixel(x.high)));
-    PaintSeries(painter, x, y, reported, QColor(40, 60, 160), true);
-
-    if (header.capacitance)
-        PaintFrame(painter, rateX, rate,
-            QStringLiteral("%1 of each channel (field solve; the reported position weighs |%1|)")
-                .arg(delta),
-            along, QStringLiteral("%1 (fF)").arg(delta));
-    else
-        PaintFrame(painter, rateX, rate, QStringLiteral("Rate of change of each channel"), along,
-            QStringLiteral("rate (%)"));
-    const std::size_t channels = header.channels.size();
-    for (std::size_t k = 0; k < channels; ++k) {
-        std::vector<std::pair<double, double>> series;
-        for (const ScanRow& row : rows)
-            if (row.line && k < row.channels.size())
-                series.emplace_back(row.line->along, ChannelValue(row, k));
-        const QColor colour = ChannelColour(k, channels);
-        PaintSeries(painter, rateX, rate, series, colour, false);
-        const double ly = rate.to + 16 + 20.0 * static_cast<double>(k);
-        painter.setPen(QPen(colour, 3));
-        painter.drawLine(QPointF(right + 16, ly), QPointF(right + 40, ly));
-        painter.setPen(Qt::black);
-        painter.drawText(QPointF(right + 46, ly + 4), ChannelLegendText(header.channels[k], k));
-    }
-    painter.setPen(QPen(QColor(40, 60, 160), 3));
-    painter.drawLine(QPointF(right + 16, y.to + 16), QPointF(right + 40, y.to + 16));
-    painter.setPen(QPen(QColor(150, 150, 150), 1.5, Qt::DashLine));
-    painter.drawLine(QPointF(right + 16, y.to + 36), QPointF(right + 40, y.to + 36));
-    painter.setPen(Qt::black);
-    painter.drawText(QPointF(right + 46, y.to + 20), QStringLiteral("reported"));
-    painter.drawText(QPointF(right + 46, y.to + 40), QStringLiteral("ideal"));
-
+    PaintPositionChart(painter, axes, ranges.reported);
+    PaintChannelChart(painter, axes, header, rows, delta, right);
+    PaintPositionLegend(painter, axes.y, right);
     for (int k = 0; k < footer.size(); ++k)
         painter.drawText(
             QPointF(left, rect.bottom() - 16 - LineHeight * (footer.size() - 1 - k)), footer[k]);

@@ -75,29 +75,9 @@ void PaintMark(QPainter& painter, const QRectF& cell, SweepHeatCell::Mark mark)
     painter.drawRect(cell.adjusted(inset, inset, -inset, -inset));
 }
 
-} // namespace
-
-QString HeatCellValueText(double value, double error)
+// The title, wrapped, at the top; where the table starts below it.
+int PaintTitle(QPainter& painter, int inner, const QString& title, const SweepHeatTable& table)
 {
-    const int decimals = Decimals(error);
-    return decimals < 0 ? QString::number(value, 'g', 4) : QString::number(value, 'f', decimals);
-}
-
-QString HeatCellErrorText(double, double error)
-{
-    const int decimals = Decimals(error);
-    return QStringLiteral("± ")
-        + (decimals < 0 ? QString::number(error, 'g', 2) : QString::number(error, 'f', decimals));
-}
-
-void PaintSweepHeatTable(
-    QPainter& painter, const QSize& size, const QString& title, const SweepHeatTable& table)
-{
-    painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const int inner = size.width() - 2 * Margin;
-
-    // The title, wrapped, at the top; the legend, wrapped, at the bottom.
     painter.setFont(FontOf(painter, TitlePixels, true));
     const QFontMetrics titleMetrics = painter.fontMetrics();
     const QString heading
@@ -112,8 +92,12 @@ void PaintSweepHeatTable(
         painter.drawText(QRect(Margin, y, inner, titleMetrics.height()), Qt::AlignHCenter, line);
         y += titleMetrics.height();
     }
-    const int tableTop = y + 12;
+    return y + 12;
+}
 
+// The legend, wrapped, at the bottom, in the labels' font; where it starts.
+int PaintLegend(QPainter& painter, const QSize& size, int inner, const SweepHeatTable& table)
+{
     painter.setFont(FontOf(painter, LabelPixels));
     const QFontMetrics metrics = painter.fontMetrics();
     QString legend = QStringLiteral("Each cell: the case's %1 ± its estimated error.")
@@ -128,9 +112,12 @@ void PaintSweepHeatTable(
     for (int k = 0; k < legendLines.size(); ++k)
         painter.drawText(QRect(Margin, legendTop + k * metrics.height(), inner, metrics.height()),
             Qt::AlignLeft, legendLines[k]);
+    return legendTop;
+}
 
-    // The colour bar at the right, the rows' values and key at the left, the
-    // columns' values and key below the cells.
+// The colours span the cells' values from the lowest to the highest.
+ColourScale ScaleOfCells(const SweepHeatTable& table)
+{
     ColourScale scale;
     bool first = true;
     for (const auto& cell : table.cells)
@@ -139,42 +126,66 @@ void PaintSweepHeatTable(
             scale.high = first ? cell->value : std::max(scale.high, cell->value);
             first = false;
         }
+    return scale;
+}
+
+// Where the cells, the colour bar and the rows' values go.
+struct HeatLayout {
+    QRectF cells;
+    double cellWidth = 0.0;
+    double cellHeight = 0.0;
+    int rowLabels = 0; // the widest row value's width
+    int barLeft = 0;
+
+    QRectF Cell(std::size_t c, std::size_t r) const
+    {
+        return QRectF(
+            cells.left() + c * cellWidth, cells.top() + r * cellHeight, cellWidth, cellHeight);
+    }
+};
+
+// The colour bar at the right, the rows' values and key at the left, the
+// columns' values and key below the cells, between the title and the legend.
+HeatLayout LayOut(const QFontMetrics& metrics, const QSize& size, const SweepHeatTable& table,
+    const ColourScale& scale, int tableTop, int legendTop)
+{
+    HeatLayout layout;
     const QString caption = QString::fromStdString(table.figure);
     const QString unit = QString::fromStdString(table.unit);
     const int barTexts = std::max({ metrics.horizontalAdvance(WithUnit(caption, table.unit)),
         metrics.horizontalAdvance(QStringLiteral("max %1 %2").arg(scale.high, 0, 'f', 2).arg(unit)),
         metrics.horizontalAdvance(QStringLiteral("min %1 %2").arg(scale.low, 0, 'f', 2).arg(unit)),
         BarWidth + 8 + metrics.horizontalAdvance(QStringLiteral("-00000.0")) });
-    const int barLeft = size.width() - Margin - barTexts;
-    int rowLabels = 0;
+    layout.barLeft = size.width() - Margin - barTexts;
     for (const double value : table.rows)
-        rowLabels = std::max(rowLabels, metrics.horizontalAdvance(Number(value)));
-    const int left = Margin + metrics.height() + 6 + rowLabels + 6;
-    const int right = barLeft - 16;
+        layout.rowLabels = std::max(layout.rowLabels, metrics.horizontalAdvance(Number(value)));
+    const int left = Margin + metrics.height() + 6 + layout.rowLabels + 6;
+    const int right = layout.barLeft - 16;
     const int bottom = legendTop - 10 - 2 * metrics.height() - 6;
-    const QRectF cells(QPointF(left, tableTop), QPointF(right, bottom));
-    const double cellWidth
-        = cells.width() / static_cast<double>(std::max<std::size_t>(1, table.columns.size()));
-    const double cellHeight
-        = cells.height() / static_cast<double>(std::max<std::size_t>(1, table.rows.size()));
+    layout.cells = QRectF(QPointF(left, tableTop), QPointF(right, bottom));
+    layout.cellWidth = layout.cells.width()
+        / static_cast<double>(std::max<std::size_t>(1, table.columns.size()));
+    layout.cellHeight
+        = layout.cells.height() / static_cast<double>(std::max<std::size_t>(1, table.rows.size()));
+    return layout;
+}
 
-    const int barTop = tableTop + metrics.height() + 8;
-    const int barBottom = bottom - 2 * metrics.height() - 8;
-    if (barBottom > barTop + 20)
-        PaintColourBar(
-            painter, QRect(barLeft, barTop, BarWidth, barBottom - barTop), scale, caption, unit);
-
+void PaintKeys(QPainter& painter, const QFontMetrics& metrics, const SweepHeatTable& table,
+    const HeatLayout& layout)
+{
+    const QRectF& cells = layout.cells;
     painter.setPen(Qt::black);
     for (std::size_t c = 0; c < table.columns.size(); ++c)
-        painter.drawText(
-            QRectF(cells.left() + c * cellWidth, cells.bottom() + 4, cellWidth, metrics.height()),
+        painter.drawText(QRectF(cells.left() + c * layout.cellWidth, cells.bottom() + 4,
+                             layout.cellWidth, metrics.height()),
             Qt::AlignHCenter, Number(table.columns[c]));
     painter.drawText(QRectF(cells.left(), cells.bottom() + 6 + metrics.height(), cells.width(),
                          metrics.height()),
         Qt::AlignHCenter, QString::fromStdString(table.columnKey));
     for (std::size_t r = 0; r < table.rows.size(); ++r)
         painter.drawText(
-            QRectF(left - 6 - rowLabels, cells.top() + r * cellHeight, rowLabels, cellHeight),
+            QRectF(cells.left() - 6 - layout.rowLabels, cells.top() + r * layout.cellHeight,
+                layout.rowLabels, layout.cellHeight),
             Qt::AlignRight | Qt::AlignVCenter, Number(table.rows[r]));
     // The rows' key up the left edge, centred on the cells, shortened to
     // their height.
@@ -186,14 +197,20 @@ void PaintSweepHeatTable(
     painter.drawText(QRectF(-cells.height() / 2, 0, cells.height(), metrics.height()),
         Qt::AlignHCenter | Qt::AlignTop, rowKey);
     painter.restore();
+}
 
-    const int textPixels = CellTextPixels(painter, table, QSizeF(cellWidth, cellHeight));
+// Each cell in its colour with its value and ± over two lines where they
+// fit, framed when it fails or is marginal; grey where no case is.
+void PaintCells(QPainter& painter, const SweepHeatTable& table, const HeatLayout& layout,
+    const ColourScale& scale)
+{
+    const int textPixels
+        = CellTextPixels(painter, table, QSizeF(layout.cellWidth, layout.cellHeight));
     const QFont cellFont = FontOf(painter, std::max(textPixels, 7));
     const QFontMetrics cellMetrics(cellFont);
     for (std::size_t r = 0; r < table.rows.size(); ++r)
         for (std::size_t c = 0; c < table.columns.size(); ++c) {
-            const QRectF cell(
-                cells.left() + c * cellWidth, cells.top() + r * cellHeight, cellWidth, cellHeight);
+            const QRectF cell = layout.Cell(c, r);
             const auto& value = table.At(c, r);
             if (!value) {
                 painter.fillRect(cell, QColor(235, 235, 235));
@@ -215,15 +232,58 @@ void PaintSweepHeatTable(
             }
             PaintMark(painter, cell, value->mark);
         }
+}
+
+// White lines between the cells, a black frame around them.
+void PaintGridLines(QPainter& painter, const SweepHeatTable& table, const HeatLayout& layout)
+{
+    const QRectF& cells = layout.cells;
     painter.setFont(FontOf(painter, LabelPixels));
     painter.setPen(QPen(Qt::white, 1));
     painter.setBrush(Qt::NoBrush);
     for (std::size_t c = 1; c < table.columns.size(); ++c)
-        painter.drawLine(QPointF(cells.left() + c * cellWidth, cells.top()),
-            QPointF(cells.left() + c * cellWidth, cells.bottom()));
+        painter.drawLine(QPointF(cells.left() + c * layout.cellWidth, cells.top()),
+            QPointF(cells.left() + c * layout.cellWidth, cells.bottom()));
     for (std::size_t r = 1; r < table.rows.size(); ++r)
-        painter.drawLine(QPointF(cells.left(), cells.top() + r * cellHeight),
-            QPointF(cells.right(), cells.top() + r * cellHeight));
+        painter.drawLine(QPointF(cells.left(), cells.top() + r * layout.cellHeight),
+            QPointF(cells.right(), cells.top() + r * layout.cellHeight));
     painter.setPen(Qt::black);
     painter.drawRect(cells);
+}
+
+} // namespace
+
+QString HeatCellValueText(double value, double error)
+{
+    const int decimals = Decimals(error);
+    return decimals < 0 ? QString::number(value, 'g', 4) : QString::number(value, 'f', decimals);
+}
+
+QString HeatCellErrorText(double, double error)
+{
+    const int decimals = Decimals(error);
+    return QStringLiteral("± ")
+        + (decimals < 0 ? QString::number(error, 'g', 2) : QString::number(error, 'f', decimals));
+}
+
+void PaintSweepHeatTable(
+    QPainter& painter, const QSize& size, const QString& title, const SweepHeatTable& table)
+{
+    painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int inner = size.width() - 2 * Margin;
+    const int tableTop = PaintTitle(painter, inner, title, table);
+    const int legendTop = PaintLegend(painter, size, inner, table);
+    const QFontMetrics metrics = painter.fontMetrics();
+
+    const ColourScale scale = ScaleOfCells(table);
+    const HeatLayout layout = LayOut(metrics, size, table, scale, tableTop, legendTop);
+    const int barTop = tableTop + metrics.height() + 8;
+    const int barBottom = static_cast<int>(layout.cells.bottom()) - 2 * metrics.height() - 8;
+    if (barBottom > barTop + 20)
+        PaintColourBar(painter, QRect(layout.barLeft, barTop, BarWidth, barBottom - barTop), scale,
+            QString::fromStdString(table.figure), QString::fromStdString(table.unit));
+    PaintKeys(painter, metrics, table, layout);
+    PaintCells(painter, table, layout, scale);
+    PaintGridLines(painter, table, layout);
 }
